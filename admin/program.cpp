@@ -1,0 +1,44 @@
+#include "admin/item.h"
+#include "admin/program.h"
+#include "admin/register.h"
+#include "admin/subject.h"
+#include "console/frame.h"
+#include "console/screen.h"
+#include "scoring/protocol.h"
+#include "scoring/textscreen.h"
+
+namespace {
+
+// One administration; false when the operator chose to leave.
+bool Administer(SubjectRecord& record, AnswerSheet& sheet) {
+  if (ShowTitleScreen() == 0) return false;
+  if (RegisterSubject(record) == -1) return false;
+  ShowTextScreen(kTextInstruction);
+  for (int16_t i = 0; i < kItemCount; i++) sheet.answers[i] = AskItem(i);
+  WriteProtocol(record, sheet);
+  return true;
+}
+
+}  // namespace
+
+void RunProgram() {
+  SubjectRecord record{};
+  AnswerSheet sheet{};
+
+  ConSetMode(3);
+  int16_t cursor = ConSetCursor(kCursorHidden);
+  int32_t background = ConSetBackground(1);
+  int16_t foreground = ConSetForeground(14);
+  ConClear(0);
+  DrawFrame(1, 1, 24, 80);
+  ExtendFrameToBottom();
+  ConSetWindow(2, 3, 24, 78);
+
+  while (Administer(record, sheet)) {
+  }
+
+  ConSetBackground(background);
+  ConSetForeground(foreground);
+  ConSetCursor(cursor);
+  ConClear(0);
+}

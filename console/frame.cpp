@@ -1,0 +1,39 @@
+#include "console/frame.h"
+
+#include "console/cp866.h"
+#include "console/screen.h"
+
+namespace {
+constexpr char kTopLeft = static_cast<char>(201), kTopRight = static_cast<char>(187);
+constexpr char kBottomLeft = static_cast<char>(200), kBottomRight = static_cast<char>(188);
+constexpr char kHorizontal = static_cast<char>(205), kVertical = static_cast<char>(186);
+}  // namespace
+
+void DrawFrame(int16_t top, int16_t left, int16_t height, int16_t width) {
+  char border[kScreenCols + 1], middle[kScreenCols + 1];
+  int inner = width - 2;
+  border[0] = kTopLeft, middle[0] = kVertical;
+  for (int i = 1; i <= inner; i++) border[i] = kHorizontal, middle[i] = ' ';
+  border[inner + 1] = kTopRight, middle[inner + 1] = kVertical;
+  border[width] = middle[width] = '\0';
+
+  ConSetPos(top, left);
+  ConWrite(border);
+  for (int row = top + 1; row <= top + height - 2; row++) {
+    ConSetPos(static_cast<int16_t>(row), left);
+    ConWrite(middle);
+  }
+  border[0] = kBottomLeft, border[inner + 1] = kBottomRight;
+  ConSetPos(static_cast<int16_t>(top + height - 1), left);
+  ConWrite(border);
+}
+
+void ExtendFrameToBottom() {
+  ConSetWindow(24, 1, 25, 80);
+  ConScroll(-1);
+  ConSetPos(1, 1);
+  ConWrite("║"_cp);
+  ConSetPos(1, 80);
+  ConWrite("║"_cp);
+  ConSetWindow(1, 1, 25, 80);
+}

@@ -1,0 +1,20 @@
+#include "console/keyboard.h"
+
+#include "console/presenter.h"
+
+namespace {
+Presenter* attached = nullptr;
+}
+
+Presenter* AttachPresenter(Presenter* presenter) {
+  Presenter* old = attached;
+  attached = presenter;
+  return old;
+}
+
+KeyCode ReadKey() {
+  attached->Show(ConScreen());
+  return attached->ReadKey();
+}
+
+void Beep() { attached->Beep(); }

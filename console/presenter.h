@@ -1,0 +1,21 @@
+// The seam between the screen model and a real display. Program logic never
+// sees a presenter; ReadKey and Beep go through the one attached here.
+#pragma once
+
+#include "console/keys.h"
+#include "console/screen.h"
+
+class Presenter {
+ public:
+  virtual ~Presenter() = default;
+  // Make the display show the screen; send only what changed.
+  virtual void Show(const Screen& screen) = 0;
+  // Wait for one key. Never returns a value outside 1-511.
+  virtual KeyCode ReadKey() = 0;
+  virtual void Beep() = 0;
+  // Rows and columns of the display.
+  virtual void Size(int* rows, int* cols) = 0;
+};
+
+// Attach (or, with nullptr, detach) the presenter; returns the previous one.
+Presenter* AttachPresenter(Presenter* presenter);

@@ -1,0 +1,43 @@
+// The text screen: 25 rows of 80 CP866 cells with colours, a text window,
+// a text position, the current colours and the cursor shape. The Con*
+// operations below are the only way program logic changes it; a presenter
+// reads it to put it on a real terminal.
+#pragma once
+
+#include <cstdint>
+
+constexpr int kScreenRows = 25;
+constexpr int kScreenCols = 80;
+
+struct Cell {
+  uint8_t code;  // CP866
+  uint8_t fg;    // 0-15
+  uint8_t bg;    // 0-7
+};
+
+struct Screen {
+  Cell cells[kScreenRows][kScreenCols];  // [row - 1][column - 1]
+  int16_t top, left, bottom, right;      // the window, screen coordinates
+  int16_t row, col;                      // position inside the window, from (1, 1)
+  int16_t fg, bg;
+  int16_t cursor;  // start scan line << 8 | end scan line; bit 13 hides it
+};
+
+constexpr int16_t kCursorHidden = 0x2000;
+constexpr int16_t kCursorUnderline = 0x0607;
+
+inline bool CursorVisible(int16_t shape) { return (shape & kCursorHidden) == 0; }
+
+// Read-only view of the screen for presenters and tests.
+const Screen& ConScreen();
+
+int16_t ConSetMode(int16_t mode);
+int16_t ConSetCursor(int16_t shape);
+int32_t ConSetBackground(int32_t colour);
+int16_t ConSetForeground(int16_t colour);
+void ConClear(int16_t area);  // 0 the whole screen, 2 the current window
+void ConSetWindow(int16_t top, int16_t left, int16_t bottom, int16_t right);
+int16_t ConSetPos(int16_t row, int16_t column);
+void ConWrite(const char* text);
+void ConScroll(int16_t count);
+

@@ -1,0 +1,89 @@
+#include "tests/harness.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "console/cp866.h"
+
+ScriptPresenter::ScriptPresenter(std::vector<KeyCode> k) : keys(std::move(k)) {
+  previous = AttachPresenter(this);
+}
+
+ScriptPresenter::~ScriptPresenter() { AttachPresenter(previous); }
+
+void ScriptPresenter::Show(const Screen& screen) { shown = screen; }
+
+KeyCode ScriptPresenter::ReadKey() {
+  waits.push_back(Wait{shown, beeps});
+  if (next >= keys.size()) throw ScriptExhausted{};
+  return keys[next++];
+}
+
+bool RunScript(ScriptPresenter& p, const std::function<void()>& fn) {
+  ConSetMode(3);
+  try {
+    fn();
+  } catch (const ScriptExhausted&) {
+    ADD_FAILURE() << "the key script ran out after " << p.next << " keys";
+    return false;
+  }
+  return true;
+}
+
+std::string Text(const Screen& s, int row, int col, int count) {
+  std::string out;
+  for (int i = 0; i < count && col + i <= kScreenCols; i++)
+    out += static_cast<char>(s.cells[row - 1][col - 1 + i].code);
+  return out;
+}
+
+std::string Utf8(const std::string& bytes) {
+  std::string out;
+  for (unsigned char b : bytes) {
+    char32_t c = (b == 10 || b == 13 || b == 12) ? b : cp866::kGlyphs[b];
+    if (c < 0x80) {
+      out += static_cast<char>(c);
+    } else if (c < 0x800) {
+      out += static_cast<char>(0xC0 | (c >> 6));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+      out += static_cast<char>(0xE0 | (c >> 12));
+      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+  }
+  return out;
+}
+
+std::string RowUtf8(const Screen& s, int row) { return Utf8(Text(s, row, 1, kScreenCols)); }
+
+TempDir::TempDir() {
+  previous = std::filesystem::current_path();
+  char tmpl[] = "/tmp/aggression-test-XXXXXX";
+  path = mkdtemp(tmpl);
+  std::filesystem::current_path(path);
+}
+
+TempDir::~TempDir() {
+  std::filesystem::current_path(previous);
+  std::error_code ec;
+  std::filesystem::permissions(path, std::filesystem::perms::owner_all,
+                               std::filesystem::perm_options::add, ec);
+  std::filesystem::remove_all(path, ec);
+}
+
+std::string TempDir::Read(const std::string& name) const {
+  std::ifstream in(path + "/" + name, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+bool TempDir::Exists(const std::string& name) const {
+  return std::filesystem::exists(path + "/" + name);
+}

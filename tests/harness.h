@@ -1,0 +1,64 @@
+// Headless harness: runs real program logic against the screen model with
+// a script of keys, and keeps the screen as it stood at every key wait.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "console/presenter.h"
+#include "console/screen.h"
+
+// Thrown out of ReadKey when the script has no key left, so that a test
+// whose screen waits for more keys fails instead of hanging.
+struct ScriptExhausted {};
+
+struct Wait {
+  Screen screen;  // as the terminal would show it while the key is awaited
+  int beeps;      // beeps so far
+};
+
+class ScriptPresenter : public Presenter {
+ public:
+  explicit ScriptPresenter(std::vector<KeyCode> keys);
+  ~ScriptPresenter() override;
+
+  void Show(const Screen& screen) override;
+  KeyCode ReadKey() override;
+  void Beep() override { beeps++; }
+  void Size(int* rows, int* cols) override { *rows = kScreenRows, *cols = kScreenCols; }
+
+  std::vector<KeyCode> keys;
+  size_t next = 0;
+  std::vector<Wait> waits;
+  int beeps = 0;
+
+ private:
+  Screen shown{};
+  Presenter* previous;
+};
+
+// Runs fn with the keys scripted on a fresh screen (mode 3 set). Returns
+// false, after recording a test failure, when the script ran out.
+bool RunScript(ScriptPresenter& p, const std::function<void()>& fn);
+
+// count CP866 bytes of the screen from (row, col), screen coordinates.
+std::string Text(const Screen& s, int row, int col, int count);
+// A whole screen row as UTF-8, for failure messages.
+std::string RowUtf8(const Screen& s, int row);
+// CP866 bytes to UTF-8.
+std::string Utf8(const std::string& cp866);
+
+// Makes a fresh temporary directory the current one for the test's life,
+// so that protokol.txt lands there.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  std::string path;
+  std::string Read(const std::string& name) const;  // whole file, "" if missing
+  bool Exists(const std::string& name) const;
+
+ private:
+  std::string previous;
+};
