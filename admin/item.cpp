@@ -1,4 +1,59 @@
-// Placeholder until the item screen arrives.
 #include "admin/item.h"
 
-int16_t AskItem(int16_t) { return 0; }
+#include "console/cp866.h"
+#include "console/dialog.h"
+#include "console/keyboard.h"
+#include "console/screen.h"
+#include "data/items.h"
+
+namespace {
+
+constexpr const char* kRule =
+    "══════════════════════════════════════════════════════════════════"_cp;  // 66
+constexpr const char* kYesLabel = "1 - ДА"_cp;
+constexpr const char* kNoLabel = "0 - НЕТ"_cp;
+constexpr const char* kBlank = "       ";
+constexpr int16_t kYesCol = 25, kNoCol = 45;
+
+// Screen column where the item starts: centred on column 41 by its first line.
+int16_t ItemLeft(const char* text) {
+  int16_t n = 0;
+  while (text[n] != '\0' && text[n] != '\n') n++;
+  if (text[n] == '\n') return static_cast<int16_t>(41 - n / 2);
+  return static_cast<int16_t>(41 - (n - 1) / 2);
+}
+
+void DrawItem(const char* text) {
+  ConSetWindow(2, 3, 24, 79);
+  ConClear(2);
+  ConSetPos(1, 1);
+  ConSetWindow(3, ItemLeft(text), 4, 74);
+  ConWrite(text);
+  ConSetWindow(2, 3, 24, 79);
+  ConSetPos(5, 6);
+  ConWrite(kRule);
+  ConSetPos(6, kYesCol);
+  ConWrite(kYesLabel);
+  ConSetPos(6, kNoCol);
+  ConWrite(kNoLabel);
+}
+
+}  // namespace
+
+int16_t AskItem(int16_t index) {
+  const char* text = itemTexts[index];
+  for (;;) {
+    DrawItem(text);
+    KeyCode k;
+    do k = ReadKey();
+    while (k != '0' && k != '1');
+    int16_t answer = static_cast<int16_t>(k - '0');
+    ConSetPos(6, answer == 1 ? kNoCol : kYesCol);
+    ConWrite(kBlank);
+    if (ConfirmDialog("ВЫ УВЕРЕНЫ ?"_cp, 1) == 1) {
+      ConSetWindow(2, 3, 24, 79);
+      ConClear(2);
+      return answer;
+    }
+  }
+}

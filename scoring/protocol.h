@@ -3,9 +3,12 @@
 #pragma once
 
 #include "admin/subject.h"
+#include "scoring/protofile.h"
 
-// Appends the subject's protocol, then shows it on the protocol screen.
+// Composes the subject's protocol into lastProtocol, appends it to the file
+// in one piece, then shows it on the protocol screen.
 void WriteProtocol(const SubjectRecord& record, const AnswerSheet& sheet);
 
-// Appends lines 8-30: the answer table, scores, percentages and indices.
-void WriteScoreTable(const AnswerSheet& sheet);
+// Adds lines 8-30 to text: the answer table, scores, percentages, indices
+// and the form-feed line.
+void WriteScoreTable(ProtocolText& text, const AnswerSheet& sheet);
