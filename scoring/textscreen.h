@@ -12,3 +12,11 @@ void ShowTextScreen(int16_t kind);
 
 // Byte offset in protokol.txt where this administration's protocol begins.
 extern int32_t protocolStart;
+
+// The protocol as read back for the protocol screen: 29 lines of at most
+// 59 characters each (a longer file line takes several).
+constexpr int16_t kProtocolLines = 29;
+constexpr int16_t kProtocolLineSize = 71;
+constexpr int16_t kProtocolReadLimit = 60;
+extern char protocolLineBuffers[kProtocolLines][kProtocolLineSize];
+extern char* protocolLines[kProtocolLines];

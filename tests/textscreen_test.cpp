@@ -1,0 +1,368 @@
+#include "scoring/textscreen.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "console/cp866.h"
+#include "console/screen.h"
+#include "data/instruction.h"
+#include "scoring/protofile.h"
+#include "tests/harness.h"
+
+namespace {
+
+using namespace key;
+
+constexpr const char* kHelp = "Для продолжения работы нажмите ESC"_cp;
+constexpr const char* kNotSaved = "ПРОТОКОЛ НЕ ЗАПИСАН в protokol.txt!  Продолжить - ESC"_cp;
+
+std::string Sample() {
+  std::ifstream in(AI_SOURCE_DIR "/tests/fixtures/sample-protocol.txt", std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+std::vector<std::string> SplitCrLf(const std::string& bytes) {
+  std::vector<std::string> out;
+  size_t at = 0;
+  for (size_t end; (end = bytes.find("\r\n", at)) != std::string::npos; at = end + 2)
+    out.push_back(bytes.substr(at, end - at));
+  return out;
+}
+
+// The sample protocol with another name and profession.
+std::string Protocol(const std::string& name, const std::string& profession) {
+  std::vector<std::string> lines = SplitCrLf(Sample());
+  lines[2] = "Испытуемый: "_cp + name;
+  lines[3] = "Профессия (род занятий): "_cp + profession;
+  std::string out;
+  for (auto& l : lines) out += l + "\r\n";
+  return out;
+}
+
+void Append(const std::string& bytes) {
+  FILE* f = fopen("protokol.txt", "ab");
+  ASSERT_NE(f, nullptr);
+  fwrite(bytes.data(), 1, bytes.size(), f);
+  fclose(f);
+}
+
+std::string Repeat(const char* cp, int n) {
+  std::string s;
+  for (int i = 0; i < n; i++) s += cp;
+  return s;
+}
+
+// The screen the main loop leaves: frame colours, a work window from row 2.
+void Enter(int16_t right) {
+  ConSetBackground(1);
+  ConSetForeground(14);
+  ConClear(0);
+  ConSetWindow(2, 3, 24, right);
+}
+
+// After every kind: window rows 2-24, columns 3-79, blank.
+void ExpectLeftBlank(const std::string& where) {
+  const Screen& s = ConScreen();
+  EXPECT_EQ(s.top, 2) << where;
+  EXPECT_EQ(s.left, 3) << where;
+  EXPECT_EQ(s.bottom, 24) << where;
+  EXPECT_EQ(s.right, 79) << where;
+  for (int r = 2; r <= 24; r++)
+    for (int c = 3; c <= 79; c++) {
+      const Cell& cell = s.cells[r - 1][c - 1];
+      ASSERT_TRUE(cell.code == ' ' && cell.fg == 14 && cell.bg == 1)
+          << where << ": row " << r << " column " << c;
+    }
+}
+
+class TextScreen : public testing::Test {
+ protected:
+  void SetUp() override {
+    protocolStart = 0;
+    lastProtocolSaved = true;
+    lastProtocol.length = 0;
+  }
+  void TearDown() override { SetUp(); }
+  TempDir dir;
+};
+
+TEST_F(TextScreen, Instruction) {
+  const int kLengths[] = {0, 49, 0, 74, 74, 73, 0, 74, 74, 74, 74, 13, 0, 69};
+  ScriptPresenter p({kUp, kDown, kPgUp, kPgDn, kEnter, kHome, kEnd, kLeft, kRight, kF1, 'a', kEsc});
+  ASSERT_TRUE(RunScript(p, [] {
+    Enter(78);
+    ShowTextScreen(kTextInstruction);
+  }));
+  EXPECT_EQ(Text(p.waits[0].screen, 3, 28, 25), "ИНСТРУКЦИЯ ТЕСТИРУЮЩЕМУСЯ"_cp);
+  for (int i = 0; i < 14; i++) {
+    std::string line = instructionLines[i];
+    ASSERT_EQ(line.size(), kLengths[i] + 1u) << "line " << i + 1;
+    EXPECT_EQ(line.back(), '\n');
+    EXPECT_EQ(line.find('\n'), line.size() - 1);
+  }
+  for (size_t w = 0; w < p.waits.size(); w++) {
+    const Screen& s = p.waits[w].screen;
+    for (int i = 0; i < 14; i++) {
+      std::string want(77, ' ');
+      want.replace(1, kLengths[i], instructionLines[i], kLengths[i]);
+      EXPECT_EQ(Text(s, i + 2, 3, 77), want) << "wait " << w << ": " << RowUtf8(s, i + 2);
+    }
+    for (int r = 16; r <= 23; r++) EXPECT_EQ(Text(s, r, 3, 77), std::string(77, ' ')) << r;
+    EXPECT_EQ(Text(s, 24, 3, 36), " " + std::string(kHelp) + " ") << "wait " << w;
+    EXPECT_EQ(p.waits[w].beeps, w < 4 ? static_cast<int>(w) : 4) << "wait " << w;
+  }
+  EXPECT_EQ(p.beeps, 4);
+  ExpectLeftBlank("after the instructions");
+  // Leaving the instructions creates the file and notes where the
+  // protocol will begin.
+  EXPECT_TRUE(dir.Exists("protokol.txt"));
+  EXPECT_EQ(dir.Read("protokol.txt"), "");
+  EXPECT_EQ(protocolStart, 0);
+}
+
+TEST_F(TextScreen, ClearTouchesNoFile) {
+  for (int16_t kind : {kTextClear, int16_t{3}, int16_t{-1}}) {
+    ScriptPresenter p({});
+    ASSERT_TRUE(RunScript(p, [&] {
+      Enter(78);
+      ConWrite("text on the title screen");
+      protocolStart = 77;
+      ShowTextScreen(kind);
+    }));
+    EXPECT_TRUE(p.waits.empty());
+    EXPECT_FALSE(dir.Exists("protokol.txt"));
+    EXPECT_EQ(protocolStart, 77);
+    ExpectLeftBlank("kind " + std::to_string(kind));
+  }
+}
+
+// What the protocol screen shows, line by line: the viewer line for each
+// index listed (its bytes up to the NUL).
+struct ReadBack {
+  const char* what;
+  std::string name, profession;
+  std::vector<std::pair<int, std::string>> lines;
+};
+
+const std::string kName47 = Repeat("Я"_cp, 35) + " " + Repeat("я"_cp, 11);   // 47 characters
+const std::string kName60 = Repeat("Щ"_cp, 30) + "-" + Repeat("щ"_cp, 29);  // 60
+const std::string kProfession50 = Repeat("П"_cp, 50);
+
+std::vector<ReadBack> ReadBackCases() {
+  std::string nameLine47 = "Испытуемый: "_cp + kName47;
+  std::string nameLine60 = "Испытуемый: "_cp + kName60;
+  std::string professionLine = "Профессия (род занятий): "_cp + kProfession50;
+  return {
+      {"the sample",
+       "Пробная Запись"_cp,
+       "инженер-технолог"_cp,
+       {{0, "Заключение по методике диагностики показателей\n"_cp},
+        {1, "и форм агрессии А.Басса и Д.Арки (адаптация А.К.Осницкого)\n"_cp},
+        {2, "Испытуемый: Пробная Запись\n"_cp},
+        {6, "\n"},
+        {27, "IA (50+22+69)/3 = 47\n"},
+        {28, "IV (75+30)/2 = 53\n"}}},
+      {"a 47-character name",
+       kName47,
+       "инженер-технолог"_cp,
+       {{2, nameLine47},
+        {3, "\n"},
+        {4, "Профессия (род занятий): инженер-технолог\n"_cp},
+        {28, "IA (50+22+69)/3 = 47\n"}}},
+      {"the longest header lines",
+       kName60,
+       kProfession50,
+       {{2, nameLine60.substr(0, 59)},
+        {3, nameLine60.substr(59) + "\n"},
+        {4, professionLine.substr(0, 59)},
+        {5, professionLine.substr(59) + "\n"},
+        {6, "Год рождения: 1961             Пол: Мужской\n"_cp},
+        {26, "\n"},
+        {27, " 50     22     45     20     75     30     69     33    \n"},
+        {28, "\n"}}},
+  };
+}
+
+// Every buffer keeps its prepared tail: what the read stored, then the
+// rest of 69 blanks, a line feed and a NUL.
+void ExpectBuffer(int i, const std::string& stored, const std::string& where) {
+  std::string want = std::string(69, ' ') + "\n" + '\0';
+  want.replace(0, stored.size(), stored);
+  if (!stored.empty()) want[stored.size()] = '\0';  // "" : nothing stored
+  EXPECT_EQ(std::string(protocolLineBuffers[i], 71), want) << where << ", line " << i;
+  EXPECT_EQ(protocolLines[i], protocolLineBuffers[i]);
+}
+
+// The page the viewer shows for the buffers from index first.
+void ExpectPage(const Screen& s, int first, const std::string& where) {
+  for (int r = 1; r <= 21; r++) {
+    std::string line = protocolLines[first + r - 1];
+    if (!line.empty() && line.back() == '\n') line.pop_back();
+    std::string want(77, ' ');
+    want.replace(1, line.size(), line);
+    EXPECT_EQ(Text(s, r + 1, 3, 77), want) << where << ", screen row " << r + 1;
+  }
+  EXPECT_EQ(Text(s, 23, 3, 77), std::string(77, ' ')) << where;
+}
+
+void ExpectHelp(const Screen& s, const char* text, int fg, int bg, const std::string& where) {
+  int n = static_cast<int>(strlen(text));
+  EXPECT_EQ(Text(s, 24, 4, n), text) << where << ": " << RowUtf8(s, 24);
+  for (int c = 3; c <= 79; c++) {
+    bool inText = c >= 4 && c < 4 + n;
+    EXPECT_EQ(s.cells[23][c - 1].fg, inText ? fg : 14) << where << ", column " << c;
+    EXPECT_EQ(s.cells[23][c - 1].bg, inText ? bg : 1) << where << ", column " << c;
+    if (!inText) {
+      EXPECT_EQ(s.cells[23][c - 1].code, ' ') << where << ", column " << c;
+    }
+  }
+}
+
+// The same protocol read back from the file (at protocolStart, behind an
+// earlier protocol) and, when it was not saved, from memory.
+TEST_F(TextScreen, ProtocolReadBack) {
+  std::string earlier = Protocol("Прежний Испытуемый"_cp, "врач"_cp);
+  for (const ReadBack& c : ReadBackCases()) {
+    for (bool saved : {true, false}) {
+      std::string where = std::string(c.what) + (saved ? ", from the file" : ", from memory");
+      std::string protocol = Protocol(c.name, c.profession);
+      remove("protokol.txt");
+      Append(earlier);
+      ScriptPresenter p({kEsc, kDown, kPgDn, kPgDn, kPgUp, kEsc});
+      ASSERT_TRUE(RunScript(p, [&] {
+        Enter(78);
+        ShowTextScreen(kTextInstruction);
+        if (saved) {
+          Append(protocol);
+        } else {
+          memcpy(lastProtocol.bytes, protocol.data(), protocol.size());
+          lastProtocol.length = static_cast<int32_t>(protocol.size());
+          lastProtocolSaved = false;
+        }
+        Enter(79);
+        ShowTextScreen(kTextProtocol);
+      }));
+      EXPECT_EQ(protocolStart, static_cast<int32_t>(earlier.size())) << where;
+      EXPECT_EQ(dir.Read("protokol.txt"), saved ? earlier + protocol : earlier) << where;
+      for (auto& [i, text] : c.lines) ExpectBuffer(i, text, where);
+      for (int i = 0; i < kProtocolLines; i++)
+        EXPECT_EQ(std::string(protocolLines[i]).find('\f'), std::string::npos) << where << i;
+      const int firsts[] = {0, 1, 8, 8, 0};
+      for (int w = 1; w <= 5; w++) {
+        ExpectPage(p.waits[w].screen, firsts[w - 1], where + ", wait " + std::to_string(w));
+        if (saved)
+          ExpectHelp(p.waits[w].screen, kHelp, 14, 1, where);
+        else
+          ExpectHelp(p.waits[w].screen, kNotSaved, 15, 4, where);
+      }
+      EXPECT_EQ(p.beeps, 1) << where;
+      EXPECT_EQ(ConScreen().fg, 14) << where;
+      EXPECT_EQ(ConScreen().bg, 1) << where;
+      ExpectLeftBlank(where);
+      lastProtocolSaved = true;
+    }
+  }
+}
+
+// No file, or nothing at protocolStart: 29 empty rows under the help line.
+TEST_F(TextScreen, ProtocolMissing) {
+  struct Missing {
+    const char* what;
+    std::string file;  // "" for no file
+    int32_t start;
+  };
+  const Missing cases[] = {
+      {"no file", "", 0},
+      {"start at the end", Sample(), 1349},
+      {"start beyond the end", Sample(), 5000},
+      {"start not representable", Sample(), -1},
+  };
+  for (const Missing& m : cases) {
+    remove("protokol.txt");
+    if (!m.file.empty()) Append(m.file);
+    ScriptPresenter p({kPgDn, kEsc});
+    ASSERT_TRUE(RunScript(p, [&] {
+      Enter(79);
+      protocolStart = m.start;
+      ShowTextScreen(kTextProtocol);
+    }));
+    for (int i = 0; i < kProtocolLines; i++) ExpectBuffer(i, "", m.what);
+    ExpectPage(p.waits[0].screen, 0, m.what);
+    ExpectPage(p.waits[1].screen, 8, m.what);
+    ExpectHelp(p.waits[1].screen, kHelp, 14, 1, m.what);
+    EXPECT_EQ(p.beeps, 0);
+    EXPECT_EQ(dir.Exists("protokol.txt"), !m.file.empty()) << m.what;
+    ExpectLeftBlank(m.what);
+  }
+}
+
+// A protocol not saved and not composed either shows empty rows and the
+// warning, not whatever the file holds.
+TEST_F(TextScreen, UnsavedEmptyProtocol) {
+  Append(Sample());
+  ScriptPresenter p({kEsc});
+  ASSERT_TRUE(RunScript(p, [] {
+    Enter(79);
+    lastProtocolSaved = false;
+    ShowTextScreen(kTextProtocol);
+  }));
+  for (int i = 0; i < kProtocolLines; i++) ExpectBuffer(i, "", "empty");
+  ExpectHelp(p.waits[0].screen, kNotSaved, 15, 4, "empty");
+}
+
+// The read-back seeks to the new protocol: a large file in front of it
+// costs nothing.
+TEST_F(TextScreen, LargeFileInFront) {
+  const off_t kFront = 500 << 20;
+  FILE* f = fopen("protokol.txt", "wb");
+  ASSERT_NE(f, nullptr);
+  ASSERT_EQ(ftruncate(fileno(f), kFront), 0);  // sparse: no disk used
+  fclose(f);
+  std::string protocol = Protocol("Новый Испытуемый"_cp, "врач"_cp);
+  auto best = std::chrono::steady_clock::duration::max();
+  for (int run = 0; run < 3; run++) {
+    ScriptPresenter p({kEsc, kEsc});
+    auto start = std::chrono::steady_clock::now();
+    ASSERT_TRUE(RunScript(p, [&] {
+      Enter(78);
+      ShowTextScreen(kTextInstruction);
+      if (run == 0) Append(protocol);
+      protocolStart = kFront;  // where the protocol landed
+      Enter(79);
+      ShowTextScreen(kTextProtocol);
+    }));
+    best = std::min(best, std::chrono::steady_clock::now() - start);
+    ExpectBuffer(2, "Испытуемый: Новый Испытуемый\n"_cp, "large file");
+  }
+  EXPECT_LT(best, std::chrono::milliseconds(20));
+}
+
+// A folder named protokol.txt: no length to note, and the protocol screen
+// shows empty rows instead of failing.
+TEST_F(TextScreen, FolderInPlaceOfFile) {
+  ASSERT_EQ(mkdir("protokol.txt", 0755), 0);
+  ScriptPresenter p({kEsc, kEsc});
+  ASSERT_TRUE(RunScript(p, [] {
+    Enter(78);
+    ShowTextScreen(kTextInstruction);
+    EXPECT_EQ(protocolStart, -1);
+    Enter(79);
+    ShowTextScreen(kTextProtocol);
+  }));
+  for (int i = 0; i < kProtocolLines; i++) ExpectBuffer(i, "", "folder");
+  ExpectHelp(p.waits[1].screen, kHelp, 14, 1, "folder");
+  ExpectLeftBlank("folder");
+}
+
+}  // namespace
