@@ -1,0 +1,293 @@
+#include "console/keydecode.h"
+
+#include "console/cp866.h"
+
+namespace {
+
+enum : uint8_t { kGround, kEscape, kCsi, kCsiBracket, kSs3, kUtf8 };
+
+// flags
+constexpr uint8_t kOdd = 1;   // private marker, sub-parameter or intermediate
+constexpr uint8_t kDrop = 2;  // the UTF-8 character being read follows ESC
+
+// Modifier bits as xterm numbers them (parameter - 1).
+constexpr int kShift = 1, kAlt = 2, kCtrl = 4;
+
+// PC scan codes of a key, plain and with Shift, Ctrl, Alt (0: none).
+struct Scan {
+  uint8_t plain, shift, ctrl, alt;
+};
+
+constexpr Scan kScans[] = {
+    {59, 84, 94, 104},  {60, 85, 95, 105},  {61, 86, 96, 106},   {62, 87, 97, 107},
+    {63, 88, 98, 108},  {64, 89, 99, 109},  {65, 90, 100, 110},  {66, 91, 101, 111},
+    {67, 92, 102, 112}, {68, 93, 103, 113}, {133, 135, 137, 139}, {134, 136, 138, 140},
+    {71, 71, 119, 151}, {72, 72, 141, 152}, {73, 73, 132, 153},  {75, 75, 115, 155},
+    {77, 77, 116, 157}, {79, 79, 117, 159}, {80, 80, 145, 160},  {81, 81, 118, 161},
+    {82, 82, 146, 162}, {83, 83, 147, 163},
+};
+
+enum : uint8_t { F1 = 59, F5 = 63, F6 = 64, F10 = 68, F11 = 133, F12 = 134 };
+enum : uint8_t { Home = 71, Up = 72, PgUp = 73, Left = 75, Right = 77, End = 79, Down = 80, PgDn = 81,
+                 Ins = 82, Del = 83 };
+
+// The key for scan code plain with modifier bits mod, or 0.
+KeyCode WithMods(int plain, int mod) {
+  if (mod & ~(kShift | kAlt | kCtrl)) return 0;
+  if ((mod & kCtrl) && (mod & kAlt)) return 0;
+  for (const Scan& s : kScans) {
+    if (s.plain != plain) continue;
+    int code = (mod & kCtrl) ? s.ctrl : (mod & kAlt) ? s.alt : (mod & kShift) ? s.shift : s.plain;
+    return code ? static_cast<KeyCode>(key::kExtended + code) : 0;
+  }
+  return 0;
+}
+
+// Alt+letter and Alt+digit scan codes, from ASCII.
+int AltScan(uint8_t c) {
+  constexpr uint8_t kLetters[26] = {30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,
+                                    49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44};
+  if (c >= 'a' && c <= 'z') return kLetters[c - 'a'];
+  if (c >= 'A' && c <= 'Z') return kLetters[c - 'A'];
+  if (c >= '1' && c <= '9') return 120 + (c - '1');
+  if (c == '0') return 129;
+  if (c == '-') return 130;
+  if (c == '=') return 131;
+  return 0;
+}
+
+// Scan code of a "CSI n ~" key.
+int TildeScan(int n) {
+  switch (n) {
+    case 1: case 7: return Home;
+    case 2: return Ins;
+    case 3: return Del;
+    case 4: case 8: return End;
+    case 5: return PgUp;
+    case 6: return PgDn;
+    case 11: case 12: case 13: case 14: case 15: return F1 + (n - 11);
+    case 17: case 18: case 19: case 20: case 21: return F6 + (n - 17);
+    case 23: return F11;
+    case 24: return F12;
+    default: return 0;
+  }
+}
+
+// Scan code of a cursor-like final byte (CSI and SS3 share them).
+int LetterScan(uint8_t c) {
+  switch (c) {
+    case 'A': return Up;
+    case 'B': return Down;
+    case 'C': return Right;
+    case 'D': return Left;
+    case 'H': return Home;
+    case 'F': return End;
+    case 'P': case 'Q': case 'R': case 'S': return F1 + (c - 'P');
+    default: return 0;
+  }
+}
+
+void Emit(KeyDecoder& d, int k) {
+  if (k < 1 || k > 511 || d.count == sizeof d.out / sizeof d.out[0]) return;
+  d.out[(d.head + d.count) % (sizeof d.out / sizeof d.out[0])] = static_cast<KeyCode>(k);
+  d.count++;
+}
+
+void Reset(KeyDecoder& d) {
+  d.state = kGround;
+  d.params = 0;
+  d.flags = 0;
+  d.param[0] = d.param[1] = 0;
+  d.need = 0;
+}
+
+// Modifier bits of an xterm "n;m" parameter pair, or -1 for a bad one.
+int Modifier(const KeyDecoder& d, int index) {
+  if (d.params <= index) return 0;
+  int m = d.param[index];
+  return m >= 1 ? m - 1 : -1;
+}
+
+void FinishCsi(KeyDecoder& d, uint8_t c) {
+  int k = 0;
+  if (d.flags & kOdd) {
+    k = 0;
+  } else if (c == '~' || c == '^' || c == '$' || c == '@') {
+    int scan = d.params >= 1 ? TildeScan(d.param[0]) : 0;
+    int mod = c == '^' ? kCtrl : c == '$' ? kShift : c == '@' ? kCtrl | kShift : Modifier(d, 1);
+    if (d.params > 2 || (c != '~' && d.params > 1)) mod = -1;
+    if (scan && mod >= 0) k = WithMods(scan, mod);
+  } else if (c == 'Z') {
+    k = d.params == 0 ? key::kShiftTab : 0;
+  } else if (c >= 'a' && c <= 'd') {  // rxvt: Shift+cursor key
+    k = d.params == 0 ? WithMods(LetterScan(static_cast<uint8_t>(c - 'a' + 'A')), kShift) : 0;
+  } else if (int scan = LetterScan(c)) {
+    int mod = d.params == 2 && d.param[0] == 1 ? Modifier(d, 1) : d.params == 0 ? 0 : -1;
+    if (mod >= 0) k = WithMods(scan, mod);
+  }
+  Reset(d);
+  Emit(d, k);
+}
+
+void FinishSs3(KeyDecoder& d, uint8_t c) {
+  int k = 0;
+  int mod = d.params == 0 ? 0 : d.params == 1 ? Modifier(d, 0) : d.param[0] == 1 ? Modifier(d, 1) : -1;
+  if (d.params > 2 || (d.flags & kOdd)) mod = -1;
+  if (mod < 0) {
+    k = 0;
+  } else if (int scan = LetterScan(c)) {
+    k = WithMods(scan, mod);
+  } else if (c >= 'a' && c <= 'd') {  // rxvt: Ctrl+cursor key
+    k = mod == 0 ? WithMods(LetterScan(static_cast<uint8_t>(c - 'a' + 'A')), kCtrl) : 0;
+  } else if (mod == 0) {
+    // The keypad in application mode.
+    if (c == 'M') k = key::kEnter;
+    else if (c >= 'j' && c <= 'y') k = "*+,-./0123456789"[c - 'j'];
+    else if (c == 'X') k = '=';
+  }
+  Reset(d);
+  Emit(d, k);
+}
+
+// Gathers CSI and SS3 parameters; false when c ends the sequence.
+bool Parameter(KeyDecoder& d, uint8_t c) {
+  if (c >= '0' && c <= '9') {
+    if (d.params == 0) d.params = 1;
+    if (d.params <= 2) {
+      uint16_t& p = d.param[d.params - 1];
+      p = p >= 1000 ? 9999 : static_cast<uint16_t>(p * 10 + (c - '0'));
+    }
+    return true;
+  }
+  if (c == ';') {
+    if (d.params == 0) d.params = 1;
+    if (d.params < 3) d.params++;
+    return true;
+  }
+  if (c == ':' || (c >= '<' && c <= '?') || (c >= ' ' && c <= '/' && c != '$')) {
+    d.flags |= kOdd;
+    return true;
+  }
+  return false;
+}
+
+void Character(KeyDecoder& d, char32_t u) {
+  int code = cp866::FromUnicode(u);
+  if (code >= 128 && code <= 255) Emit(d, code);
+}
+
+void Ground(KeyDecoder& d, uint8_t c) {
+  if (c == 0x1B) {
+    Reset(d);
+    d.state = kEscape;
+  } else if (c == '\r' || c == '\n') {
+    Emit(d, key::kEnter);
+  } else if (c == 0x7F) {
+    Emit(d, key::kBackspace);
+  } else if (c < 0x80) {
+    Emit(d, c);  // 0 is no key and is dropped there
+  } else if (d.high) {
+    Character(d, d.high[c - 0x80]);
+  } else if (c >= 0xC2 && c <= 0xF4) {
+    d.state = kUtf8;
+    d.need = c < 0xE0 ? 1 : c < 0xF0 ? 2 : 3;
+    d.rune = c & (c < 0xE0 ? 0x1F : c < 0xF0 ? 0x0F : 0x07);
+    d.least = d.need == 1 ? 0x80 : d.need == 2 ? 0x800 : 0x10000;
+  }
+}
+
+}  // namespace
+
+void KeyDecoderInit(KeyDecoder& d, const char32_t* high) {
+  d = KeyDecoder{};
+  d.high = high;
+  Reset(d);
+}
+
+void KeyFeed(KeyDecoder& d, uint8_t c) {
+  switch (d.state) {
+    case kGround:
+      Ground(d, c);
+      return;
+    case kEscape:
+      if (c == '[') {
+        d.state = kCsi;
+      } else if (c == 'O') {
+        d.state = kSs3;
+      } else if (c == 0x1B) {
+        Emit(d, key::kEsc);  // two presses of Esc; the second stays open
+      } else if (int scan = AltScan(c)) {
+        Reset(d);
+        Emit(d, key::kExtended + scan);
+      } else if (c >= 0x80 && !d.high) {
+        Reset(d);  // Alt with a non-ASCII character: no PC key
+        Ground(d, c);
+        if (d.state == kUtf8) d.flags |= kDrop;
+      } else {
+        Reset(d);  // Alt with a key the PC has no code for
+      }
+      return;
+    case kCsi:
+      if (c == '[' && d.params == 0 && d.flags == 0) {
+        d.state = kCsiBracket;
+      } else if (Parameter(d, c)) {
+      } else if (c >= 0x40 && c <= 0x7E) {
+        FinishCsi(d, c);
+      } else if (c == '$') {
+        FinishCsi(d, c);
+      } else {
+        Reset(d);  // broken off: drop it, and read the byte afresh
+        Ground(d, c);
+      }
+      return;
+    case kCsiBracket:  // Linux console F1-F5: ESC [ [ A .. E
+      Reset(d);
+      if (c >= 'A' && c <= 'E') Emit(d, key::kExtended + F1 + (c - 'A'));
+      else if (c < 0x20 || c >= 0x7F) Ground(d, c);
+      return;
+    case kSs3:
+      if (Parameter(d, c)) {
+      } else if (c >= 0x40 && c <= 0x7E) {
+        FinishSs3(d, c);
+      } else {
+        Reset(d);
+        Ground(d, c);
+      }
+      return;
+    case kUtf8:
+      if ((c & 0xC0) != 0x80) {
+        Reset(d);  // cut short: the character is lost, the byte is not
+        Ground(d, c);
+        return;
+      }
+      d.rune = (d.rune << 6) | (c & 0x3F);
+      if (--d.need) return;
+      {
+        char32_t u = d.rune;
+        bool drop = (d.flags & kDrop) || u < d.least ||
+                    (u >= 0xD800 && u <= 0xDFFF) || u > 0x10FFFF;
+        Reset(d);
+        if (!drop) Character(d, u);
+      }
+      return;
+  }
+  Reset(d);
+}
+
+void KeyTimeout(KeyDecoder& d) {
+  int k = d.state == kEscape ? key::kEsc
+        : d.state == kSs3 && d.params == 0 && d.flags == 0 ? key::kExtended + 24  // Alt+O
+        : 0;
+  Reset(d);
+  Emit(d, k);
+}
+
+bool KeyOpen(const KeyDecoder& d) { return d.state != kGround; }
+
+KeyCode KeyTake(KeyDecoder& d) {
+  if (d.count == 0) return 0;
+  KeyCode k = d.out[d.head];
+  d.head = static_cast<uint8_t>((d.head + 1) % (sizeof d.out / sizeof d.out[0]));
+  d.count--;
+  return k;
+}

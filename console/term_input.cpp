@@ -1,0 +1,81 @@
+// Reading keys: bytes from the terminal through the key decoder, with the
+// signals noted meanwhile acted on between bytes.
+#include <curses.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+
+#include "console/term_presenter.h"
+#include "console/term_state.h"
+
+namespace {
+
+// How long a lone ESC waits for the rest of an escape sequence. A terminal
+// sends a key's sequence in one piece, so this only needs to cover a slow
+// line; it is short enough that Esc answers at once.
+constexpr int kEscWaitMs = 25;
+
+}  // namespace
+
+int TermPresenter::Fill(int timeoutMs) {
+  pollfd p{STDIN_FILENO, POLLIN, 0};
+  int n = poll(&p, 1, timeoutMs);
+  if (n == 0) return 0;
+  if (n < 0) return -1;  // a signal: the caller acts on it
+  ssize_t got = read(STDIN_FILENO, input, sizeof input);
+  if (got > 0) {
+    inputNext = 0;
+    inputEnd = static_cast<int>(got);
+    return 1;
+  }
+  if (got < 0 && (errno == EINTR || errno == EAGAIN)) return -1;
+  // The terminal is gone (hung up, closed): nobody is left to answer.
+  TermLeave();
+  fputs("aggression-inventory: the terminal closed\n", stderr);
+  exit(1);
+}
+
+void TermPresenter::Settle() {
+  if (termEnd) TermEndBySignal(termEnd);
+  if (termStop) {
+    termStop = 0;
+    TermSuspend();
+    termResume = 0;
+    termResize = 1;  // the size may have changed while stopped
+  }
+  if (termResume) {
+    // Continued after a stop we did not ask for: the shell may have
+    // changed the modes meanwhile.
+    termResume = 0;
+    reset_prog_mode();
+    Redraw();
+  }
+  if (termResize) {
+    termResize = 0;
+    winsize ws{};
+    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0)
+      resize_term(ws.ws_row, ws.ws_col);
+    Redraw();
+  }
+}
+
+KeyCode TermPresenter::ReadKey() {
+  for (;;) {
+    Settle();
+    if (KeyCode k = KeyTake(decoder)) {
+      if (!small) return k;
+      continue;  // the screen cannot be seen: a key would act blind
+    }
+    if (inputNext < inputEnd) {
+      KeyFeed(decoder, input[inputNext++]);
+    } else if (KeyOpen(decoder)) {
+      if (Fill(kEscWaitMs) == 0) KeyTimeout(decoder);
+    } else {
+      Fill(-1);
+    }
+  }
+}

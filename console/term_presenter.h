@@ -1,0 +1,31 @@
+// The presenter for a real terminal, through ncursesw.
+#pragma once
+
+#include <cstdint>
+
+#include "console/keydecode.h"
+#include "console/presenter.h"
+
+class TermPresenter : public Presenter {
+ public:
+  explicit TermPresenter(const char32_t* highBytes);
+  void Show(const Screen& screen) override;
+  KeyCode ReadKey() override;
+  void Beep() override;
+  void Size(int* rows, int* cols) override;
+
+ private:
+  bool TooSmall();
+  void Redraw();  // the whole model again, after a resize or a resume
+  void Settle();  // acts on the signals noted since the last look
+  int Fill(int timeoutMs);  // reads what the terminal sent: 1, or 0 on a timeout, -1 on a signal
+
+  const Screen* model = nullptr;
+  Screen shown{};
+  bool shownValid = false;
+  bool small = false;
+  int16_t shownCursor = -1;
+  KeyDecoder decoder{};
+  uint8_t input[256];
+  int inputNext = 0, inputEnd = 0;
+};

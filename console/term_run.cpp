@@ -1,0 +1,116 @@
+// Running the program on the terminal it was started from: refuse early,
+// touching nothing, when there is no usable terminal; otherwise take the
+// terminal, run, and give it back as found.
+#include <curses.h>
+#include <term.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <initializer_list>
+
+#include "console/presenter.h"
+#include "console/term_locale.h"
+#include "console/term_presenter.h"
+#include "console/term_state.h"
+#include "console/terminal.h"
+
+namespace {
+
+int Refuse(const char* why, const char* detail = nullptr) {
+  if (detail)
+    fprintf(stderr, "aggression-inventory: %s \"%s\"\n", why, detail);
+  else
+    fprintf(stderr, "aggression-inventory: %s\n", why);
+  return 1;
+}
+
+bool Has(const char* cap) {
+  const char* s = tigetstr(cap);
+  return s != nullptr && s != reinterpret_cast<char*>(-1);
+}
+
+// Can ncurses drive this terminal? Asked without sending it anything.
+const char* Unusable() {
+  int err = 0;
+  if (setupterm(nullptr, STDOUT_FILENO, &err) != OK)
+    return err == -1 ? "finds no terminal descriptions (terminfo) for TERM" : "does not know the terminal type TERM";
+  const char* why = Has("cup") && Has("clear") ? nullptr : "cannot place the cursor on the terminal TERM";
+  del_curterm(cur_term);
+  return why;
+}
+
+// Appends a terminal capability, without its padding, to out.
+void AddCap(const char* cap, char* out, size_t* n, size_t size) {
+  if (!Has(cap)) return;
+  for (const char* s = tigetstr(cap); *s && *n < size; s++) {
+    if (s[0] == '$' && s[1] == '<') {
+      const char* end = strchr(s, '>');
+      if (end) {
+        s = end;
+        continue;
+      }
+    }
+    out[(*n)++] = *s;
+  }
+}
+
+// Raw keys, except that Ctrl+C and Ctrl+Z stay signals; Ctrl+\ is a key.
+void SetModes() {
+  raw();
+  noecho();
+  nonl();
+  intrflush(stdscr, FALSE);
+  keypad(stdscr, FALSE);
+  typeahead(-1);
+  termios t;
+  if (tcgetattr(STDOUT_FILENO, &t) == 0) {
+    t.c_lflag |= ISIG;
+    t.c_cc[VQUIT] = _POSIX_VDISABLE;
+    tcsetattr(STDOUT_FILENO, TCSADRAIN, &t);
+  }
+  def_prog_mode();
+}
+
+}  // namespace
+
+int RunOnTerminal(void (*program)()) {
+  if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO))
+    return Refuse("standard input and output must be a terminal");
+  static char32_t high[128];
+  bool utf8 = true;
+  if (const char* why = TermSetLocale(high, &utf8)) return Refuse(why);
+  const char* term = getenv("TERM");
+  if (const char* why = Unusable()) return Refuse(why, term ? term : "");
+  if (!TermSaveModes()) return Refuse("cannot read the terminal's modes");
+
+  TermCatchSignals();
+  SCREEN* screen = newterm(nullptr, stdout, stdin);
+  if (!screen) {
+    TermRestoreModes();
+    return Refuse("cannot start on the terminal", term ? term : "");
+  }
+  SetModes();
+  const char* noColor = getenv("NO_COLOR");
+  TermLook look{};
+  look.utf8 = utf8;
+  look.colour = has_colors() && !(noColor && *noColor) && start_color() == OK;
+  look.bright = look.colour && COLORS >= 16 && COLOR_PAIRS >= 128;
+  TermSetLook(look);
+  idlok(stdscr, TRUE);
+
+  char reset[256];
+  size_t n = 0;
+  for (const char* cap : {"sgr0", "cnorm", "rmcup"}) AddCap(cap, reset, &n, sizeof reset);
+  TermArmCrashReset(reset, n);
+
+  TermPresenter presenter(utf8 ? nullptr : high);
+  Presenter* previous = AttachPresenter(&presenter);
+  program();
+  AttachPresenter(previous);
+  TermLeave();
+  delscreen(screen);
+  return 0;
+}

@@ -1,0 +1,83 @@
+// Putting the screen model on the terminal. Only cells that differ from
+// what was shown last are handed to ncurses, which sends only what the
+// terminal lacks.
+#include <curses.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <cwchar>
+
+#include "console/term_presenter.h"
+#include "console/term_state.h"
+
+TermPresenter::TermPresenter(const char32_t* highBytes) { KeyDecoderInit(decoder, highBytes); }
+
+bool TermPresenter::TooSmall() { return LINES < kScreenRows || COLS < kScreenCols; }
+
+namespace {
+
+void ShowTooSmall() {
+  bool utf8 = MB_CUR_MAX > 1;
+  wchar_t line[64];
+  erase();
+  curs_set(0);
+  leaveok(stdscr, TRUE);
+  mvaddwstr(0, 0, utf8 ? L"Нужен терминал не меньше 80×25," : L"Нужен терминал не меньше 80x25,");
+  swprintf(line, 64, utf8 ? L"сейчас %d×%d" : L"сейчас %dx%d", COLS, LINES);
+  mvaddwstr(1, 0, line);
+  refresh();
+}
+
+}  // namespace
+
+void TermPresenter::Show(const Screen& s) {
+  model = &s;
+  if (TooSmall()) {
+    if (!small) ShowTooSmall();
+    small = true;
+    return;
+  }
+  if (small) {
+    small = false;
+    shownValid = false;
+    erase();
+  }
+  for (int r = 0; r < kScreenRows; r++)
+    for (int c = 0; c < kScreenCols; c++) {
+      const Cell& a = s.cells[r][c];
+      const Cell& b = shown.cells[r][c];
+      if (shownValid && a.code == b.code && a.fg == b.fg && a.bg == b.bg) continue;
+      TermDrawCell(r, c, a);
+    }
+  if (!shownValid || s.cursor != shownCursor) {
+    bool visible = CursorVisible(s.cursor);
+    curs_set(visible ? 1 : 0);
+    // A hidden cursor may stay wherever the last change left it.
+    leaveok(stdscr, visible ? FALSE : TRUE);
+    shownCursor = s.cursor;
+  }
+  if (CursorVisible(s.cursor)) {
+    int r = s.top + s.row - 2, c = s.left + s.col - 2;
+    move(r < 0 ? 0 : r >= kScreenRows ? kScreenRows - 1 : r, c < 0 ? 0 : c >= kScreenCols ? kScreenCols - 1 : c);
+  }
+  refresh();
+  memcpy(shown.cells, s.cells, sizeof shown.cells);
+  shownValid = true;
+}
+
+void TermPresenter::Redraw() {
+  clearok(curscr, TRUE);
+  shownValid = false;
+  shownCursor = -1;
+  small = false;  // the message, if still needed, shows the new size
+  erase();
+  if (model) Show(*model);
+}
+
+void TermPresenter::Beep() {
+  ssize_t n = write(STDOUT_FILENO, "\a", 1);
+  (void)n;
+}
+
+void TermPresenter::Size(int* rows, int* cols) { getmaxyx(stdscr, *rows, *cols); }

@@ -1,0 +1,43 @@
+// What the terminal presenter's pieces share. Only console/term_*.cpp
+// include this; the rest of the program sees Presenter and RunOnTerminal.
+#pragma once
+
+#include <csignal>
+#include <cstddef>
+
+#include "console/keys.h"
+#include "console/screen.h"
+
+// Signals, noted by their handlers and acted on between keys.
+extern volatile sig_atomic_t termEnd;     // SIGINT, SIGTERM or SIGHUP: its number
+extern volatile sig_atomic_t termStop;    // Ctrl+Z
+extern volatile sig_atomic_t termResume;  // SIGCONT
+extern volatile sig_atomic_t termResize;  // SIGWINCH
+
+// Installs the handlers; before ncurses starts, so that it leaves them be.
+void TermCatchSignals();
+// What a crash handler writes to give the terminal back: the modes found at
+// start and the terminal's reset sequences. Called once the screen is up.
+void TermArmCrashReset(const char* reset, size_t length);
+// Restores the terminal modes found at start (async-signal-safe).
+void TermRestoreModes();
+// Saves the terminal modes; false when standard output has none.
+bool TermSaveModes();
+
+// The screen: glyphs and colours for the terminal at hand.
+struct TermLook {
+  bool utf8;
+  bool colour;   // colours in use (has them, and NO_COLOR not set)
+  bool bright;   // 16 colours: bright text without bold
+};
+// Sets up glyphs and colour pairs; after newterm.
+void TermSetLook(const TermLook& look);
+// Draws one model cell at screen row r, column c (from 0).
+void TermDrawCell(int r, int c, const Cell& cell);
+
+// Gives the terminal back (leaves ncurses, restores the modes); then, for a
+// signal, ends the process as that signal would.
+void TermLeave();
+[[noreturn]] void TermEndBySignal(int sig);
+// Ctrl+Z: gives the terminal back, stops, and takes it again on fg.
+void TermSuspend();
