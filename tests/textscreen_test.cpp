@@ -13,8 +13,10 @@
 #include <vector>
 
 #include "console/cp866.h"
+#include "admin/subject.h"
 #include "console/screen.h"
 #include "data/instruction.h"
+#include "scoring/protocol.h"
 #include "scoring/protofile.h"
 #include "tests/harness.h"
 
@@ -363,6 +365,45 @@ TEST_F(TextScreen, FolderInPlaceOfFile) {
   for (int i = 0; i < kProtocolLines; i++) ExpectBuffer(i, "", "folder");
   ExpectHelp(p.waits[1].screen, kHelp, 14, 1, "folder");
   ExpectLeftBlank("folder");
+}
+
+// Through the protocol writer: the screen shows the protocol just written,
+// from the file behind an earlier one, or from memory with the warning when
+// the file cannot take it (a device in its place stands for a full disk).
+TEST_F(TextScreen, AfterTheWriter) {
+  SubjectRecord record{};
+  strcpy(record.subjectName, "Вторая Запись"_cp);
+  strcpy(record.profession, "врач"_cp);
+  strcpy(record.birthYear, "1970");
+  strcpy(record.sex, "ж"_cp);
+  strcpy(record.testDate, "16.04.1999");
+  AnswerSheet sheet{};
+  for (int i = 0; i < kItemCount; i++) sheet.answers[i] = (i + 1) % 2;
+  for (bool saved : {true, false}) {
+    const char* where = saved ? "saved" : "not saved";
+    remove("protokol.txt");
+    if (saved)
+      Append(Sample());
+    else
+      ASSERT_EQ(symlink("/dev/full", "protokol.txt"), 0);
+    ScriptPresenter p({kEsc, kPgDn, kEsc});
+    ASSERT_TRUE(RunScript(p, [&] {
+      Enter(78);
+      ShowTextScreen(kTextInstruction);
+      Enter(79);
+      WriteProtocol(record, sheet);
+    }));
+    EXPECT_EQ(lastProtocolSaved, saved);
+    const Screen& s = p.waits[1].screen;
+    EXPECT_EQ(Text(s, 2, 4, 46), "Заключение по методике диагностики показателей"_cp) << where;
+    EXPECT_EQ(Text(s, 4, 3, 27), " Испытуемый: Вторая Запись "_cp) << where;
+    EXPECT_EQ(Text(p.waits[2].screen, 22, 3, 19), " IV (75+30)/2 = 53 ") << where;
+    if (saved)
+      ExpectHelp(s, kHelp, 14, 1, where);
+    else
+      ExpectHelp(s, kNotSaved, 15, 4, where);
+    ExpectLeftBlank(where);
+  }
 }
 
 }  // namespace
