@@ -1,0 +1,72 @@
+#include "export/export.h"
+
+#include <cstring>
+#include <string>
+
+#include "export/utf8.h"
+
+void HeaderRecord(CsvRecord& r) {
+  for (const char* name : {"file", "protocol", "line", "name", "profession", "birth_year", "sex", "test_date"})
+    r.Add(name);
+  for (int i = 1; i <= kItemCount; i++) r.Add("q" + std::to_string(i));
+  for (const char* label : ScaleLabels) r.Add(label);
+  for (const char* label : ScaleLabels) r.Add(std::string(label) + "_pct");
+  r.Add("IA");
+  r.Add("IV");
+  r.End();
+}
+
+void ProtocolRecord(CsvRecord& r, std::string_view file, const Protocol& p) {
+  std::string text;
+  r.Add(file);
+  r.Add(p.number);
+  r.Add(p.line);
+  for (const std::string* field : {&p.subjectName, &p.profession, &p.birthYear, &p.sexWord, &p.testDate}) {
+    text.clear();
+    AppendUtf8(text, *field);
+    r.Add(text);
+  }
+  for (int16_t a : p.answers) r.Add(a);
+  for (int16_t v : p.raw) r.Add(v);
+  for (int16_t v : p.percent) r.Add(v);
+  r.Add(p.ia);
+  r.Add(p.iv);
+  r.End();
+}
+
+static void Report(std::FILE* err, const char* program, std::string_view file, const Damage& d) {
+  std::string where = d.number > 0 ? "protocol " + std::to_string(d.number) + " (from line " +
+                                         std::to_string(d.first) + "): "
+                                   : "";
+  std::string skipped = d.first == d.last ? "line " + std::to_string(d.first)
+                                          : "lines " + std::to_string(d.first) + "-" + std::to_string(d.last);
+  std::fprintf(err, "%s: %.*s:%ld: %s%s; %s skipped\n", program, static_cast<int>(file.size()), file.data(),
+               d.line, where.c_str(), d.what.c_str(), skipped.c_str());
+}
+
+int ExportFile(std::FILE* in, std::string_view file, std::FILE* out, std::FILE* err, const char* program) {
+  LineReader lines(in);
+  ProtocolReader reader(lines);
+  Protocol p;
+  Damage d;
+  CsvRecord r;
+  int skipped = 0;
+  for (;;) {
+    ProtocolReader::Result got = reader.Next(&p, &d);
+    if (got == ProtocolReader::kEnd) break;
+    if (got == ProtocolReader::kDamage) {
+      Report(err, program, file, d);
+      skipped++;
+      continue;
+    }
+    r.Clear();
+    ProtocolRecord(r, file, p);
+    std::fwrite(r.text.data(), 1, r.text.size(), out);
+  }
+  if (lines.failed()) {
+    std::fprintf(err, "%s: %.*s: read error after line %ld: %s\n", program, static_cast<int>(file.size()),
+                 file.data(), lines.number(), std::strerror(lines.error()));
+    skipped++;
+  }
+  return skipped;
+}

@@ -1,0 +1,22 @@
+// From protocol files to CSV rows.
+#pragma once
+
+#include <cstdio>
+#include <string_view>
+
+#include "export/csv.h"
+#include "export/protocol_reader.h"
+
+// The header record: file, protocol, line, name, profession, birth_year,
+// sex, test_date, q1-q75, the eight raw scores by scale label, the eight
+// percentages (FA_pct ...), IA, IV.
+void HeaderRecord(CsvRecord& r);
+
+// One protocol's record; file is the name the file was given by.
+void ProtocolRecord(CsvRecord& r, std::string_view file, const Protocol& p);
+
+// Writes the record of every sound protocol in the file to out and reports
+// every damaged or foreign block on err as "program: file:line: ...".
+// Returns the number of blocks skipped, one more if the file could not be
+// read to its end.
+int ExportFile(std::FILE* in, std::string_view file, std::FILE* out, std::FILE* err, const char* program);

@@ -1,0 +1,43 @@
+#include "export/linereader.h"
+
+#include <cerrno>
+#include <cstring>
+
+bool LineReader::Fill() {
+  pos_ = 0;
+  errno = 0;
+  len_ = std::fread(buf_, 1, sizeof buf_, file_);
+  if (len_ == 0 && std::ferror(file_)) error_ = errno;
+  return len_ > 0;
+}
+
+bool LineReader::Next() {
+  line_.clear();
+  overlong_ = false;
+  bool any = false;
+  for (;;) {
+    if (pos_ == len_ && !Fill()) {
+      if (!any || failed()) return false;
+      break;
+    }
+    any = true;
+    const char* start = buf_ + pos_;
+    const char* nl = static_cast<const char*>(std::memchr(start, '\n', len_ - pos_));
+    size_t n = nl ? static_cast<size_t>(nl - start) : len_ - pos_;
+    size_t room = kMaxLine + 1 - line_.size();  // one over, to see a CR at the limit
+    if (n > room) overlong_ = true;
+    line_.append(start, n < room ? n : room);
+    pos_ += n;
+    if (nl) {
+      pos_++;
+      break;
+    }
+  }
+  if (!line_.empty() && line_.back() == '\r' && !overlong_) line_.pop_back();
+  if (line_.size() > kMaxLine) {
+    line_.resize(kMaxLine);
+    overlong_ = true;
+  }
+  number_++;
+  return true;
+}

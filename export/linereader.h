@@ -1,0 +1,37 @@
+// Reads a file line by line through a fixed buffer, so that memory stays
+// flat however long the file, or a line in it, is.
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+class LineReader {
+ public:
+  // Longest line kept; protocol lines are at most 75 characters.
+  static constexpr size_t kMaxLine = 256;
+
+  explicit LineReader(std::FILE* file) : file_(file) {}
+
+  // Moves to the next line. A line ends at LF; a CR before it is dropped,
+  // so CR LF and bare LF files read alike. The last line needs no line end.
+  // Returns false at the end of the file or on a read error.
+  bool Next();
+
+  std::string_view line() const { return line_; }
+  long number() const { return number_; }  // of the current line, from 1
+  bool overlong() const { return overlong_; }  // line() holds its start only
+  bool failed() const { return std::ferror(file_) != 0; }
+  int error() const { return error_; }  // errno of the failed read
+
+ private:
+  bool Fill();
+
+  std::FILE* file_;
+  char buf_[1 << 16];
+  size_t pos_ = 0, len_ = 0;
+  std::string line_;
+  long number_ = 0;
+  bool overlong_ = false;
+  int error_ = 0;
+};

@@ -1,0 +1,86 @@
+// aggression-inventory-export: protocol files to CSV for spreadsheets and
+// statistics packages. Opens the protocol files for reading only.
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "export/export.h"
+#include "export/options.h"
+
+static const char kProgram[] = "aggression-inventory-export";
+
+// True when the output would land on one of the input files, which opening
+// it for writing would destroy.
+static bool OverwritesInput(const Options& o, std::string* file) {
+  struct stat out;
+  if (o.output.empty() ? fstat(1, &out) != 0 : stat(o.output.c_str(), &out) != 0) return false;
+  if (!S_ISREG(out.st_mode)) return false;
+  for (const std::string& f : o.files) {
+    struct stat in;
+    if (f != "-" && stat(f.c_str(), &in) == 0 && in.st_dev == out.st_dev && in.st_ino == out.st_ino) {
+      *file = f;
+      return true;
+    }
+  }
+  return false;
+}
+
+int main(int argc, char** argv) {
+  Options o;
+  std::string error;
+  if (!ParseOptions(argc, argv, &o, &error)) {
+    std::fprintf(stderr, "%s: %s\nTry '%s --help'.\n", kProgram, error.c_str(), kProgram);
+    return 2;
+  }
+  if (o.help) {
+    std::fputs(kUsage, stdout);
+    return 0;
+  }
+  if (o.version) {
+    std::printf("%s %s\n", kProgram, AI_VERSION);
+    return 0;
+  }
+  std::string input;
+  if (OverwritesInput(o, &input)) {
+    std::fprintf(stderr, "%s: the output is the protocol file %s; not writing over it\n", kProgram, input.c_str());
+    return 2;
+  }
+  std::string outName = o.output.empty() ? "standard output" : o.output;
+  std::FILE* out = o.output.empty() ? stdout : std::fopen(o.output.c_str(), "wb");
+  if (!out) {
+    std::fprintf(stderr, "%s: cannot write %s: %s\n", kProgram, outName.c_str(), std::strerror(errno));
+    return 2;
+  }
+  static char buffer[1 << 16];
+  std::setvbuf(out, buffer, _IOFBF, sizeof buffer);
+
+  if (o.bom) std::fputs("\xEF\xBB\xBF", out);
+  CsvRecord header;
+  HeaderRecord(header);
+  std::fwrite(header.text.data(), 1, header.text.size(), out);
+
+  int skipped = 0;
+  for (const std::string& f : o.files) {
+    std::FILE* in = f == "-" ? stdin : std::fopen(f.c_str(), "rb");
+    if (!in) {
+      std::fprintf(stderr, "%s: %s: cannot open: %s\n", kProgram, f.c_str(), std::strerror(errno));
+      skipped++;
+      continue;
+    }
+    skipped += ExportFile(in, f, out, stderr, kProgram);
+    if (in != stdin) std::fclose(in);
+  }
+
+  errno = 0;
+  bool written = std::fflush(out) == 0 && !std::ferror(out);
+  if (out != stdout) written = std::fclose(out) == 0 && written;
+  if (!written) {
+    std::fprintf(stderr, "%s: cannot write %s: %s\n", kProgram, outName.c_str(),
+                 errno ? std::strerror(errno) : "write error");
+    return 2;
+  }
+  return skipped > 0 ? 1 : 0;
+}

@@ -1,0 +1,56 @@
+#include "export/options.h"
+
+#include <string_view>
+
+const char kUsage[] =
+    "Usage: aggression-inventory-export [--output FILE] [--bom] FILE...\n"
+    "Writes the protocols of protocol files (protokol.txt) as CSV, UTF-8,\n"
+    "one row per protocol. Damaged protocols and lines that belong to no\n"
+    "protocol are reported on standard error and skipped. A FILE of - is\n"
+    "standard input.\n"
+    "\n"
+    "  -o, --output FILE  write the CSV to FILE instead of standard output\n"
+    "      --bom          begin the CSV with a UTF-8 byte order mark\n"
+    "  -h, --help         show this help and exit\n"
+    "  -V, --version      show the version and exit\n"
+    "\n"
+    "Exit status: 0 every protocol exported; 1 a protocol was damaged or a\n"
+    "file could not be read; 2 wrong usage or the output could not be written.\n";
+
+bool ParseOptions(int argc, char** argv, Options* o, std::string* error) {
+  bool options = true;
+  for (int i = 1; i < argc; i++) {
+    std::string_view a = argv[i];
+    if (!options || a == "-" || a.empty() || a[0] != '-') {
+      o->files.emplace_back(a);
+    } else if (a == "--") {
+      options = false;
+    } else if (a == "-h" || a == "--help") {
+      o->help = true;
+    } else if (a == "-V" || a == "--version") {
+      o->version = true;
+    } else if (a == "--bom") {
+      o->bom = true;
+    } else if (a == "-o" || a == "--output") {
+      if (i + 1 >= argc) {
+        *error = "option '" + std::string(a) + "' needs a file name";
+        return false;
+      }
+      o->output = argv[++i];
+    } else if (a.starts_with("--output=")) {
+      o->output = a.substr(9);
+    } else {
+      *error = "unknown option '" + std::string(a) + "'";
+      return false;
+    }
+    if (o->output.empty() && (a == "-o" || a == "--output" || a.starts_with("--output="))) {
+      *error = "the output file name is empty";
+      return false;
+    }
+  }
+  if (!o->help && !o->version && o->files.empty()) {
+    *error = "no protocol file given";
+    return false;
+  }
+  return true;
+}

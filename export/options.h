@@ -1,0 +1,19 @@
+// The command line of aggression-inventory-export.
+#pragma once
+
+#include <string>
+#include <vector>
+
+struct Options {
+  bool help = false;
+  bool version = false;
+  bool bom = false;          // begin the CSV with a UTF-8 byte order mark
+  std::string output;        // empty: standard output
+  std::vector<std::string> files;
+};
+
+// Fills options from argv. On wrong usage returns false with the reason in
+// *error. "--" ends the options; a lone "-" stands for standard input.
+bool ParseOptions(int argc, char** argv, Options* options, std::string* error);
+
+extern const char kUsage[];

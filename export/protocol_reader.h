@@ -1,0 +1,53 @@
+// Reads protocols from a protocol file: the 30-line blocks the program
+// appends, checked line by line and rescored from their answer tables.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "export/linereader.h"
+#include "scoring/scalekey.h"
+
+constexpr int kProtocolLines = 30;
+
+struct Protocol {
+  int number;  // among the protocol starts in the file, from 1
+  long line;   // of its first line
+  // Header fields as CP866 text; sexWord is "Мужской" or "Женский".
+  std::string subjectName, profession, birthYear, sexWord, testDate;
+  int16_t answers[kItemCount];
+  int16_t raw[kScaleCount];
+  int16_t percent[kScaleCount];
+  int16_t ia, iv;
+};
+
+// A block that is not a whole, consistent protocol. Lines first..last of
+// the file were skipped because of it.
+struct Damage {
+  int number;  // of the protocol it belongs to; 0 for lines outside any
+  long line;   // where the fault shows
+  std::string what;
+  long first, last;
+};
+
+class ProtocolReader {
+ public:
+  explicit ProtocolReader(LineReader& in) : in_(in) {}
+
+  enum Result { kProtocol, kDamage, kEnd };
+
+  // The next protocol, or the next damaged or foreign block, or the end of
+  // the file. After a damaged block reading goes on at the next line that
+  // starts a protocol.
+  Result Next(Protocol* p, Damage* d);
+
+ private:
+  bool Fetch();
+  bool AtStart() const;
+  std::string Check(int k, std::string_view s, Protocol* p, int16_t* raw);
+  void SkipToStart(Damage* d);
+
+  LineReader& in_;
+  bool held_ = false;  // the current line is not used up yet
+  int starts_ = 0;
+};
