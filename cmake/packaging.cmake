@@ -15,6 +15,7 @@ set(CPACK_PACKAGE_INSTALL_DIRECTORY aggression-inventory)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "aggression-inventory <${AI_CONTACT_EMAIL}>")
 set(CPACK_DEBIAN_PACKAGE_SECTION science)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_STRIP_FILES ON)
 # The depends come from dpkg-shlibdeps when it is there (libncursesw6, libc6,
 # libstdc++6 ...); the stated line stands in where it is not.
 find_program(AI_DPKG_SHLIBDEPS dpkg-shlibdeps)

@@ -1,0 +1,417 @@
+// The protocol export: reading protocol files back, rescoring them, CSV.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "console/cp866.h"
+#include "export/csv.h"
+#include "export/options.h"
+#include "export/protocol_reader.h"
+#include "export/utf8.h"
+#include "tests/harness.h"
+
+namespace {
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void WriteFile(const std::string& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+std::string Sample() { return ReadFile(AI_SOURCE_DIR "/tests/fixtures/sample-protocol.txt"); }
+
+// The sample's 30 lines without their CR LF.
+std::vector<std::string> SampleLines() {
+  std::vector<std::string> lines;
+  std::string s = Sample();
+  for (size_t at = 0, nl; (nl = s.find("\r\n", at)) != std::string::npos; at = nl + 2)
+    lines.push_back(s.substr(at, nl - at));
+  return lines;
+}
+
+std::string Join(const std::vector<std::string>& lines) {
+  std::string s;
+  for (const std::string& l : lines) s += l + "\r\n";
+  return s;
+}
+
+void Replace(std::string& line, const std::string& from, const std::string& to) {
+  size_t at = line.find(from);
+  ASSERT_NE(at, std::string::npos) << from;
+  line.replace(at, from.size(), to);
+}
+
+struct Outcome {
+  std::vector<Protocol> protocols;
+  std::vector<Damage> damages;
+};
+
+Outcome ReadAll(const std::string& bytes) {
+  Outcome o;
+  std::FILE* f = fmemopen(const_cast<char*>(bytes.data()), bytes.size(), "r");
+  LineReader lines(f);
+  ProtocolReader reader(lines);
+  Protocol p;
+  Damage d;
+  for (ProtocolReader::Result r; (r = reader.Next(&p, &d)) != ProtocolReader::kEnd;) {
+    if (r == ProtocolReader::kProtocol) o.protocols.push_back(p);
+    else o.damages.push_back(d);
+  }
+  std::fclose(f);
+  return o;
+}
+
+std::vector<std::string> Split(const std::string& s, const std::string& by) {
+  std::vector<std::string> parts;
+  size_t at = 0;
+  for (size_t next; (next = s.find(by, at)) != std::string::npos; at = next + by.size())
+    parts.push_back(s.substr(at, next - at));
+  parts.push_back(s.substr(at));
+  return parts;
+}
+
+// Runs the export with args in the current directory; stdout goes to
+// out.txt unless redirect says otherwise, stderr to err.txt.
+int Export(const std::string& args, const std::string& redirect = ">out.txt") {
+  std::string cmd = std::string(AI_EXPORT_BINARY) + " " + args + " 2>err.txt " + redirect;
+  int status = std::system(cmd.c_str());
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+}  // namespace
+
+TEST(ExportReader, SampleProtocolFieldByField) {
+  Outcome o = ReadAll(Sample());
+  ASSERT_EQ(o.protocols.size(), 1u);
+  EXPECT_TRUE(o.damages.empty());
+  const Protocol& p = o.protocols[0];
+  EXPECT_EQ(p.number, 1);
+  EXPECT_EQ(p.line, 1);
+  EXPECT_EQ(p.subjectName, "Пробная Запись"_cp);
+  EXPECT_EQ(p.profession, "инженер-технолог"_cp);
+  EXPECT_EQ(p.birthYear, "1961");
+  EXPECT_EQ(p.sexWord, "Мужской"_cp);
+  EXPECT_EQ(p.testDate, "15.04.1999");
+  for (int i = 0; i < kItemCount; i++) EXPECT_EQ(p.answers[i], (i + 1) % 2) << "item " << i + 1;
+  const int16_t raw[] = {5, 2, 5, 1, 6, 3, 9, 3}, percent[] = {50, 22, 45, 20, 75, 30, 69, 33};
+  for (int k = 0; k < kScaleCount; k++) {
+    EXPECT_EQ(p.raw[k], raw[k]) << ScaleLabels[k];
+    EXPECT_EQ(p.percent[k], percent[k]) << ScaleLabels[k];
+  }
+  EXPECT_EQ(p.ia, 47);
+  EXPECT_EQ(p.iv, 53);
+}
+
+// Each case spoils the middle one of three sample protocols (file lines
+// 31-60); the first and the last are still read, the middle one is skipped
+// whole and named with the line where the fault shows.
+TEST(ExportReader, DamagedProtocolInTheMiddleIsSkipped) {
+  struct Case {
+    const char* name;
+    std::function<void(std::vector<std::string>&)> spoil;  // on lines 1-30 of the protocol
+    long line;
+    std::string what;
+  };
+  const Case cases[] = {
+      {"second title line", [](auto& l) { l[1] = "и форм агрессии"_cp; }, 32, "second title line"},
+      {"empty name", [](auto& l) { l[2] = "Испытуемый: "_cp; }, 33, "name is empty"},
+      {"name too long", [](auto& l) { l[2] = "Испытуемый: "_cp + std::string(61, 'A'); }, 33,
+       "longer than 60"},
+      {"letter in the year", [](auto& l) { Replace(l[4], "1961", "19x1"); }, 35, "birth year"},
+      {"unknown sex word", [](auto& l) { Replace(l[4], "Мужской"_cp, "Мужчина"_cp); }, 35, "sex"},
+      {"date in words", [](auto& l) { Replace(l[5], "15.04.1999", "15 04 1999"); }, 36, "test date"},
+      {"count mark against the key", [](auto& l) { Replace(l[8], " 1+1", " 1+0"); }, 39,
+       "item 1: the count mark"},
+      {"cell of another item", [](auto& l) { Replace(l[8], " 2-0", " 3-0"); }, 39,
+       "column KA: expected the cell of item 2"},
+      {"answer mark unreadable", [](auto& l) { Replace(l[9], "13+1", "13?1"); }, 40, "item 13: the answer mark"},
+      {"trailing blanks stripped", [](auto& l) { l[11].erase(l[11].find_last_not_of(' ') + 1); }, 42,
+       "row 4 is 53 characters long"},
+      {"answer changed with its count mark", [](auto& l) { Replace(l[8], " 1+1", " 1-0"); }, 53,
+       "raw scores disagree with the answers: FA reads 5, the answers give 4"},
+      {"raw score changed", [](auto& l) { Replace(l[22], "  2 ", "  3 "); }, 53, "KA reads 3, the answers give 2"},
+      {"item count changed", [](auto& l) { Replace(l[23], " 13 ", " 12 "); }, 54, "item counts disagree"},
+      {"percentage changed", [](auto& l) { Replace(l[25], " 69 ", " 70 "); }, 56,
+       "percentages disagree with the answers: VA reads 70, the answers give 69"},
+      {"IA changed", [](auto& l) { Replace(l[27], "= 47", "= 48"); }, 58, "IA line"},
+      {"IV from other percentages", [](auto& l) { Replace(l[28], "75+30", "75+31"); }, 59, "IV line"},
+      {"form feed lost", [](auto& l) { l[29] = ""; }, 60, "form feed"},
+      {"a line lost from the table", [](auto& l) { l.erase(l.begin() + 14); }, 45, "answer table row 7"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> spoilt = SampleLines();
+    c.spoil(spoilt);
+    Outcome o = ReadAll(Sample() + Join(spoilt) + Sample());
+    ASSERT_EQ(o.damages.size(), 1u);
+    const Damage& d = o.damages[0];
+    EXPECT_EQ(d.number, 2);
+    EXPECT_EQ(d.line, c.line);
+    EXPECT_NE(d.what.find(c.what), std::string::npos) << d.what;
+    EXPECT_EQ(d.first, 31);
+    EXPECT_EQ(d.last, 30 + static_cast<long>(spoilt.size()));
+    ASSERT_EQ(o.protocols.size(), 2u);
+    EXPECT_EQ(o.protocols[0].line, 1);
+    EXPECT_EQ(o.protocols[1].number, 3);
+    EXPECT_EQ(o.protocols[1].line, 31 + static_cast<long>(spoilt.size()));
+  }
+}
+
+TEST(ExportReader, TruncatedProtocols) {
+  std::vector<std::string> head = SampleLines();
+  head.resize(14);
+  // Cut short by the next protocol: it starts where line 15 should be.
+  Outcome o = ReadAll(Sample() + Join(head) + Sample());
+  ASSERT_EQ(o.damages.size(), 1u);
+  EXPECT_EQ(o.damages[0].line, 45);
+  EXPECT_NE(o.damages[0].what.find("new protocol starts at line 15"), std::string::npos) << o.damages[0].what;
+  EXPECT_EQ(o.damages[0].first, 31);
+  EXPECT_EQ(o.damages[0].last, 44);
+  ASSERT_EQ(o.protocols.size(), 2u);
+  EXPECT_EQ(o.protocols[1].number, 3);
+  EXPECT_EQ(o.protocols[1].line, 45);
+
+  // Cut short by the end of the file, with and without the last line end.
+  for (std::string tail : {Join(head), Join(head).substr(0, Join(head).size() - 2)}) {
+    o = ReadAll(Sample() + tail);
+    ASSERT_EQ(o.damages.size(), 1u);
+    EXPECT_EQ(o.damages[0].line, 44);
+    EXPECT_NE(o.damages[0].what.find("file ends at line 14"), std::string::npos) << o.damages[0].what;
+    EXPECT_EQ(o.protocols.size(), 1u);
+  }
+
+  // The form feed line is all there is to lose: its line end may be missing.
+  std::string noLastEnd = Sample();
+  noLastEnd.resize(noLastEnd.size() - 2);
+  o = ReadAll(noLastEnd);
+  EXPECT_EQ(o.protocols.size(), 1u);
+  EXPECT_TRUE(o.damages.empty());
+}
+
+TEST(ExportReader, ForeignLines) {
+  // Not a protocol file at all, binary bytes and all.
+  Outcome o = ReadAll(std::string("name;score\r\nIvanov;5\r\n\0\x1a\xff\r\n", 27));
+  EXPECT_TRUE(o.protocols.empty());
+  ASSERT_EQ(o.damages.size(), 1u);
+  EXPECT_EQ(o.damages[0].number, 0);
+  EXPECT_EQ(o.damages[0].line, 1);
+  EXPECT_EQ(o.damages[0].last, 3);
+
+  // Stray lines between protocols, one of them far too long for any
+  // protocol line, and a blank line at the end.
+  o = ReadAll(Sample() + "note\r\n" + std::string(100000, 'x') + "\r\n" + Sample() + "\r\n");
+  ASSERT_EQ(o.damages.size(), 2u);
+  EXPECT_EQ(o.damages[0].line, 31);
+  EXPECT_EQ(o.damages[0].last, 32);
+  EXPECT_EQ(o.damages[1].line, 63);
+  ASSERT_EQ(o.protocols.size(), 2u);
+  EXPECT_EQ(o.protocols[1].number, 2);
+  EXPECT_EQ(o.protocols[1].line, 33);
+}
+
+TEST(ExportReader, BareLineFeedsReadLikeCrLf) {
+  std::string s = Sample(), lf;
+  for (char c : s)
+    if (c != '\r') lf += c;
+  Outcome o = ReadAll(lf + s);
+  EXPECT_TRUE(o.damages.empty());
+  EXPECT_EQ(o.protocols.size(), 2u);
+}
+
+TEST(ExportCsv, QuotesOnlyWhatNeedsIt) {
+  struct Case {
+    std::string field, written;
+  } const cases[] = {
+      {"Иванов", "Иванов"},
+      {"", ""},
+      {"Иванов, Пётр", "\"Иванов, Пётр\""},
+      {"say \"yes\"", "\"say \"\"yes\"\"\""},
+      {"two\r\nlines", "\"two\r\nlines\""},
+      {"lf\nonly", "\"lf\nonly\""},
+  };
+  for (const Case& c : cases) {
+    CsvRecord r;
+    r.Add(c.field);
+    EXPECT_EQ(r.text, c.written) << c.field;
+  }
+  CsvRecord r;
+  r.Add("");
+  r.Add(-5);
+  r.Add("a,b");
+  r.End();
+  EXPECT_EQ(r.text, ",-5,\"a,b\"\r\n");
+}
+
+TEST(ExportCsv, Cp866ToUtf8) {
+  std::string out;
+  AppendUtf8(out, "Ёё АЯая рп -1.9/"_cp);
+  AppendUtf8(out, "\xb0\xdb\xfc");  // shade, block, numero sign
+  EXPECT_EQ(out, "Ёё АЯая рп -1.9/░█№");
+}
+
+TEST(ExportOptions, Usage) {
+  struct Case {
+    std::vector<const char*> args;
+    bool ok;
+    std::string output;
+    bool bom;
+    size_t files;
+    std::string error;
+  } const cases[] = {
+      {{"p.txt"}, true, "", false, 1, ""},
+      {{"--bom", "-o", "out.csv", "a", "b"}, true, "out.csv", true, 2, ""},
+      {{"a", "--output=r.csv", "b"}, true, "r.csv", false, 2, ""},
+      {{"--", "--bom", "-"}, true, "", false, 2, ""},
+      {{"--help"}, true, "", false, 0, ""},
+      {{}, false, "", false, 0, "no protocol file given"},
+      {{"--bom"}, false, "", true, 0, "no protocol file given"},
+      {{"a", "--output"}, false, "", false, 1, "'--output' needs a file name"},
+      {{"--output=", "a"}, false, "", false, 0, "empty"},
+      {{"-x", "a"}, false, "", false, 0, "unknown option '-x'"},
+      {{"--outptu", "r", "a"}, false, "", false, 0, "unknown option '--outptu'"},
+  };
+  for (const Case& c : cases) {
+    std::vector<char*> argv{const_cast<char*>("aggression-inventory-export")};
+    for (const char* a : c.args) argv.push_back(const_cast<char*>(a));
+    Options o;
+    std::string error;
+    bool ok = ParseOptions(static_cast<int>(argv.size()), argv.data(), &o, &error);
+    SCOPED_TRACE(c.args.empty() ? "(none)" : c.args[0]);
+    EXPECT_EQ(ok, c.ok) << error;
+    if (ok) {
+      EXPECT_EQ(o.output, c.output);
+      EXPECT_EQ(o.bom, c.bom);
+      EXPECT_EQ(o.files.size(), c.files);
+    } else {
+      EXPECT_NE(error.find(c.error), std::string::npos) << error;
+    }
+  }
+}
+
+// The program as a user runs it: the CSV it writes, its messages and its
+// exit status.
+TEST(ExportCommand, SampleRowFieldByField) {
+  TempDir dir;
+  WriteFile("sample.txt", Sample());
+  ASSERT_EQ(Export("sample.txt"), 0) << dir.Read("err.txt");
+  EXPECT_EQ(dir.Read("err.txt"), "");
+  std::vector<std::string> records = Split(dir.Read("out.txt"), "\r\n");
+  ASSERT_EQ(records.size(), 3u);  // header, the protocol, and nothing after the last CR LF
+  EXPECT_EQ(records[2], "");
+  std::vector<std::string> header = Split(records[0], ","), row = Split(records[1], ",");
+
+  std::vector<std::string> names = {"file", "protocol", "line", "name", "profession", "birth_year", "sex",
+                                    "test_date"};
+  std::vector<std::string> want = {"sample.txt", "1", "1", "Пробная Запись", "инженер-технолог", "1961",
+                                   "Мужской", "15.04.1999"};
+  for (int i = 1; i <= 75; i++) {
+    names.push_back("q" + std::to_string(i));
+    want.push_back(i % 2 ? "1" : "0");
+  }
+  for (const char* s : {"FA", "KA", "Ra", "Ne", "Ob", "Po", "VA", "CV"}) names.push_back(s);
+  for (const char* s : {"FA", "KA", "Ra", "Ne", "Ob", "Po", "VA", "CV"}) names.push_back(std::string(s) + "_pct");
+  for (const char* v : {"5", "2", "5", "1", "6", "3", "9", "3", "50", "22", "45", "20", "75", "30", "69", "33"})
+    want.push_back(v);
+  names.insert(names.end(), {"IA", "IV"});
+  want.insert(want.end(), {"47", "53"});
+  EXPECT_EQ(header, names);
+  EXPECT_EQ(row, want);
+}
+
+TEST(ExportCommand, ExitStatusAndMessages) {
+  TempDir dir;
+  WriteFile("sample.txt", Sample());
+  std::vector<std::string> spoilt = SampleLines();
+  Replace(spoilt[22], "  5 ", "  6 ");
+  const std::string damaged = Sample() + Join(spoilt) + Sample();
+  WriteFile("damaged.txt", damaged);
+  WriteFile("notes.txt", "Protocols of group 3\r\n");
+  WriteFile("empty.txt", "");
+
+  struct Case {
+    std::string args;
+    int status;
+    size_t rows;  // CSV records after the header; -1: no CSV at all
+    std::string err;
+  } const cases[] = {
+      {"sample.txt empty.txt", 0, 1, ""},
+      {"damaged.txt", 1, 2,
+       "aggression-inventory-export: damaged.txt:53: protocol 2 (from line 31): raw scores disagree with the "
+       "answers: FA reads 6, the answers give 5; lines 31-60 skipped\n"},
+      {"notes.txt sample.txt", 1, 1,
+       "aggression-inventory-export: notes.txt:1: not part of a protocol; line 1 skipped\n"},
+      {"missing.txt sample.txt", 1, 1, "aggression-inventory-export: missing.txt: cannot open: "},
+      {"- < sample.txt", 0, 1, ""},
+      {"", 2, size_t(-1), "aggression-inventory-export: no protocol file given\n"},
+      {"--rows sample.txt", 2, size_t(-1), "aggression-inventory-export: unknown option '--rows'"},
+      {"sample.txt -o", 2, size_t(-1), "aggression-inventory-export: option '-o' needs a file name"},
+      {"--output sample.txt sample.txt", 2, size_t(-1), "aggression-inventory-export: the output is the protocol file sample.txt"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args);
+    EXPECT_EQ(Export(c.args), c.status);
+    std::string err = dir.Read("err.txt");
+    EXPECT_EQ(err.substr(0, c.err.size()), c.err);
+    if (c.err.empty()) {
+      EXPECT_EQ(err, "");
+    }
+    std::string out = dir.Read("out.txt");
+    if (c.rows == size_t(-1)) {
+      EXPECT_EQ(out, "");
+    } else {
+      EXPECT_EQ(Split(out, "\r\n").size(), c.rows + 2) << out;
+    }
+  }
+  // Nothing was written to a protocol file, not even when asked to.
+  EXPECT_EQ(Export("sample.txt", ">>sample.txt"), 2);
+  EXPECT_EQ(dir.Read("sample.txt"), Sample());
+  EXPECT_EQ(dir.Read("damaged.txt"), damaged);
+}
+
+TEST(ExportCommand, OutputFileBomHelpVersion) {
+  TempDir dir;
+  WriteFile("sample.txt", Sample());
+  ASSERT_EQ(Export("--bom --output results.csv sample.txt"), 0);
+  EXPECT_EQ(dir.Read("out.txt"), "");
+  EXPECT_EQ(dir.Read("results.csv").substr(0, 8), "\xEF\xBB\xBF" "file,");
+  ASSERT_EQ(Export("sample.txt"), 0);
+  EXPECT_EQ(dir.Read("results.csv").substr(3), dir.Read("out.txt"));
+
+  EXPECT_EQ(Export("--help"), 0);
+  EXPECT_EQ(dir.Read("out.txt").substr(0, 34), "Usage: aggression-inventory-export");
+  EXPECT_EQ(Export("--version"), 0);
+  EXPECT_EQ(dir.Read("out.txt").substr(0, 28), "aggression-inventory-export ");
+
+  // A full disk is a failure, not a success.
+  EXPECT_EQ(Export("sample.txt", ">/dev/full"), 2);
+  EXPECT_NE(dir.Read("err.txt").find("cannot write standard output"), std::string::npos);
+}
+
+// Both programs and their man pages land under the prefix and run from there.
+TEST(Install, IntoTemporaryPrefix) {
+  TempDir dir;
+  std::string cmd = std::string("\"") + AI_CMAKE_COMMAND + "\" --install \"" + AI_BUILD_DIR + "\" --prefix \"" +
+                    dir.path + "/usr\" >install.txt 2>&1";
+  ASSERT_EQ(std::system(cmd.c_str()), 0) << dir.Read("install.txt");
+  for (const char* f : {"usr/bin/aggression-inventory", "usr/bin/aggression-inventory-export",
+                        "usr/share/man/man1/aggression-inventory.1", "usr/share/man/man1/aggression-inventory-export.1"})
+    EXPECT_TRUE(dir.Exists(f)) << f;
+
+  WriteFile("protokol.txt", Sample());
+  EXPECT_EQ(std::system("usr/bin/aggression-inventory-export protokol.txt >out.csv"), 0);
+  std::vector<std::string> records = Split(dir.Read("out.csv"), "\r\n");
+  ASSERT_EQ(records.size(), 3u);
+  EXPECT_EQ(records[1].substr(0, 44), "protokol.txt,1,1,Пробная Запись");
+
+  // Without a terminal the program refuses to start.
+  int status = std::system("usr/bin/aggression-inventory </dev/null >screen.txt 2>&1");
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) != 0) << status;
+}
