@@ -37,8 +37,8 @@ bool WriteAll(int fd, const char* p, int32_t n) {
 }
 
 // Under the lock: the end is where this protocol lands. Only a regular
-// file will do (a FIFO would block, a device swallow the protocol), and
-// only up to the offset protocolStart can still address. A write or flush
+// file will do (a device would swallow the protocol or fill without end),
+// and only up to the offset protocolStart can still address. A write or flush
 // that fails is undone, so the file never keeps part of a protocol.
 bool AppendLocked(int fd, const ProtocolText& text, int32_t* start) {
   struct stat st;
@@ -57,7 +57,7 @@ bool AppendLocked(int fd, const ProtocolText& text, int32_t* start) {
 }  // namespace
 
 bool AppendProtocol(const ProtocolText& text, int32_t* start) {
-  int fd = open(kProtocolFile, O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0644);
+  int fd = open(kProtocolFile, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
   if (fd < 0) return false;
   // A file size limit (ulimit -f) must fail the write, not end the program.
   struct sigaction ignore {}, previous {};

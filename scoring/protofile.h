@@ -21,6 +21,7 @@ extern ProtocolText lastProtocol;
 extern bool lastProtocolSaved;
 
 // Appends text to protokol.txt with one write under an advisory lock and
-// makes it durable. *start receives the offset at which it landed. Returns
-// false, leaving the file as it was, on any failure.
+// makes it durable; *start receives the offset at which it landed. Returns
+// false on any failure; a write or flush that failed is undone, so the file
+// keeps what it held before.
 bool AppendProtocol(const ProtocolText& text, int32_t* start);

@@ -1,0 +1,268 @@
+// protokol.txt under failure, size and a second writer.
+#include <fcntl.h>
+#include <grp.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <string>
+
+#include "admin/subject.h"
+#include "console/cp866.h"
+#include "scoring/protocol.h"
+#include "scoring/protofile.h"
+#include "scoring/textscreen.h"
+#include "tests/harness.h"
+
+namespace {
+
+SubjectRecord Subject(const char* name) {
+  SubjectRecord r{};
+  std::snprintf(r.subjectName, sizeof r.subjectName, "%s", name);
+  std::strcpy(r.profession, "инженер-технолог"_cp);
+  std::strcpy(r.birthYear, "1961");
+  std::strcpy(r.sex, "М"_cp);
+  std::strcpy(r.testDate, "15.04.1999");
+  return r;
+}
+
+AnswerSheet OddYes() {
+  AnswerSheet s{};
+  for (int i = 0; i < kItemCount; i++) s.answers[i] = (i + 1) % 2;
+  return s;
+}
+
+void Write(const SubjectRecord& r) {
+  ScriptPresenter p({key::kEsc, key::kEsc});
+  RunScript(p, [&] { WriteProtocol(r, OddYes()); });
+}
+
+std::string Last() { return std::string(lastProtocol.bytes, lastProtocol.length); }
+
+// What one administration in a child process reports back.
+struct Outcome {
+  bool finished;  // within the time allowed
+  bool saved;
+  int32_t start;
+  int32_t length;
+};
+
+// Runs prepare (privileges, limits) and one WriteProtocol in a child, so a
+// hang or a changed identity cannot affect the test process.
+Outcome WriteInChild(const std::function<bool()>& prepare) {
+  int fds[2];
+  EXPECT_EQ(pipe(fds), 0);
+  pid_t pid = fork();
+  if (pid == 0) {
+    close(fds[0]);
+    Outcome o{};
+    if (prepare()) {
+      protocolStart = 77;
+      Write(Subject("Пробная Запись"_cp));
+      o = Outcome{true, lastProtocolSaved, protocolStart, lastProtocol.length};
+    }
+    (void)!write(fds[1], &o, sizeof o);
+    _exit(0);
+  }
+  close(fds[1]);
+  Outcome o{};
+  pollfd pfd{fds[0], POLLIN, 0};
+  if (poll(&pfd, 1, 20000) == 1 && read(fds[0], &o, sizeof o) != sizeof o) o = Outcome{};
+  if (!o.finished) kill(pid, SIGKILL);
+  waitpid(pid, nullptr, 0);
+  close(fds[0]);
+  return o;
+}
+
+// As root, permissions stop nobody: the child becomes "nobody" first.
+bool DropPrivileges() {
+  if (geteuid() != 0) return true;
+  return setgroups(0, nullptr) == 0 && setgid(65534) == 0 && setuid(65534) == 0;
+}
+
+bool CanDropPrivileges() {
+  if (geteuid() != 0) return true;
+  pid_t pid = fork();
+  if (pid == 0) _exit(DropPrivileges() ? 0 : 1);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// Type, mode and size of path, and the contents of a regular file (never of
+// a device: /dev/full reads without end).
+std::string Describe(const TempDir& dir, const char* name) {
+  struct stat st;
+  if (lstat(name, &st) != 0) return "missing";
+  std::string d = std::to_string(st.st_mode) + "/" + std::to_string(st.st_size);
+  return S_ISREG(st.st_mode) ? d + "/" + dir.Read(name) : d;
+}
+
+}  // namespace
+
+// Every way the append can fail is reported, the protocol stays in memory
+// for the screen, and what the file held before is left as it was.
+TEST(ProtocolFile, FailuresAreReportedAndChangeNothing) {
+  const std::string earlier = "earlier protocols\r\n\f\r\n";
+  struct Case {
+    const char* name;
+    std::function<void(TempDir&)> setup;
+    std::function<bool()> prepare;
+    bool unprivileged;
+  } cases[] = {
+      {"a directory named protokol.txt", [](TempDir&) { mkdir(kProtocolFile, 0755); },
+       [] { return true; }, false},
+      {"a full disk (/dev/full)", [](TempDir&) { (void)!symlink("/dev/full", kProtocolFile); },
+       [] { return true; }, false},
+      {"a device that swallows it (/dev/null)",
+       [](TempDir&) { (void)!symlink("/dev/null", kProtocolFile); }, [] { return true; }, false},
+      {"the size limit reached in mid-protocol",
+       [&](TempDir&) {
+         int fd = open(kProtocolFile, O_WRONLY | O_CREAT, 0644);
+         (void)!write(fd, earlier.data(), earlier.size());
+         close(fd);
+       },
+       [&] {
+         rlimit limit{earlier.size() + 500, earlier.size() + 500};
+         return setrlimit(RLIMIT_FSIZE, &limit) == 0;
+       },
+       false},
+      {"a read-only file",
+       [&](TempDir& dir) {
+         int fd = open(kProtocolFile, O_WRONLY | O_CREAT, 0444);
+         (void)!write(fd, earlier.data(), earlier.size());
+         close(fd);
+         chmod(dir.path.c_str(), 0755);
+       },
+       DropPrivileges, true},
+      {"a read-only folder", [](TempDir& dir) { chmod(dir.path.c_str(), 0555); }, DropPrivileges,
+       true},
+  };
+  bool canDrop = CanDropPrivileges();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.unprivileged && !canDrop) {
+      std::printf("skipped \"%s\": running as root and cannot become nobody\n", c.name);
+      continue;
+    }
+    TempDir dir;
+    c.setup(dir);
+    std::string before = Describe(dir, kProtocolFile);
+    Outcome o = WriteInChild(c.prepare);
+    ASSERT_TRUE(o.finished) << "the administration did not reach the protocol screen";
+    EXPECT_FALSE(o.saved);
+    EXPECT_EQ(o.start, 77) << "the read-back place must not move";
+    EXPECT_EQ(o.length, 1349) << "the protocol stays in memory";
+    EXPECT_EQ(Describe(dir, kProtocolFile), before);
+  }
+  if (!canDrop) GTEST_SKIP() << "read-only cases need a user that permissions stop";
+}
+
+// protocolStart is signed 32-bit: a protocol may begin at 2 GiB - 1 at the
+// latest. Past that it is not written, since it could not be read back.
+TEST(ProtocolFile, OffsetsBeyondReachAreRefused) {
+  struct {
+    off_t size;
+    bool saved;
+  } cases[] = {{INT32_MAX, true}, {off_t{INT32_MAX} + 1, false}, {off_t{3} << 30, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.size);
+    TempDir dir;
+    int fd = open(kProtocolFile, O_WRONLY | O_CREAT, 0644);
+    ASSERT_EQ(ftruncate(fd, c.size), 0);
+    close(fd);
+    protocolStart = 5;
+    Write(Subject("Пробная Запись"_cp));
+    struct stat st;
+    ASSERT_EQ(stat(kProtocolFile, &st), 0);
+    EXPECT_EQ(lastProtocolSaved, c.saved);
+    EXPECT_EQ(st.st_size, c.saved ? c.size + 1349 : c.size);
+    EXPECT_EQ(protocolStart, c.saved ? INT32_MAX : 5);
+  }
+}
+
+// Seek, never scan: 500 MB in front costs nothing, and the protocol lands
+// exactly at the old end.
+TEST(ProtocolFile, LargeFileInFront) {
+  double seconds[2];
+  const off_t sizes[2] = {0, off_t{500} << 20};
+  for (int i = 0; i < 2; i++) {
+    TempDir dir;
+    int fd = open(kProtocolFile, O_WRONLY | O_CREAT, 0644);
+    ASSERT_EQ(ftruncate(fd, sizes[i]), 0);
+    close(fd);
+    auto t0 = std::chrono::steady_clock::now();
+    Write(Subject("Пробная Запись"_cp));
+    seconds[i] = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    ASSERT_TRUE(lastProtocolSaved);
+    EXPECT_EQ(protocolStart, sizes[i]);
+    char back[kProtocolMax];
+    fd = open(kProtocolFile, O_RDONLY);
+    EXPECT_EQ(pread(fd, back, sizeof back, sizes[i]), 1349);
+    close(fd);
+    EXPECT_EQ(std::string(back, 1349), Last());
+  }
+  std::printf("protocol written and shown: %.2f ms with an empty file, %.2f ms behind 500 MB\n",
+              seconds[0] * 1e3, seconds[1] * 1e3);
+  EXPECT_LT(seconds[1], 0.5);
+}
+
+// Two instances in one folder, appending at once: the file holds only whole
+// protocols, each intact, and each instance reads back its own.
+TEST(ProtocolFile, TwoInstancesNeverInterleave) {
+  constexpr int kEach = 150;
+  TempDir dir;
+  pid_t pids[2];
+  for (int k = 0; k < 2; k++) {
+    pids[k] = fork();
+    if (pids[k] == 0) {
+      int bad = 0;
+      int fd = open(kProtocolFile, O_RDONLY | O_CREAT, 0644);
+      for (int i = 0; i < kEach; i++) {
+        char name[32];
+        std::snprintf(name, sizeof name, "%c %03d", 'A' + k, i);
+        Write(Subject(name));
+        char back[kProtocolMax];
+        if (!lastProtocolSaved ||
+            pread(fd, back, lastProtocol.length, protocolStart) != lastProtocol.length ||
+            std::memcmp(back, lastProtocol.bytes, lastProtocol.length) != 0)
+          bad++;
+      }
+      _exit(bad > 100 ? 100 : bad);
+    }
+  }
+  for (pid_t pid : pids) {
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "protocols not saved or not read back as written";
+  }
+
+  TempDir scratch;
+  Write(Subject("A 000"));
+  const std::string model = Last();
+  const std::string nameLine = "Испытуемый: "_cp;
+  const size_t at = model.find(nameLine) + nameLine.size();
+  std::string file = dir.Read(kProtocolFile);
+  ASSERT_EQ(file.size(), 2u * kEach * model.size());
+  bool seen[2][kEach] = {};
+  for (size_t off = 0; off < file.size(); off += model.size()) {
+    std::string p = file.substr(off, model.size()), name = p.substr(at, 5);
+    int k = name[0] - 'A', i = std::atoi(name.c_str() + 2);
+    ASSERT_TRUE(k >= 0 && k < 2 && i >= 0 && i < kEach) << "at " << off;
+    std::string expect = model;
+    expect.replace(at, 5, name);
+    ASSERT_EQ(p, expect) << "at " << off;
+    EXPECT_FALSE(seen[k][i]);
+    seen[k][i] = true;
+  }
+}
