@@ -36,6 +36,16 @@ bool WriteAll(int fd, const char* p, int32_t n) {
   return true;
 }
 
+// The first protocol of a file made since the last flush of its folder
+// needs the folder's entry on the disk too. Best effort: not every file
+// system can flush a folder.
+void SyncFolder() {
+  int fd = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  fsync(fd);
+  close(fd);
+}
+
 // Under the lock: the end is where this protocol lands. Only a regular
 // file will do (a device would swallow the protocol or fill without end),
 // and only up to the offset protocolStart can still address. A write or flush
@@ -50,6 +60,7 @@ bool AppendLocked(int fd, const ProtocolText& text, int32_t* start) {
     if (ftruncate(fd, end) == 0) fsync(fd);
     return false;
   }
+  if (end == 0) SyncFolder();
   *start = static_cast<int32_t>(end);
   return true;
 }
@@ -57,6 +68,7 @@ bool AppendLocked(int fd, const ProtocolText& text, int32_t* start) {
 }  // namespace
 
 bool AppendProtocol(const ProtocolText& text, int32_t* start) {
+  if (text.length <= 0 || text.length > kProtocolMax) return false;
   int fd = open(kProtocolFile, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
   if (fd < 0) return false;
   // A file size limit (ulimit -f) must fail the write, not end the program.
