@@ -3,16 +3,19 @@
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "admin/subject.h"
 #include "console/cp866.h"
 #include "export/csv.h"
 #include "export/options.h"
 #include "export/protocol_reader.h"
 #include "export/utf8.h"
+#include "scoring/protocol.h"
 #include "tests/harness.h"
 
 namespace {
@@ -393,6 +396,64 @@ TEST(ExportCommand, OutputFileBomHelpVersion) {
   // A full disk is a failure, not a success.
   EXPECT_EQ(Export("sample.txt", ">/dev/full"), 2);
   EXPECT_NE(dir.Read("err.txt").find("cannot write standard output"), std::string::npos);
+}
+
+// Protocols the program writes itself, behind the sample one, come back
+// with every field: header texts at their longest, both sex words, and
+// answers far from the sample's.
+TEST(ExportCommand, ProtocolsWrittenByTheProgram) {
+  struct Subject {
+    std::string name, profession, year, sex, date;
+    int16_t answers[kItemCount];
+    std::vector<std::string> scores;  // raw, percentages, IA, IV; empty: not checked
+    std::string sexWord;
+  };
+  Subject all_yes{"Иванова Анна"_cp, "врач"_cp, "1985", "ж"_cp, "16/04/1999", {}, {}, "Женский"_cp};
+  Subject all_no{"Петров-Водкин Кузьма"_cp, "художник"_cp, "0", "м"_cp, "1.1", {}, {}, "Мужской"_cp};
+  Subject longest{std::string(59, 'A') + "z", "Ж"_cp + std::string(49, '-'), "2000", "Ж"_cp, "31.12.2000",
+                  {}, {}, "Женский"_cp};
+  for (int i = 0; i < kItemCount; i++) {
+    all_yes.answers[i] = 1;
+    all_no.answers[i] = 0;
+    longest.answers[i] = (i * 7 + i / 5) % 3 == 0;
+  }
+  all_yes.scores = {"8", "7", "8", "4", "8", "8", "9", "9", "80", "78", "73", "80", "100", "80", "69", "100",
+                    "76", "90"};
+  all_no.scores = {"2", "2", "3", "1", "0", "2", "4", "0", "20", "22", "27", "20", "0", "20", "31", "0", "24",
+                   "10"};
+  const Subject* subjects[] = {&all_yes, &all_no, &longest};
+
+  TempDir dir;
+  WriteFile("protokol.txt", Sample());
+  for (const Subject* s : subjects) {
+    SubjectRecord r{};
+    std::strcpy(r.subjectName, s->name.c_str());
+    std::strcpy(r.profession, s->profession.c_str());
+    std::strcpy(r.birthYear, s->year.c_str());
+    std::strcpy(r.sex, s->sex.c_str());
+    std::strcpy(r.testDate, s->date.c_str());
+    AnswerSheet sheet{};
+    std::memcpy(sheet.answers, s->answers, sizeof sheet.answers);
+    ScriptPresenter p({key::kEsc});
+    RunScript(p, [&] { WriteProtocol(r, sheet); });
+  }
+  ASSERT_EQ(Export("protokol.txt"), 0) << dir.Read("err.txt");
+  std::vector<std::string> records = Split(dir.Read("out.txt"), "\r\n");
+  ASSERT_EQ(records.size(), 6u);
+  for (int n = 0; n < 3; n++) {
+    const Subject& s = *subjects[n];
+    SCOPED_TRACE(n);
+    std::vector<std::string> row = Split(records[n + 2], ",");
+    ASSERT_EQ(row.size(), 101u);
+    std::vector<std::string> want = {"protokol.txt", std::to_string(n + 2), std::to_string(31 + 30 * n),
+                                     Utf8(s.name), Utf8(s.profession), s.year, Utf8(s.sexWord), s.date};
+    for (int16_t a : s.answers) want.push_back(std::to_string(a));
+    std::vector<std::string> got(row.begin(), row.begin() + 83);
+    EXPECT_EQ(got, want);
+    if (!s.scores.empty()) {
+      EXPECT_EQ(std::vector<std::string>(row.begin() + 83, row.end()), s.scores);
+    }
+  }
 }
 
 // Both programs and their man pages land under the prefix and run from there.
