@@ -1,5 +1,9 @@
 #include "scoring/textscreen.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstring>
 
@@ -16,15 +20,18 @@ char* protocolLines[kProtocolLines];
 
 namespace {
 
-// The file's length, which is where the next protocol will begin. When
-// it cannot be known (no file can be made, or it does not fit) it is -1,
-// which reads back nothing rather than some earlier subject's lines.
+// The file's length, which is where the next protocol will begin; a
+// missing file is created empty. When it cannot be known (no file can be
+// made, it is no regular file, or it does not fit) it is -1, which reads
+// back nothing rather than some earlier subject's lines. Non-blocking, so
+// that a FIFO in the file's place cannot stall the administration.
 int32_t ProtocolFileLength() {
-  FILE* f = fopen(kProtocolFile, "ab");
-  if (!f) return -1;
-  long length = fseek(f, 0, SEEK_END) == 0 ? ftell(f) : -1;
-  fclose(f);
-  return length < 0 || length > INT32_MAX ? -1 : static_cast<int32_t>(length);
+  int fd = open(kProtocolFile, O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0644);
+  if (fd < 0) return -1;
+  struct stat st;
+  bool regular = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  close(fd);
+  return !regular || st.st_size > INT32_MAX ? -1 : static_cast<int32_t>(st.st_size);
 }
 
 // Fills the 29 line buffers from source; lines missing at its end stay as

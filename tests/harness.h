@@ -49,6 +49,10 @@ std::string RowUtf8(const Screen& s, int row);
 // CP866 bytes to UTF-8.
 std::string Utf8(const std::string& cp866);
 
+// Bytes this process has read through read() so far (/proc/self/io):
+// shows that a step seeks instead of scanning a large file.
+long long BytesRead();
+
 // Makes a fresh temporary directory the current one for the test's life,
 // so that protokol.txt lands there.
 class TempDir {

@@ -10,7 +10,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -193,16 +192,15 @@ TEST(ProtocolFile, OffsetsBeyondReachAreRefused) {
 // Seek, never scan: 500 MB in front costs nothing, and the protocol lands
 // exactly at the old end.
 TEST(ProtocolFile, LargeFileInFront) {
-  double seconds[2];
   const off_t sizes[2] = {0, off_t{500} << 20};
   for (int i = 0; i < 2; i++) {
     TempDir dir;
     int fd = open(kProtocolFile, O_WRONLY | O_CREAT, 0644);
     ASSERT_EQ(ftruncate(fd, sizes[i]), 0);
     close(fd);
-    auto t0 = std::chrono::steady_clock::now();
+    long long before = BytesRead();
     Write(Subject("Пробная Запись"_cp));
-    seconds[i] = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    EXPECT_LT(BytesRead() - before, 64 * 1024) << "the file in front was read";
     ASSERT_TRUE(lastProtocolSaved);
     EXPECT_EQ(protocolStart, sizes[i]);
     char back[kProtocolMax];
@@ -211,9 +209,6 @@ TEST(ProtocolFile, LargeFileInFront) {
     close(fd);
     EXPECT_EQ(std::string(back, 1349), Last());
   }
-  std::printf("protocol written and shown: %.2f ms with an empty file, %.2f ms behind 500 MB\n",
-              seconds[0] * 1e3, seconds[1] * 1e3);
-  EXPECT_LT(seconds[1], 0.5);
 }
 
 // Two instances in one folder, appending at once: the file holds only whole

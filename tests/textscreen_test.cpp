@@ -4,7 +4,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -332,10 +331,9 @@ TEST_F(TextScreen, LargeFileInFront) {
   ASSERT_EQ(ftruncate(fileno(f), kFront), 0);  // sparse: no disk used
   fclose(f);
   std::string protocol = Protocol("Новый Испытуемый"_cp, "врач"_cp);
-  auto best = std::chrono::steady_clock::duration::max();
-  for (int run = 0; run < 3; run++) {
+  for (int run = 0; run < 2; run++) {
     ScriptPresenter p({kEsc, kEsc});
-    auto start = std::chrono::steady_clock::now();
+    long long before = BytesRead();
     ASSERT_TRUE(RunScript(p, [&] {
       Enter(78);
       ShowTextScreen(kTextInstruction);
@@ -344,10 +342,9 @@ TEST_F(TextScreen, LargeFileInFront) {
       Enter(79);
       ShowTextScreen(kTextProtocol);
     }));
-    best = std::min(best, std::chrono::steady_clock::now() - start);
+    EXPECT_LT(BytesRead() - before, 64 * 1024) << "the file in front was read";
     ExpectBuffer(2, "Испытуемый: Новый Испытуемый\n"_cp, "large file");
   }
-  EXPECT_LT(best, std::chrono::milliseconds(20));
 }
 
 // A folder named protokol.txt: no length to note, and the protocol screen
@@ -365,6 +362,18 @@ TEST_F(TextScreen, FolderInPlaceOfFile) {
   for (int i = 0; i < kProtocolLines; i++) ExpectBuffer(i, "", "folder");
   ExpectHelp(p.waits[1].screen, kHelp, 14, 1, "folder");
   ExpectLeftBlank("folder");
+}
+
+// A FIFO named protokol.txt must not stall the instruction screen (opening
+// it for writing would wait for a reader).
+TEST_F(TextScreen, FifoInPlaceOfFile) {
+  ASSERT_EQ(mkfifo("protokol.txt", 0644), 0);
+  ScriptPresenter p({kEsc});
+  ASSERT_TRUE(RunScript(p, [] {
+    Enter(78);
+    ShowTextScreen(kTextInstruction);
+  }));
+  EXPECT_EQ(protocolStart, -1);
 }
 
 // Through the protocol writer: the screen shows the protocol just written,
