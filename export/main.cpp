@@ -20,7 +20,8 @@ static bool OverwritesInput(const Options& o, std::string* file) {
   if (!S_ISREG(out.st_mode)) return false;
   for (const std::string& f : o.files) {
     struct stat in;
-    if (f != "-" && stat(f.c_str(), &in) == 0 && in.st_dev == out.st_dev && in.st_ino == out.st_ino) {
+    bool known = f == "-" ? fstat(0, &in) == 0 : stat(f.c_str(), &in) == 0;
+    if (known && in.st_dev == out.st_dev && in.st_ino == out.st_ino) {
       *file = f;
       return true;
     }

@@ -243,7 +243,10 @@ std::string ProtocolReader::Check(int k, std::string_view s, Protocol* p, int16_
 ProtocolReader::Result ProtocolReader::Next(Protocol* p, Damage* d) {
   if (!Fetch()) return kEnd;
   if (!AtStart()) {
-    *d = Damage{0, in_.number(), "not part of a protocol", in_.number(), 0};
+    // An editor that saved the file as UTF-8 leaves the title readable.
+    bool utf8 = in_.line() == "Заключение по методике диагностики показателей";
+    *d = Damage{0, in_.number(), utf8 ? "not part of a protocol: text in UTF-8, not CP866" : "not part of a protocol",
+                in_.number(), 0};
     SkipToStart(d);
     return kDamage;
   }

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -220,6 +221,14 @@ TEST(ExportReader, ForeignLines) {
   EXPECT_EQ(o.protocols[1].line, 33);
 }
 
+TEST(ExportReader, ProtocolSavedAsUtf8IsNamed) {
+  std::string s = Sample();
+  Outcome o = ReadAll(Utf8(s.substr(0, s.find('\n') + 1)) + s);
+  ASSERT_EQ(o.damages.size(), 1u);
+  EXPECT_NE(o.damages[0].what.find("UTF-8"), std::string::npos) << o.damages[0].what;
+  EXPECT_EQ(o.protocols.size(), 1u);
+}
+
 TEST(ExportReader, BareLineFeedsReadLikeCrLf) {
   std::string s = Sample(), lf;
   for (char c : s)
@@ -375,6 +384,7 @@ TEST(ExportCommand, ExitStatusAndMessages) {
   }
   // Nothing was written to a protocol file, not even when asked to.
   EXPECT_EQ(Export("sample.txt", ">>sample.txt"), 2);
+  EXPECT_EQ(Export("- <sample.txt", ">>sample.txt"), 2);
   EXPECT_EQ(dir.Read("sample.txt"), Sample());
   EXPECT_EQ(dir.Read("damaged.txt"), damaged);
 }
@@ -475,4 +485,31 @@ TEST(Install, IntoTemporaryPrefix) {
   // Without a terminal the program refuses to start.
   int status = std::system("usr/bin/aggression-inventory </dev/null >screen.txt 2>&1");
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) != 0) << status;
+}
+
+// The .deb names its package, maintainer and libraries, and holds both
+// programs, which run from where it unpacks.
+TEST(Install, DebianPackage) {
+  if (std::system("command -v dpkg-deb >/dev/null") != 0) GTEST_SKIP() << "no dpkg-deb";
+  TempDir dir;
+  std::string cmd = std::string("\"") + AI_CPACK_COMMAND + "\" -G DEB --config \"" + AI_BUILD_DIR +
+                    "/CPackConfig.cmake\" -B \"" + dir.path + "/pkg\" >cpack.txt 2>&1";
+  ASSERT_EQ(std::system(cmd.c_str()), 0) << dir.Read("cpack.txt");
+  std::string deb;
+  for (const auto& e : std::filesystem::directory_iterator(dir.path + "/pkg"))
+    if (e.path().extension() == ".deb") deb = e.path();
+  ASSERT_NE(deb, "") << dir.Read("cpack.txt");
+
+  ASSERT_EQ(std::system(("dpkg-deb -f " + deb + " Package Maintainer Depends >control.txt").c_str()), 0);
+  std::string control = dir.Read("control.txt");
+  EXPECT_NE(control.find("Package: aggression-inventory\n"), std::string::npos) << control;
+  EXPECT_NE(control.find("Maintainer: aggression-inventory <" AI_CONTACT_EMAIL ">"), std::string::npos) << control;
+  EXPECT_NE(control.find("libncursesw6"), std::string::npos) << control;
+
+  ASSERT_EQ(std::system(("dpkg-deb -x " + deb + " root").c_str()), 0);
+  EXPECT_TRUE(dir.Exists("root/usr/bin/aggression-inventory"));
+  EXPECT_TRUE(dir.Exists("root/usr/share/man/man1/aggression-inventory-export.1"));
+  WriteFile("protokol.txt", Sample());
+  EXPECT_EQ(std::system("root/usr/bin/aggression-inventory-export protokol.txt >out.csv"), 0);
+  EXPECT_EQ(Split(dir.Read("out.csv"), "\r\n").size(), 3u);
 }
