@@ -74,7 +74,8 @@ void Run(const std::string& exporter, const std::string& seeds, long protocols) 
   auto start = std::chrono::steady_clock::now();
   pid_t pid = fork();
   if (pid == 0) {
-    execl(exporter.c_str(), exporter.c_str(), "--output", "bench.csv", input.c_str(), static_cast<char*>(nullptr));
+    execl(exporter.c_str(), exporter.c_str(), "--output", "bench.csv", input.c_str(),
+          static_cast<char*>(nullptr));
     std::perror(exporter.c_str());
     _exit(127);
   }

@@ -6,7 +6,8 @@
 #include "export/utf8.h"
 
 void HeaderRecord(CsvRecord& r) {
-  for (const char* name : {"file", "protocol", "line", "name", "profession", "birth_year", "sex", "test_date"})
+  for (const char* name :
+       {"file", "protocol", "line", "name", "profession", "birth_year", "sex", "test_date"})
     r.Add(name);
   for (int i = 1; i <= kItemCount; i++) r.Add("q" + std::to_string(i));
   for (const char* label : ScaleLabels) r.Add(label);
@@ -35,9 +36,9 @@ void ProtocolRecord(CsvRecord& r, std::string_view file, const Protocol& p) {
 }
 
 static void Report(std::FILE* err, const char* program, std::string_view file, const Damage& d) {
-  std::string where = d.number > 0 ? "protocol " + std::to_string(d.number) + " (from line " +
-                                         std::to_string(d.first) + "): "
-                                   : "";
+  std::string where =
+      d.number > 0 ? "protocol " + std::to_string(d.number) + " (from line " + std::to_string(d.first) + "): "
+                   : "";
   std::string skipped = d.first == d.last ? "line " + std::to_string(d.first)
                                           : "lines " + std::to_string(d.first) + "-" + std::to_string(d.last);
   std::fprintf(err, "%s: %.*s:%ld: %s%s; %s skipped\n", program, static_cast<int>(file.size()), file.data(),

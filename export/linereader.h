@@ -19,7 +19,7 @@ class LineReader {
   bool Next();
 
   std::string_view line() const { return line_; }
-  long number() const { return number_; }  // of the current line, from 1
+  long number() const { return number_; }      // of the current line, from 1
   bool overlong() const { return overlong_; }  // line() holds its start only
   bool failed() const { return std::ferror(file_) != 0; }
   int error() const { return error_; }  // errno of the failed read

@@ -46,7 +46,8 @@ int main(int argc, char** argv) {
   }
   std::string input;
   if (OverwritesInput(o, &input)) {
-    std::fprintf(stderr, "%s: the output is the protocol file %s; not writing over it\n", kProgram, input.c_str());
+    std::fprintf(stderr, "%s: the output is the protocol file %s; not writing over it\n", kProgram,
+                 input.c_str());
     return 2;
   }
   std::string outName = o.output.empty() ? "standard output" : o.output;

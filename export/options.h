@@ -7,8 +7,8 @@
 struct Options {
   bool help = false;
   bool version = false;
-  bool bom = false;          // begin the CSV with a UTF-8 byte order mark
-  std::string output;        // empty: standard output
+  bool bom = false;    // begin the CSV with a UTF-8 byte order mark
+  std::string output;  // empty: standard output
   std::vector<std::string> files;
 };
 

@@ -28,7 +28,8 @@ constexpr TableCells MakeCells() {
   TableCells t{};
   for (auto& row : t.item)
     for (auto& c : row) c = -1;
-  for (int i = 0; i < kItemCount; i++) t.item[ItemPlaces[i].row][ItemPlaces[i].scale] = static_cast<int8_t>(i);
+  for (int i = 0; i < kItemCount; i++)
+    t.item[ItemPlaces[i].row][ItemPlaces[i].scale] = static_cast<int8_t>(i);
   return t;
 }
 
@@ -150,8 +151,10 @@ std::string ItemRow(int r, std::string_view s, Protocol* p, int16_t* raw) {
     }
     char number[8];
     std::snprintf(number, sizeof number, "%2d", item + 1);
-    if (c.substr(0, 2) != number || c.substr(4) != "   ") return at() + ": expected the cell of item " + std::to_string(item + 1);
-    if (c[2] != '+' && c[2] != '-') return "item " + std::to_string(item + 1) + ": the answer mark is neither + nor -";
+    if (c.substr(0, 2) != number || c.substr(4) != "   ")
+      return at() + ": expected the cell of item " + std::to_string(item + 1);
+    if (c[2] != '+' && c[2] != '-')
+      return "item " + std::to_string(item + 1) + ": the answer mark is neither + nor -";
     int16_t answer = c[2] == '+';
     bool counts = answer != CountsOnNo(item);
     if (c[3] != (counts ? '1' : '0'))
@@ -225,7 +228,8 @@ std::string ProtocolReader::Check(int k, std::string_view s, Protocol* p, int16_
       return CheckNumbers(s, p->percent, true, "percentages");
     case 28: {
       char want[64];
-      std::snprintf(want, sizeof want, "IA (%d+%d+%d)/3 = %d", p->percent[0], p->percent[1], p->percent[6], p->ia);
+      std::snprintf(want, sizeof want, "IA (%d+%d+%d)/3 = %d", p->percent[0], p->percent[1], p->percent[6],
+                    p->ia);
       return IndexLine(s, want, "IA");
     }
     case 29: {
@@ -245,7 +249,8 @@ ProtocolReader::Result ProtocolReader::Next(Protocol* p, Damage* d) {
   if (!AtStart()) {
     // An editor that saved the file as UTF-8 leaves the title readable.
     bool utf8 = in_.line() == "Заключение по методике диагностики показателей";
-    *d = Damage{0, in_.number(), utf8 ? "not part of a protocol: text in UTF-8, not CP866" : "not part of a protocol",
+    *d = Damage{0, in_.number(),
+                utf8 ? "not part of a protocol: text in UTF-8, not CP866" : "not part of a protocol",
                 in_.number(), 0};
     SkipToStart(d);
     return kDamage;

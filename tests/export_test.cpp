@@ -66,8 +66,10 @@ Outcome ReadAll(const std::string& bytes) {
   Protocol p;
   Damage d;
   for (ProtocolReader::Result r; (r = reader.Next(&p, &d)) != ProtocolReader::kEnd;) {
-    if (r == ProtocolReader::kProtocol) o.protocols.push_back(p);
-    else o.damages.push_back(d);
+    if (r == ProtocolReader::kProtocol)
+      o.protocols.push_back(p);
+    else
+      o.damages.push_back(d);
   }
   std::fclose(f);
   return o;
@@ -136,12 +138,14 @@ TEST(ExportReader, DamagedProtocolInTheMiddleIsSkipped) {
        "item 1: the count mark"},
       {"cell of another item", [](auto& l) { Replace(l[8], " 2-0", " 3-0"); }, 39,
        "column KA: expected the cell of item 2"},
-      {"answer mark unreadable", [](auto& l) { Replace(l[9], "13+1", "13?1"); }, 40, "item 13: the answer mark"},
+      {"answer mark unreadable", [](auto& l) { Replace(l[9], "13+1", "13?1"); }, 40,
+       "item 13: the answer mark"},
       {"trailing blanks stripped", [](auto& l) { l[11].erase(l[11].find_last_not_of(' ') + 1); }, 42,
        "row 4 is 53 characters long"},
       {"answer changed with its count mark", [](auto& l) { Replace(l[8], " 1+1", " 1-0"); }, 53,
        "raw scores disagree with the answers: FA reads 5, the answers give 4"},
-      {"raw score changed", [](auto& l) { Replace(l[22], "  2 ", "  3 "); }, 53, "KA reads 3, the answers give 2"},
+      {"raw score changed", [](auto& l) { Replace(l[22], "  2 ", "  3 "); }, 53,
+       "KA reads 3, the answers give 2"},
       {"item count changed", [](auto& l) { Replace(l[23], " 13 ", " 12 "); }, 54, "item counts disagree"},
       {"percentage changed", [](auto& l) { Replace(l[25], " 69 ", " 70 "); }, 56,
        "percentages disagree with the answers: VA reads 70, the answers give 69"},
@@ -320,17 +324,19 @@ TEST(ExportCommand, SampleRowFieldByField) {
   EXPECT_EQ(records[2], "");
   std::vector<std::string> header = Split(records[0], ","), row = Split(records[1], ",");
 
-  std::vector<std::string> names = {"file", "protocol", "line", "name", "profession", "birth_year", "sex",
-                                    "test_date"};
-  std::vector<std::string> want = {"sample.txt", "1", "1", "Пробная Запись", "инженер-технолог", "1961",
-                                   "Мужской", "15.04.1999"};
+  std::vector<std::string> names = {"file",       "protocol",   "line", "name",
+                                    "profession", "birth_year", "sex",  "test_date"};
+  std::vector<std::string> want = {"sample.txt",       "1",    "1",       "Пробная Запись",
+                                   "инженер-технолог", "1961", "Мужской", "15.04.1999"};
   for (int i = 1; i <= 75; i++) {
     names.push_back("q" + std::to_string(i));
     want.push_back(i % 2 ? "1" : "0");
   }
   for (const char* s : {"FA", "KA", "Ra", "Ne", "Ob", "Po", "VA", "CV"}) names.push_back(s);
-  for (const char* s : {"FA", "KA", "Ra", "Ne", "Ob", "Po", "VA", "CV"}) names.push_back(std::string(s) + "_pct");
-  for (const char* v : {"5", "2", "5", "1", "6", "3", "9", "3", "50", "22", "45", "20", "75", "30", "69", "33"})
+  for (const char* s : {"FA", "KA", "Ra", "Ne", "Ob", "Po", "VA", "CV"})
+    names.push_back(std::string(s) + "_pct");
+  for (const char* v :
+       {"5", "2", "5", "1", "6", "3", "9", "3", "50", "22", "45", "20", "75", "30", "69", "33"})
     want.push_back(v);
   names.insert(names.end(), {"IA", "IV"});
   want.insert(want.end(), {"47", "53"});
@@ -365,7 +371,8 @@ TEST(ExportCommand, ExitStatusAndMessages) {
       {"", 2, size_t(-1), "aggression-inventory-export: no protocol file given\n"},
       {"--rows sample.txt", 2, size_t(-1), "aggression-inventory-export: unknown option '--rows'"},
       {"sample.txt -o", 2, size_t(-1), "aggression-inventory-export: option '-o' needs a file name"},
-      {"--output sample.txt sample.txt", 2, size_t(-1), "aggression-inventory-export: the output is the protocol file sample.txt"},
+      {"--output sample.txt sample.txt", 2, size_t(-1),
+       "aggression-inventory-export: the output is the protocol file sample.txt"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args);
@@ -394,7 +401,9 @@ TEST(ExportCommand, OutputFileBomHelpVersion) {
   WriteFile("sample.txt", Sample());
   ASSERT_EQ(Export("--bom --output results.csv sample.txt"), 0);
   EXPECT_EQ(dir.Read("out.txt"), "");
-  EXPECT_EQ(dir.Read("results.csv").substr(0, 8), "\xEF\xBB\xBF" "file,");
+  EXPECT_EQ(dir.Read("results.csv").substr(0, 8),
+            "\xEF\xBB\xBF"
+            "file,");
   ASSERT_EQ(Export("sample.txt"), 0);
   EXPECT_EQ(dir.Read("results.csv").substr(3), dir.Read("out.txt"));
 
@@ -420,17 +429,23 @@ TEST(ExportCommand, ProtocolsWrittenByTheProgram) {
   };
   Subject all_yes{"Иванова Анна"_cp, "врач"_cp, "1985", "ж"_cp, "16/04/1999", {}, {}, "Женский"_cp};
   Subject all_no{"Петров-Водкин Кузьма"_cp, "художник"_cp, "0", "м"_cp, "1.1", {}, {}, "Мужской"_cp};
-  Subject longest{std::string(59, 'A') + "z", "Ж"_cp + std::string(49, '-'), "2000", "Ж"_cp, "31.12.2000",
-                  {}, {}, "Женский"_cp};
+  Subject longest{std::string(59, 'A') + "z",
+                  "Ж"_cp + std::string(49, '-'),
+                  "2000",
+                  "Ж"_cp,
+                  "31.12.2000",
+                  {},
+                  {},
+                  "Женский"_cp};
   for (int i = 0; i < kItemCount; i++) {
     all_yes.answers[i] = 1;
     all_no.answers[i] = 0;
     longest.answers[i] = (i * 7 + i / 5) % 3 == 0;
   }
-  all_yes.scores = {"8", "7", "8", "4", "8", "8", "9", "9", "80", "78", "73", "80", "100", "80", "69", "100",
-                    "76", "90"};
-  all_no.scores = {"2", "2", "3", "1", "0", "2", "4", "0", "20", "22", "27", "20", "0", "20", "31", "0", "24",
-                   "10"};
+  all_yes.scores = {"8",  "7",  "8",  "4",   "8",  "8",  "9",   "9",  "80",
+                    "78", "73", "80", "100", "80", "69", "100", "76", "90"};
+  all_no.scores = {"2",  "2",  "3",  "1", "0",  "2",  "4", "0",  "20",
+                   "22", "27", "20", "0", "20", "31", "0", "24", "10"};
   const Subject* subjects[] = {&all_yes, &all_no, &longest};
 
   TempDir dir;
@@ -455,8 +470,14 @@ TEST(ExportCommand, ProtocolsWrittenByTheProgram) {
     SCOPED_TRACE(n);
     std::vector<std::string> row = Split(records[n + 2], ",");
     ASSERT_EQ(row.size(), 101u);
-    std::vector<std::string> want = {"protokol.txt", std::to_string(n + 2), std::to_string(31 + 30 * n),
-                                     Utf8(s.name), Utf8(s.profession), s.year, Utf8(s.sexWord), s.date};
+    std::vector<std::string> want = {"protokol.txt",
+                                     std::to_string(n + 2),
+                                     std::to_string(31 + 30 * n),
+                                     Utf8(s.name),
+                                     Utf8(s.profession),
+                                     s.year,
+                                     Utf8(s.sexWord),
+                                     s.date};
     for (int16_t a : s.answers) want.push_back(std::to_string(a));
     std::vector<std::string> got(row.begin(), row.begin() + 83);
     EXPECT_EQ(got, want);
@@ -469,11 +490,12 @@ TEST(ExportCommand, ProtocolsWrittenByTheProgram) {
 // Both programs and their man pages land under the prefix and run from there.
 TEST(Install, IntoTemporaryPrefix) {
   TempDir dir;
-  std::string cmd = std::string("\"") + AI_CMAKE_COMMAND + "\" --install \"" + AI_BUILD_DIR + "\" --prefix \"" +
-                    dir.path + "/usr\" >install.txt 2>&1";
+  std::string cmd = std::string("\"") + AI_CMAKE_COMMAND + "\" --install \"" + AI_BUILD_DIR +
+                    "\" --prefix \"" + dir.path + "/usr\" >install.txt 2>&1";
   ASSERT_EQ(std::system(cmd.c_str()), 0) << dir.Read("install.txt");
-  for (const char* f : {"usr/bin/aggression-inventory", "usr/bin/aggression-inventory-export",
-                        "usr/share/man/man1/aggression-inventory.1", "usr/share/man/man1/aggression-inventory-export.1"})
+  for (const char* f :
+       {"usr/bin/aggression-inventory", "usr/bin/aggression-inventory-export",
+        "usr/share/man/man1/aggression-inventory.1", "usr/share/man/man1/aggression-inventory-export.1"})
     EXPECT_TRUE(dir.Exists(f)) << f;
 
   WriteFile("protokol.txt", Sample());
@@ -503,7 +525,8 @@ TEST(Install, DebianPackage) {
   ASSERT_EQ(std::system(("dpkg-deb -f " + deb + " Package Maintainer Depends >control.txt").c_str()), 0);
   std::string control = dir.Read("control.txt");
   EXPECT_NE(control.find("Package: aggression-inventory\n"), std::string::npos) << control;
-  EXPECT_NE(control.find("Maintainer: aggression-inventory <" AI_CONTACT_EMAIL ">"), std::string::npos) << control;
+  EXPECT_NE(control.find("Maintainer: aggression-inventory <" AI_CONTACT_EMAIL ">"), std::string::npos)
+      << control;
   EXPECT_NE(control.find("libncursesw6"), std::string::npos) << control;
 
   ASSERT_EQ(std::system(("dpkg-deb -x " + deb + " root").c_str()), 0);
