@@ -17,15 +17,22 @@ bool TermPresenter::TooSmall() { return LINES < kScreenRows || COLS < kScreenCol
 
 namespace {
 
+// In place of a screen that would not fit: what size is needed, on one
+// line if it fits, else broken after the comma.
 void ShowTooSmall() {
-  bool utf8 = MB_CUR_MAX > 1;
-  wchar_t line[64];
+  const wchar_t* times = MB_CUR_MAX > 1 ? L"×" : L"x";
+  wchar_t text[96];
+  swprintf(text, 96, L"Нужен терминал не меньше 80%ls25, сейчас %d%ls%d", times, COLS, times, LINES);
   erase();
   curs_set(0);
   leaveok(stdscr, TRUE);
-  mvaddwstr(0, 0, utf8 ? L"Нужен терминал не меньше 80×25," : L"Нужен терминал не меньше 80x25,");
-  swprintf(line, 64, utf8 ? L"сейчас %d×%d" : L"сейчас %dx%d", COLS, LINES);
-  mvaddwstr(1, 0, line);
+  wchar_t* cut = wcschr(text, L',');
+  if (static_cast<int>(wcslen(text)) > COLS && cut) {
+    mvaddnwstr(0, 0, text, static_cast<int>(cut - text + 1));
+    mvaddwstr(1, 0, cut + 2);
+  } else {
+    mvaddwstr(0, 0, text);
+  }
   refresh();
 }
 
