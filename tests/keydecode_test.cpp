@@ -112,3 +112,28 @@ TEST(KeyDecoder, SingleByteLocale) {
 }
 
 }  // namespace
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "tests/fuzz/keydecode_check.h"
+
+namespace {
+
+// Inputs the fuzzer found or started from keep passing.
+TEST(KeyDecoder, KeptFuzzInputs) {
+  int replayed = 0;
+  for (const char* dir : {"/tests/fuzz/corpus", "/tests/fuzz/crashes"})
+    for (const auto& entry : std::filesystem::directory_iterator(std::string(AI_SOURCE_DIR) + dir)) {
+      if (!entry.is_regular_file() || entry.path().filename().string()[0] == '.') continue;
+      std::ifstream in(entry.path(), std::ios::binary);
+      std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      EXPECT_TRUE(CheckKeyStream(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()))
+          << entry.path();
+      replayed++;
+    }
+  EXPECT_GT(replayed, 0);
+}
+
+}  // namespace
