@@ -1,0 +1,284 @@
+// Runs the program through one complete administration in a pseudo-terminal
+// and reports, per kind of screen update, the bytes the terminal received
+// against the least it could have been sent, the CPU time a key cost and how
+// soon the update was complete; then start-up, peak memory, and dialog(1)'s
+// yes/no box as a peer.
+//
+//   ai-bench [--smoke] PROGRAM [DIALOG]
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "bench/child.h"
+#include "bench/grid.h"
+#include "bench/script.h"
+#include "bench/vt.h"
+
+namespace {
+
+struct Sample {
+  long bytes, bound;
+  int64_t cpuNs, responseNs;
+};
+
+struct Series {
+  std::vector<Sample> s;
+};
+
+template <typename F>
+double Median(const std::vector<Sample>& v, F f) {
+  std::vector<double> x;
+  for (const Sample& s : v) x.push_back(f(s));
+  std::sort(x.begin(), x.end());
+  size_t n = x.size();
+  return n == 0 ? 0 : n % 2 ? x[n / 2] : (x[n / 2 - 1] + x[n / 2]) / 2;
+}
+
+template <typename F>
+double Max(const std::vector<Sample>& v, F f) {
+  double m = 0;
+  for (const Sample& s : v) m = std::max(m, static_cast<double>(f(s)));
+  return m;
+}
+
+double Bytes(const Sample& s) { return s.bytes; }
+double Bound(const Sample& s) { return s.bound; }
+double CpuUs(const Sample& s) { return s.cpuNs / 1e3; }
+double RespMs(const Sample& s) { return s.responseNs / 1e6; }
+
+void Header() {
+  printf("%-20s %4s %13s %13s %6s %13s %15s\n", "screen update", "keys", "bytes med/max", "bound med/max", "ratio",
+         "CPU us med/max", "response ms m/x");
+}
+
+void Row(const char* name, const std::vector<Sample>& v) {
+  if (v.empty()) return;
+  double b = Median(v, Bytes), lb = Median(v, Bound);
+  char ratio[16];
+  if (lb > 0)
+    snprintf(ratio, sizeof ratio, "%.2f", b / lb);
+  else
+    snprintf(ratio, sizeof ratio, "-");
+  printf("%-20s %4zu %6.0f/%6.0f %6.0f/%6.0f %6s %6.0f/%6.0f %7.2f/%7.2f\n", name, v.size(), b, Max(v, Bytes), lb,
+         Max(v, Bound), ratio, Median(v, CpuUs), Max(v, CpuUs), Median(v, RespMs), Max(v, RespMs));
+}
+
+std::string MakeTempDir() {
+  char path[] = "/tmp/ai-bench-XXXXXX";
+  if (!mkdtemp(path)) {
+    perror("mkdtemp");
+    exit(2);
+  }
+  return path;
+}
+
+struct Run {
+  Sample start{};
+  long peakKb = 0, maxRssKb = 0;
+  std::vector<Sample> byKind[static_cast<int>(Kind::kCount)];
+  std::vector<Sample> esc;  // keys that are a lone Esc, whose answer waits out the escape delay
+  int64_t wallNs = 0;
+  bool complete = false;
+  std::string stoppedAt;
+};
+
+Sample Measure(Vt& vt, const Grid& before, const Update& u, long bells0) {
+  Grid after = vt.Snapshot();
+  return {u.bytes, BoundBytes(before, after) + (vt.bells - bells0), u.cpuNs, u.responseNs};
+}
+
+bool Shows(const Vt& vt, const std::string& text) { return vt.Text().find(text) != std::string::npos; }
+
+Run Administer(const char* program, const std::vector<Step>& steps, bool verbose) {
+  Run run;
+  std::string dir = MakeTempDir();
+  Vt vt;
+  Child child;
+  const char* argv[] = {program, nullptr};
+  Grid before = vt.Snapshot();
+  int64_t t0 = NowNs();
+  if (!child.Start(argv, dir.c_str())) {
+    perror("forkpty");
+    exit(2);
+  }
+  Update u = child.Wait(vt, t0, 0, 0);
+  run.start = Measure(vt, before, u, 0);
+  run.start.cpuNs = child.alive() ? child.CpuNs() : 0;
+  if (u.exited || u.timedOut || !Shows(vt, "МОСКВА, 1999")) {
+    run.stoppedAt = "start-up: no title screen";
+    std::filesystem::remove_all(dir);
+    return run;
+  }
+  size_t i = 0;
+  for (; i < steps.size(); i++) {
+    const Step& st = steps[i];
+    before = vt.Snapshot();
+    long bells0 = vt.bells;
+    if (st.kind == Kind::kExit) run.peakKb = child.PeakKb();
+    std::string bytes = st.isChar ? vt.Encode(st.ch) : vt.Encode(st.key);
+    u = child.Key(vt, bytes);
+    Sample s = Measure(vt, before, u, bells0);
+    if (verbose)
+      fprintf(stderr, "%3zu %-18s %5ld bytes, bound %5ld, %6.0f us CPU, %6.2f ms\n", i, KindName(st.kind), s.bytes,
+              s.bound, s.cpuNs / 1e3, s.responseNs / 1e6);
+    if (u.timedOut) {
+      run.stoppedAt = "key " + std::to_string(i) + " (" + KindName(st.kind) + "): no answer";
+      break;
+    }
+    if (!st.isChar && st.key == Key::kEsc)
+      run.esc.push_back(s);
+    else
+      run.byKind[static_cast<int>(st.kind)].push_back(s);
+    if (u.exited != (st.kind == Kind::kExit)) {
+      run.stoppedAt = "key " + std::to_string(i) + " (" + KindName(st.kind) + "): " +
+                      (u.exited ? "the program ended" : "the program did not end");
+      break;
+    }
+    if (!st.expect.empty() && !Shows(vt, st.expect)) {
+      run.stoppedAt = "key " + std::to_string(i) + " (" + KindName(st.kind) + "): the screen lacks \"" +
+                      st.expect + "\"";
+      break;
+    }
+  }
+  run.wallNs = NowNs() - t0;
+  run.complete = i == steps.size();
+  run.maxRssKb = child.maxRssKb;
+  std::filesystem::remove_all(dir);
+  return run;
+}
+
+struct Peer {
+  Sample start{};
+  std::vector<Sample> toggles;
+  bool ok = false;
+};
+
+Peer RunDialog(const char* dialog) {
+  Peer p;
+  std::string dir = MakeTempDir();
+  Vt vt;
+  Child child;
+  const char* argv[] = {dialog, "--yesno", "ВЫ УВЕРЕНЫ ?", "5", "30", nullptr};
+  Grid before = vt.Snapshot();
+  int64_t t0 = NowNs();
+  if (child.Start(argv, dir.c_str())) {
+    Update u = child.Wait(vt, t0, 0, 0);
+    p.start = Measure(vt, before, u, 0);
+    p.start.cpuNs = child.alive() ? child.CpuNs() : 0;
+    p.ok = !u.exited && !u.timedOut;
+    for (int i = 0; p.ok && i < 10; i++) {
+      before = vt.Snapshot();
+      long bells0 = vt.bells;
+      u = child.Key(vt, vt.Encode(Key::kTab));
+      p.toggles.push_back(Measure(vt, before, u, bells0));
+      p.ok = !u.exited && !u.timedOut;
+    }
+    if (p.ok) child.Key(vt, vt.Encode(Key::kEnter));
+  }
+  std::filesystem::remove_all(dir);
+  return p;
+}
+
+const char* Verdict(bool met) { return met ? "met" : "MISSED"; }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  bool smoke = false, verbose = false;
+  int a = 1;
+  for (; a < argc && argv[a][0] == '-'; a++) {
+    if (!strcmp(argv[a], "--smoke")) smoke = true;
+    if (!strcmp(argv[a], "-v")) verbose = true;
+  }
+  if (a >= argc) {
+    fprintf(stderr, "usage: ai-bench [--smoke] [-v] PROGRAM [DIALOG]\n");
+    return 2;
+  }
+  // The program starts in a temp dir: its path must not be relative.
+  static char program[PATH_MAX], dialog[PATH_MAX];
+  if (!realpath(argv[a], program)) {
+    perror(argv[a]);
+    return 2;
+  }
+  if (a + 1 < argc && !realpath(argv[a + 1], dialog)) {
+    perror(argv[a + 1]);
+    return 2;
+  }
+
+  Run run = Administer(program, smoke ? Smoke() : Administration(), verbose);
+  if (smoke) {
+    if (!run.complete) fprintf(stderr, "ai-bench: stopped at %s\n", run.stoppedAt.c_str());
+    return run.complete ? 0 : 1;
+  }
+
+  printf("Terminal 80x25, TERM=xterm-256color, C.UTF-8; one administration, %ld keys\n\n", [&] {
+    long n = run.esc.size();
+    for (auto& v : run.byKind) n += v.size();
+    return n;
+  }());
+  Header();
+  Row("start-up", {run.start});
+  std::vector<Sample> all = run.esc;
+  for (int k = 0; k < static_cast<int>(Kind::kCount); k++) {
+    Row(KindName(static_cast<Kind>(k)), run.byKind[k]);
+    all.insert(all.end(), run.byKind[k].begin(), run.byKind[k].end());
+  }
+  Row("lone Esc (+delay)", run.esc);
+  Row("all keys", all);
+
+  long bytes = run.start.bytes, bound = run.start.bound;
+  int64_t cpu = run.start.cpuNs;
+  for (const Sample& s : all) bytes += s.bytes, bound += s.bound, cpu += s.cpuNs;
+  printf("\ntotal: %ld bytes to the terminal (bound %ld, ratio %.2f), %.1f ms CPU, %.2f s wall\n", bytes, bound,
+         bound ? double(bytes) / bound : 0.0, cpu / 1e6, run.wallNs / 1e9);
+  printf("start-up to the first complete frame: %.2f ms, %.0f us CPU\n", run.start.responseNs / 1e6,
+         run.start.cpuNs / 1e3);
+  printf("peak resident memory: VmHWM %ld kB, maxrss %ld kB\n", run.peakKb, run.maxRssKb);
+
+  Peer peer;
+  if (dialog[0]) {
+    peer = RunDialog(dialog);
+    const std::vector<Sample>& ours = run.byKind[static_cast<int>(Kind::kToggle)];
+    printf("\npeer: dialog --yesno, the same terminal\n");
+    Header();
+    Row("dialog start-up", {peer.start});
+    Row("dialog Tab toggle", peer.toggles);
+    Row("our dialog toggle", ours);
+    if (!peer.ok) printf("(dialog did not run to the end)\n");
+  }
+
+  printf("\ntargets\n");
+  bool ratios = true;
+  for (int k = 0; k < static_cast<int>(Kind::kCount); k++) {
+    const auto& v = run.byKind[k];
+    double lb = Median(v, Bound);
+    if (!v.empty() && lb > 0 && Median(v, Bytes) > 1.5 * lb) {
+      ratios = false;
+      printf("  over 1.5x: %s\n", KindName(static_cast<Kind>(k)));
+    }
+  }
+  printf("  every kind's median within 1.5x of the bound: %s\n", Verdict(ratios));
+  const auto& line = run.byKind[static_cast<int>(Kind::kViewerLine)];
+  const auto& page = run.byKind[static_cast<int>(Kind::kViewerPage)];
+  if (!line.empty() && !page.empty())
+    printf("  viewer Up/Down sends a line, not a page (%.0f against %.0f bytes a page): %s\n", Median(line, Bytes),
+           Median(page, Bytes), Verdict(Median(line, Bytes) <= 1.5 * Median(line, Bound)));
+  const double frame = 1000.0 / 60 / 2;
+  printf("  start-up under half a 60 Hz frame (%.1f ms): %s\n", frame, Verdict(run.start.responseNs / 1e6 < frame));
+  std::vector<Sample> keys;
+  for (auto& v : run.byKind) keys.insert(keys.end(), v.begin(), v.end());
+  printf("  every key (a lone Esc aside) answered under %.1f ms: %s\n", frame,
+         Verdict(!keys.empty() && Max(keys, RespMs) < frame));
+  long peak = std::max(run.peakKb, run.maxRssKb);
+  printf("  peak memory under 8 MB: %s\n", Verdict(peak > 0 && peak < 8192));
+  if (!run.complete) printf("\nthe administration stopped at %s\n", run.stoppedAt.c_str());
+  return run.complete ? 0 : 1;
+}

@@ -1,0 +1,40 @@
+// The keys of one complete administration, as an operator and a subject
+// would press them, grouped by the kind of screen update they cause.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "bench/vt.h"
+
+enum class Kind {
+  kTitle,
+  kFormTyping,
+  kFormNext,
+  kToggle,
+  kDialogEnter,
+  kItemAnswer,
+  kItemNext,
+  kItemIgnored,
+  kViewerLine,
+  kViewerPage,
+  kViewerBeep,
+  kLeaveScreen,
+  kExit,
+  kCount
+};
+
+const char* KindName(Kind kind);
+
+struct Step {
+  Kind kind;
+  bool isChar;
+  Key key;
+  uint32_t ch;
+  std::string expect;  // UTF-8 text the screen shows afterwards, if not empty
+};
+
+std::vector<Step> Administration();
+// Title screen, then leave at once.
+std::vector<Step> Smoke();
