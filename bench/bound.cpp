@@ -2,7 +2,7 @@
 // changed cells are written, each reached by the shortest of the usual ANSI
 // moves (CUP, CUU/CUD/CUF/CUB, HPA/VPA, CR, LF, BS, RI, or rewriting the
 // cells in between), each colour change by the shortest SGR, blank runs by
-// ECH or EL, the whole screen by ED, and one-row shifts by a scroll region.
+// ECH or EL, the whole screen by ED, and moved rows by scrolling a region.
 #include <algorithm>
 
 #include "bench/grid.h"
@@ -92,8 +92,11 @@ long DiffCost(const GridCell (&from)[kRows][kCols], const GridCell (&to)[kRows][
       while (c < kCols) {
         if (changed[c]) {
           const GridCell& cell = to[r][c];
-          int k = 0;
-          while (c + k < kCols && changed[c + k] && Blank(to[r][c + k]) && to[r][c + k].pen == cell.pen) k++;
+          // Blanks that are already there may be erased again.
+          int k = 0, last = 0;
+          while (c + k < kCols && Blank(to[r][c + k]) && to[r][c + k].pen == cell.pen)
+            if (changed[c + k++]) last = k;
+          k = last;
           if (k >= 4) {
             bool toEnd = true;
             for (int j = c + k; j < kCols; j++) toEnd = toEnd && Blank(to[r][j]) && to[r][j].pen == cell.pen;
@@ -145,23 +148,32 @@ long Finish(const Grid& before, const Grid& after, Pos at) {
   return cost;
 }
 
-// The cells and the cost of a one-row scroll of rows top-bottom; up moves
-// the contents up. The freed row takes the pen's background.
-long Scroll(const Grid& before, int top, int bottom, bool up, Cells& out, Pos& at) {
+// The cells and the cost of scrolling rows top-bottom by k rows (up: the
+// contents move up), by SU/SD inside a scroll region; the freed rows take the
+// pen's background.
+long Scroll(const Grid& before, int top, int bottom, int k, bool up, Cells& out, Pos& at) {
   std::copy(&before.cells[0][0], &before.cells[0][0] + kRows * kCols, &out.c[0][0]);
-  for (int r = up ? top : bottom; up ? r < bottom : r > top; r += up ? 1 : -1)
-    std::copy(out.c[r + (up ? 1 : -1)], out.c[r + (up ? 1 : -1)] + kCols, out.c[r]);
   GridCell blank;
   blank.pen = at.pen;
-  std::fill(out.c[up ? bottom : top], out.c[up ? bottom : top] + kCols, blank);
-  bool region = top != 0 || bottom != kRows - 1;
-  long cost = 0;
-  Pos from = at;
-  if (region) cost += 4 + Digits(top + 1) + Digits(bottom + 1), from.row = from.col = 0;
-  int edge = up ? bottom : top;
-  cost += MoveCost(from.row, from.col, edge, 0) + (up ? 1 : 2);
-  at.row = edge, at.col = 0;
-  if (region) cost += 3, at.row = at.col = 0;
+  if (up) {
+    for (int r = top; r <= bottom; r++)
+      if (r + k <= bottom)
+        std::copy(before.cells[r + k], before.cells[r + k] + kCols, out.c[r]);
+      else
+        std::fill(out.c[r], out.c[r] + kCols, blank);
+  } else {
+    for (int r = bottom; r >= top; r--)
+      if (r - k >= top)
+        std::copy(before.cells[r - k], before.cells[r - k] + kCols, out.c[r]);
+      else
+        std::fill(out.c[r], out.c[r] + kCols, blank);
+  }
+  long cost = 3 + Param1(k);
+  if (top != 0 || bottom != kRows - 1) {
+    // Setting the region and setting it back both home the cursor.
+    cost += 4 + Digits(top + 1) + Digits(bottom + 1) + 3;
+    at.row = at.col = 0;
+  }
   return cost;
 }
 
@@ -203,24 +215,25 @@ long BoundBytes(const Grid& before, const Grid& after) {
     best = std::min(best, cost + Finish(before, after, p));
   }
 
-  // One-row scrolls of the runs of rows that moved.
+  // Scrolls of the runs of rows that moved by k.
   static Cells moved;
-  for (int up = 0; up < 2; up++) {
-    int s = up ? 1 : -1;
-    int r = 0;
-    while (r < kRows) {
-      int a = r;
-      while (r < kRows && r + s >= 0 && r + s < kRows && RowEq(before.cells[r + s], after.cells[r]))
-        r++;
-      if (r - a >= 2) {
-        int top = up ? a : a - 1, bottom = up ? r : r - 1;
-        Pos p = start;
-        long cost = Scroll(before, top, bottom, up, moved, p);
-        cost += DiffCost(moved.c, after.cells, p);
-        best = std::min(best, cost + Finish(before, after, p));
+  for (int k = 1; k < kRows - 1; k++)
+    for (int up = 0; up < 2; up++) {
+      int s = up ? k : -k;
+      int r = 0;
+      while (r < kRows) {
+        int a = r;
+        while (r < kRows && r + s >= 0 && r + s < kRows && RowEq(before.cells[r + s], after.cells[r])) r++;
+        if (r - a >= 2) {
+          int top = up ? a : a - k, bottom = up ? r - 1 + k : r - 1;
+          bottom = std::min(bottom, kRows - 1), top = std::max(top, 0);
+          Pos p = start;
+          long cost = Scroll(before, top, bottom, k, up, moved, p);
+          cost += DiffCost(moved.c, after.cells, p);
+          best = std::min(best, cost + Finish(before, after, p));
+        }
+        if (r == a) r++;
       }
-      if (r == a) r++;
     }
-  }
   return best;
 }

@@ -9,7 +9,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <climits>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -64,15 +63,6 @@ bool Child::Start(const char* const argv[], const char* cwd) {
     _exit(127);
   }
   fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
-  // Until the exec is done, /proc shows the forked copy of this driver.
-  char want[PATH_MAX], path[64], got[PATH_MAX];
-  if (!realpath(argv[0], want)) return false;
-  snprintf(path, sizeof path, "/proc/%d/exe", pid_);
-  for (int64_t t0 = NowNs(); NowNs() - t0 < kGiveUpNs;) {
-    ssize_t n = readlink(path, got, sizeof got - 1);
-    if (n > 0 && (got[n] = 0, !strcmp(got, want))) break;
-    if (Reap(false)) return false;
-  }
   // Held open to see whether typed input still waits unread.
   slave_ = open(ptsname(master_), O_RDONLY | O_NOCTTY | O_NONBLOCK);
   return true;
@@ -107,6 +97,12 @@ int64_t Child::CpuNs() const {
 
 long Child::Switches() const { return StatusField(pid_, "voluntary_ctxt_switches:"); }
 
+long Child::Writes() const {
+  std::string s = ReadProc(pid_, "io");
+  size_t at = s.find("syscw:");
+  return at == std::string::npos ? 0 : atol(s.c_str() + at + 6);
+}
+
 long Child::PeakKb() const { return StatusField(pid_, "VmHWM:"); }
 
 // Asleep in a read, or in a poll/select without a timeout: the state in
@@ -138,7 +134,7 @@ bool Child::InKeyWait() const {
   }
 }
 
-Update Child::Wait(Vt& vt, int64_t t0, int64_t cpu0, long switches0) {
+Update Child::Wait(Vt& vt, int64_t t0, int64_t cpu0, long switches0, long writes0) {
   Update u;
   int64_t last = t0, active = t0;
   char buf[65536];
@@ -146,7 +142,9 @@ Update Child::Wait(Vt& vt, int64_t t0, int64_t cpu0, long switches0) {
     ssize_t n = read(master_, buf, sizeof buf);
     if (n > 0) {
       last = active = NowNs();
+      if (u.bytes == 0) u.firstNs = last - t0;
       u.bytes += n;
+      if (keepRaw) u.raw.append(buf, n);
       vt.Feed(buf, n);
       std::string replies = vt.TakeReplies();
       if (!replies.empty()) {
@@ -156,18 +154,21 @@ Update Child::Wait(Vt& vt, int64_t t0, int64_t cpu0, long switches0) {
       continue;
     }
     if (n < 0 && errno != EAGAIN && errno != EIO) break;
+    if (long w = Writes(); w > 0) totalWrites = w;
     if (Reap(false)) {
       u.exited = true;
       break;
     }
     int queued = 0;
     if (slave_ >= 0) ioctl(slave_, FIONREAD, &queued);
-    if (queued == 0 && Switches() > switches0 && InKeyWait()) {
+    // Before its exec the child is this driver's copy: wait for output first.
+    if (queued == 0 && Switches() > switches0 && (switches0 > 0 || u.bytes > 0) && InKeyWait()) {
       // Asleep with nothing typed pending: whatever it wrote is in the pty.
       n = read(master_, buf, sizeof buf);
       if (n > 0) {
         last = active = NowNs();
         u.bytes += n;
+        if (keepRaw) u.raw.append(buf, n);
         vt.Feed(buf, n);
         std::string replies = vt.TakeReplies();
         if (!replies.empty() && write(master_, replies.data(), replies.size()) > 0) switches0 = Switches();
@@ -185,6 +186,7 @@ Update Child::Wait(Vt& vt, int64_t t0, int64_t cpu0, long switches0) {
     ppoll(&p, 1, &ts, nullptr);
   }
   u.responseNs = last - t0;
+  u.writes = (u.exited ? totalWrites : pid_ > 0 ? Writes() : writes0) - writes0;
   u.cpuNs = (u.exited ? totalCpuNs : pid_ > 0 ? CpuNs() : cpu0) - cpu0;
   return u;
 }
@@ -192,11 +194,12 @@ Update Child::Wait(Vt& vt, int64_t t0, int64_t cpu0, long switches0) {
 Update Child::Key(Vt& vt, const std::string& bytes) {
   int64_t cpu0 = CpuNs();
   long sw0 = Switches();
+  long writes0 = Writes();
   int64_t t0 = NowNs();
   if (write(master_, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) {
     Update u;
     u.timedOut = true;
     return u;
   }
-  return Wait(vt, t0, cpu0, sw0);
+  return Wait(vt, t0, cpu0, sw0, writes0);
 }

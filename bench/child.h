@@ -13,8 +13,11 @@ int64_t NowNs();
 
 struct Update {
   long bytes = 0;
+  std::string raw;  // what was written, with -v
   int64_t cpuNs = 0;
   int64_t responseNs = 0;  // key written (or start) to the last byte written
+  long writes = 0;         // write calls the program made
+  int64_t firstNs = 0;     // to the first byte
   bool exited = false;
   bool timedOut = false;
 };
@@ -26,15 +29,18 @@ class Child {
   ~Child();
   // Reads the program's output into vt until it waits for a key again (or
   // has ended); t0 is when the key went out.
-  Update Wait(Vt& vt, int64_t t0, int64_t cpu0, long switches0);
+  Update Wait(Vt& vt, int64_t t0, int64_t cpu0, long switches0, long writes0);
   // Writes a key and waits for the update it causes.
   Update Key(Vt& vt, const std::string& bytes);
   int64_t CpuNs() const;
   long Switches() const;
+  long Writes() const;
   long PeakKb() const;  // VmHWM, while alive
   long maxRssKb = 0;    // from wait4, once ended
   int64_t totalCpuNs = 0;
+  long totalWrites = 0;  // last seen
   int status = 0;
+  bool keepRaw = false;
   bool alive() const { return pid_ > 0; }
 
  private:

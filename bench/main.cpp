@@ -25,7 +25,7 @@
 namespace {
 
 struct Sample {
-  long bytes, bound;
+  long bytes, bound, writes;
   int64_t cpuNs, responseNs;
 };
 
@@ -51,12 +51,13 @@ double Max(const std::vector<Sample>& v, F f) {
 
 double Bytes(const Sample& s) { return s.bytes; }
 double Bound(const Sample& s) { return s.bound; }
+double Writes(const Sample& s) { return s.writes; }
 double CpuUs(const Sample& s) { return s.cpuNs / 1e3; }
 double RespMs(const Sample& s) { return s.responseNs / 1e6; }
 
 void Header() {
-  printf("%-20s %4s %13s %13s %6s %13s %15s\n", "screen update", "keys", "bytes med/max", "bound med/max", "ratio",
-         "CPU us med/max", "response ms m/x");
+  printf("%-20s %4s %13s %13s %6s %9s %13s %15s\n", "screen update", "keys", "bytes med/max", "bound med/max",
+         "ratio", "writes", "CPU us med/max", "response ms m/x");
 }
 
 void Row(const char* name, const std::vector<Sample>& v) {
@@ -67,8 +68,9 @@ void Row(const char* name, const std::vector<Sample>& v) {
     snprintf(ratio, sizeof ratio, "%.2f", b / lb);
   else
     snprintf(ratio, sizeof ratio, "-");
-  printf("%-20s %4zu %6.0f/%6.0f %6.0f/%6.0f %6s %6.0f/%6.0f %7.2f/%7.2f\n", name, v.size(), b, Max(v, Bytes), lb,
-         Max(v, Bound), ratio, Median(v, CpuUs), Max(v, CpuUs), Median(v, RespMs), Max(v, RespMs));
+  printf("%-20s %4zu %6.0f/%6.0f %6.0f/%6.0f %6s %4.0f/%4.0f %6.0f/%6.0f %7.2f/%7.2f\n", name, v.size(), b,
+         Max(v, Bytes), lb, Max(v, Bound), ratio, Median(v, Writes), Max(v, Writes), Median(v, CpuUs), Max(v, CpuUs),
+         Median(v, RespMs), Max(v, RespMs));
 }
 
 std::string MakeTempDir() {
@@ -92,7 +94,22 @@ struct Run {
 
 Sample Measure(Vt& vt, const Grid& before, const Update& u, long bells0) {
   Grid after = vt.Snapshot();
-  return {u.bytes, BoundBytes(before, after) + (vt.bells - bells0), u.cpuNs, u.responseNs};
+  return {u.bytes, BoundBytes(before, after) + (vt.bells - bells0), u.writes, u.cpuNs, u.responseNs};
+}
+
+std::string Escaped(const std::string& raw) {
+  std::string s;
+  for (unsigned char c : raw) {
+    if (c == 27)
+      s += "\\e";
+    else if (c < 32 || c == 127) {
+      char b[8];
+      snprintf(b, sizeof b, "\\x%02x", c);
+      s += b;
+    } else
+      s += static_cast<char>(c);
+  }
+  return s;
 }
 
 bool Shows(const Vt& vt, const std::string& text) { return vt.Text().find(text) != std::string::npos; }
@@ -103,13 +120,16 @@ Run Administer(const char* program, const std::vector<Step>& steps, bool verbose
   Vt vt;
   Child child;
   const char* argv[] = {program, nullptr};
+  child.keepRaw = verbose;
   Grid before = vt.Snapshot();
   int64_t t0 = NowNs();
   if (!child.Start(argv, dir.c_str())) {
     perror("forkpty");
     exit(2);
   }
-  Update u = child.Wait(vt, t0, 0, 0);
+  Update u = child.Wait(vt, t0, 0, 0, 0);
+  if (verbose)
+    fprintf(stderr, "start: first byte %.2f ms, last %.2f ms\n", u.firstNs / 1e6, u.responseNs / 1e6);
   run.start = Measure(vt, before, u, 0);
   run.start.cpuNs = child.alive() ? child.CpuNs() : 0;
   if (u.exited || u.timedOut || !Shows(vt, "МОСКВА, 1999")) {
@@ -129,6 +149,7 @@ Run Administer(const char* program, const std::vector<Step>& steps, bool verbose
     if (verbose)
       fprintf(stderr, "%3zu %-18s %5ld bytes, bound %5ld, %6.0f us CPU, %6.2f ms\n", i, KindName(st.kind), s.bytes,
               s.bound, s.cpuNs / 1e3, s.responseNs / 1e6);
+    if (verbose) fprintf(stderr, "    %s\n", Escaped(u.raw).c_str());
     if (u.timedOut) {
       run.stoppedAt = "key " + std::to_string(i) + " (" + KindName(st.kind) + "): no answer";
       break;
@@ -156,12 +177,12 @@ Run Administer(const char* program, const std::vector<Step>& steps, bool verbose
 }
 
 struct Peer {
-  Sample start{};
+  std::vector<Sample> starts;
   std::vector<Sample> toggles;
   bool ok = false;
 };
 
-Peer RunDialog(const char* dialog) {
+Peer RunDialog(const char* dialog, bool toggles) {
   Peer p;
   std::string dir = MakeTempDir();
   Vt vt;
@@ -170,11 +191,11 @@ Peer RunDialog(const char* dialog) {
   Grid before = vt.Snapshot();
   int64_t t0 = NowNs();
   if (child.Start(argv, dir.c_str())) {
-    Update u = child.Wait(vt, t0, 0, 0);
-    p.start = Measure(vt, before, u, 0);
-    p.start.cpuNs = child.alive() ? child.CpuNs() : 0;
+    Update u = child.Wait(vt, t0, 0, 0, 0);
+    p.starts.push_back(Measure(vt, before, u, 0));
+    p.starts.back().cpuNs = child.alive() ? child.CpuNs() : 0;
     p.ok = !u.exited && !u.timedOut;
-    for (int i = 0; p.ok && i < 10; i++) {
+    for (int i = 0; toggles && p.ok && i < 10; i++) {
       before = vt.Snapshot();
       long bells0 = vt.bells;
       u = child.Key(vt, vt.Encode(Key::kTab));
@@ -214,6 +235,9 @@ int main(int argc, char** argv) {
   }
 
   Run run = Administer(program, smoke ? Smoke() : Administration(), verbose);
+  // Start-up again a few times: one start alone says little.
+  std::vector<Sample> starts{run.start};
+  for (int i = 0; !smoke && i < 14; i++) starts.push_back(Administer(program, Smoke(), false).start);
   if (smoke) {
     if (!run.complete) fprintf(stderr, "ai-bench: stopped at %s\n", run.stoppedAt.c_str());
     return run.complete ? 0 : 1;
@@ -225,7 +249,7 @@ int main(int argc, char** argv) {
     return n;
   }());
   Header();
-  Row("start-up", {run.start});
+  Row("start-up (15 runs)", starts);
   std::vector<Sample> all = run.esc;
   for (int k = 0; k < static_cast<int>(Kind::kCount); k++) {
     Row(KindName(static_cast<Kind>(k)), run.byKind[k]);
@@ -239,17 +263,18 @@ int main(int argc, char** argv) {
   for (const Sample& s : all) bytes += s.bytes, bound += s.bound, cpu += s.cpuNs;
   printf("\ntotal: %ld bytes to the terminal (bound %ld, ratio %.2f), %.1f ms CPU, %.2f s wall\n", bytes, bound,
          bound ? double(bytes) / bound : 0.0, cpu / 1e6, run.wallNs / 1e9);
-  printf("start-up to the first complete frame: %.2f ms, %.0f us CPU\n", run.start.responseNs / 1e6,
-         run.start.cpuNs / 1e3);
+  printf("start-up to the first complete frame: median %.2f ms, max %.2f ms; %.0f us CPU\n",
+         Median(starts, RespMs), Max(starts, RespMs), Median(starts, CpuUs));
   printf("peak resident memory: VmHWM %ld kB, maxrss %ld kB\n", run.peakKb, run.maxRssKb);
 
   Peer peer;
   if (dialog[0]) {
-    peer = RunDialog(dialog);
+    peer = RunDialog(dialog, true);
+    for (int i = 0; i < 14; i++) peer.starts.push_back(RunDialog(dialog, false).starts.at(0));
     const std::vector<Sample>& ours = run.byKind[static_cast<int>(Kind::kToggle)];
     printf("\npeer: dialog --yesno, the same terminal\n");
     Header();
-    Row("dialog start-up", {peer.start});
+    Row("dialog start-up", peer.starts);
     Row("dialog Tab toggle", peer.toggles);
     Row("our dialog toggle", ours);
     if (!peer.ok) printf("(dialog did not run to the end)\n");
@@ -272,7 +297,7 @@ int main(int argc, char** argv) {
     printf("  viewer Up/Down sends a line, not a page (%.0f against %.0f bytes a page): %s\n", Median(line, Bytes),
            Median(page, Bytes), Verdict(Median(line, Bytes) <= 1.5 * Median(line, Bound)));
   const double frame = 1000.0 / 60 / 2;
-  printf("  start-up under half a 60 Hz frame (%.1f ms): %s\n", frame, Verdict(run.start.responseNs / 1e6 < frame));
+  printf("  start-up (median) under half a 60 Hz frame (%.1f ms): %s\n", frame, Verdict(Median(starts, RespMs) < frame));
   std::vector<Sample> keys;
   for (auto& v : run.byKind) keys.insert(keys.end(), v.begin(), v.end());
   printf("  every key (a lone Esc aside) answered under %.1f ms: %s\n", frame,
