@@ -93,6 +93,12 @@ int RunOnTerminal(void (*program)()) {
     return Refuse("cannot start on the terminal", term ? term : "");
   }
   SetModes();
+  // Until ncurses has once been left and resumed it writes out every cursor
+  // move on its own: a frame went out in some fifty writes. Left and resumed
+  // here, before anything is drawn (and before colours, which a resume would
+  // reset the terminal's palette for), a frame goes out in one.
+  endwin();
+  refresh();
   const char* noColor = getenv("NO_COLOR");
   TermLook look{};
   look.utf8 = utf8;
