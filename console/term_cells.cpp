@@ -66,7 +66,10 @@ void TermSetLook(const TermLook& l) {
   look = l;
   for (int code = 0; code < 256; code++) SetGlyph(code);
   if (!look.colour) return;
-  // Pair 0 is the terminal's own default colours; light grey on black gets it.
+  // Pair 0 is the terminal's own default colours; light grey on black gets
+  // it. ncurses goes back to pair 0 after every update: as the defaults
+  // that costs one short reset, not a reset and both colours again.
+  use_default_colors();
   int fgs = look.bright ? 16 : 8;
   for (int fg = 0; fg < fgs; fg++)
     for (int bg = 0; bg < 8; bg++) {
