@@ -207,10 +207,10 @@ TEST(Terminal, WholeAdministrationTyped) {
   ASSERT_TRUE(t.WaitForText("Испытуемый: Пробная Запись")) << t.Pane();
   EXPECT_EQ(dir.Read("protokol.txt"), Fixture());
 
-  // The first page of the protocol, then the rest after PgDn.
+  // The first page of the protocol, 21 rows, then lines 9-29 after PgDn.
   std::vector<std::string> lines = FixtureLines();
   rows = t.Rows();
-  for (int i = 0; i < 22; i++) EXPECT_EQ(Inside(rows[1 + i]), lines[i]) << "protocol line " << i + 1;
+  for (int i = 0; i < 21; i++) EXPECT_EQ(Inside(rows[1 + i]), lines[i]) << "protocol line " << i + 1;
   t.Keys({"PgDn"});
   ASSERT_TRUE(t.WaitForText(lines[28])) << t.Pane();
   rows = t.Rows();
@@ -251,7 +251,7 @@ TEST(Terminal, PastedRunTakenKeyByKey) {
   t.Literal("Mж");
   t.Keys({"Enter"});
   ASSERT_TRUE(t.WaitForText("Введите дату тестирования")) << t.Pane();
-  t.Literal("31/12/1999,.");
+  t.Literal("31,/12/99.");  // the comma is no date character
   t.Keys({"Enter"});
 
   ASSERT_TRUE(t.WaitForText("ПРАВИЛЬНО ?")) << t.Pane();
@@ -260,7 +260,7 @@ TEST(Terminal, PastedRunTakenKeyByKey) {
   EXPECT_EQ(Inside(rows[3]), "Испытуемый: " + trimmedName);
   EXPECT_EQ(Inside(rows[5]), "Профессия (род занятий): Экспериментатор по программированию - Ivanov-Jr ab");
   EXPECT_EQ(Inside(rows[9]), "Пол: Женский");
-  EXPECT_EQ(Inside(rows[11]), "Дата тестирования: 31/12/1999.");
+  EXPECT_EQ(Inside(rows[11]), "Дата тестирования: 31/12/99.");
 
   // Esc in the dialog is a no: the form again, empty; Esc there ends the program.
   t.Keys({"Escape"});
