@@ -85,6 +85,13 @@ class Tmux {
     rows.resize(25);
     return rows;
   }
+  // "x y visible" of the pane's cursor, counted from 0.
+  std::string Cursor() {
+    std::string s = Run({"tmux", "-L", socket, "display-message", "-p", "-t", "t",
+                         "#{cursor_x} #{cursor_y} #{cursor_flag}"});
+    while (!s.empty() && s.back() == '\n') s.pop_back();
+    return s;
+  }
   std::string Pane() {
     std::string all;
     for (const std::string& r : Rows()) all += r + "\n";
@@ -170,6 +177,7 @@ TEST(Terminal, WholeAdministrationTyped) {
   ASSERT_TRUE(t.WaitForText("Пробная Запиьс")) << t.Pane();
   t.Keys({"BSpace", "BSpace"});
   ASSERT_TRUE(t.WaitFor([](const auto& rows) { return Inside(rows[3]) == "       Пробная Запи"; })) << t.Pane();
+  EXPECT_EQ(t.Cursor(), "22 3 1") << "the cursor behind \"Пробная Запи\"";
   t.Literal("сь");
   ASSERT_TRUE(t.WaitForText("Пробная Запись")) << t.Pane();
   t.Keys({"Enter"});
