@@ -177,7 +177,8 @@ TEST(Terminal, WholeAdministrationTyped) {
   ASSERT_TRUE(t.WaitForText("Пробная Запиьс")) << t.Pane();
   t.Keys({"BSpace", "BSpace"});
   ASSERT_TRUE(t.WaitFor([](const auto& rows) { return Inside(rows[3]) == "       Пробная Запи"; })) << t.Pane();
-  EXPECT_EQ(t.Cursor(), "22 3 1") << "the cursor behind \"Пробная Запи\"";
+  EXPECT_TRUE(t.WaitFor([&](const auto&) { return t.Cursor() == "22 3 1"; }, 2000))
+      << "the cursor behind \"Пробная Запи\": " << t.Cursor();
   t.Literal("сь");
   ASSERT_TRUE(t.WaitForText("Пробная Запись")) << t.Pane();
   t.Keys({"Enter"});
