@@ -1,6 +1,9 @@
 // The built program on a real terminal: a tmux pane on a server of the
 // test's own. Every wait is bounded; the server dies with the fixture.
 #include <gtest/gtest.h>
+#include <iconv.h>
+#include <poll.h>
+#include <pty.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -193,6 +196,120 @@ TEST(Terminal, UnknownOrDumbTerminalIsRefused) {
     EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
     ExpectGivenBack(p);
   }
+}
+
+// Cyrillic typed in a UTF-8 terminal reaches the field; the grey editing
+// bar, the grey dialog and its red question and chosen button stay visible
+// without colours too. The C locale falls back to UTF-8.
+TEST(Terminal, TypingAndLooks) {
+  struct {
+    const char* env;
+    const char* bar;     // rendition just before the typed name
+    const char* chosen;  // rendition of the chosen button
+  } cases[] = {
+      {"LC_ALL=C", "\x1b[30m\x1b[47m", "\x1b[31m"},
+      {"NO_COLOR=1", "\x1b[7m", "\x1b[1;4m"},
+      {"TERM=vt100", "\x1b[7m", "\x1b[1;4m"},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.env);
+    Pane p(80, 25, c.env);
+    ASSERT_TRUE(p.Shows(kTitle));
+    p.Keys("Enter");
+    ASSERT_TRUE(p.Shows("Фамилию"));  // the first prompt
+    p.Keys("Иванов");
+    ASSERT_TRUE(p.Shows("Иванов"));
+    EXPECT_NE(p.Screen(true).find(std::string(c.bar) + "Иванов"), std::string::npos) << p.Screen(true);
+    p.Keys("Enter Врач Enter 1970 Enter М Enter 01.02.2003 Enter");
+    ASSERT_TRUE(p.Shows("ПРАВИЛЬНО ?")) << p.Screen();
+    EXPECT_NE(p.Screen(true).find(std::string(c.chosen) + "< ДА >"), std::string::npos) << p.Screen(true);
+    EXPECT_NE(p.Screen(true).find("Иванов"), std::string::npos);
+    p.Keys("Escape Escape Escape");
+    ASSERT_TRUE(p.Ended());
+    EXPECT_EQ(p.Status(), 0);
+    ExpectGivenBack(p);
+  }
+}
+
+std::string Koi8(const std::string& utf8) {
+  iconv_t cd = iconv_open("KOI8-R", "UTF-8");
+  std::string in = utf8, out(utf8.size(), '\0');
+  char* src = in.data();
+  char* dst = out.data();
+  size_t left = in.size(), room = out.size();
+  iconv(cd, &src, &left, &dst, &room);
+  iconv_close(cd);
+  out.resize(out.size() - room);
+  return out;
+}
+
+// A KOI8-R terminal: the screen goes out in KOI8-R, frame lines too, and
+// letters typed in KOI8-R reach the field.
+TEST(Terminal, Koi8rLocale) {
+  TempDir dir;
+  int status = 0;
+  Shell("localedef -i ru_RU -f KOI8-R " + dir.path + "/ru_RU.KOI8-R >/dev/null 2>&1; echo", &status);
+  if (!std::ifstream(dir.path + "/ru_RU.KOI8-R/LC_CTYPE")) GTEST_SKIP() << "localedef cannot make a KOI8-R locale";
+
+  winsize ws{};
+  ws.ws_row = 25, ws.ws_col = 80;
+  int master = -1;
+  pid_t pid = forkpty(&master, nullptr, nullptr, &ws);
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    if (chdir(dir.path.c_str()) != 0) _exit(99);
+    setenv("LOCPATH", dir.path.c_str(), 1);
+    setenv("LC_ALL", "ru_RU.KOI8-R", 1);
+    setenv("TERM", "xterm", 1);
+    execl(AI_BINARY, AI_BINARY, static_cast<char*>(nullptr));
+    _exit(98);
+  }
+  std::string out;
+  // Reads until want shows up; at most tenths tenths of a second.
+  auto until = [&](const std::string& want, int tenths = 100) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(100 * tenths);
+    while (std::chrono::steady_clock::now() < end) {
+      if (out.find(want) != std::string::npos) return true;
+      pollfd p{master, POLLIN, 0};
+      if (poll(&p, 1, 100) > 0) {
+        char buf[4096];
+        ssize_t n = read(master, buf, sizeof buf);
+        if (n <= 0) break;
+        out.append(buf, n);
+      }
+    }
+    return out.find(want) != std::string::npos;
+  };
+  auto type = [&](const std::string& bytes) { ASSERT_EQ(write(master, bytes.data(), bytes.size()), ssize_t(bytes.size())); };
+  EXPECT_TRUE(until(Koi8("Методика диагностики")));
+  EXPECT_NE(out.find(Koi8("╔══")), std::string::npos);
+  type("\r");
+  EXPECT_TRUE(until(Koi8("Фамилию")));
+  type(Koi8("Жуков"));
+  // Drawn letter by letter, with renditions between them.
+  auto text = [&] {
+    std::string t;
+    for (size_t i = 0; i < out.size(); i++) {
+      if (out[i] != '\x1b') {
+        t += out[i];
+      } else if (i + 1 < out.size() && out[i + 1] == '[') {
+        for (i += 2; i < out.size() && !(out[i] >= 0x40 && out[i] <= 0x7e);) i++;
+      } else {
+        i += out[i + 1] == '(' ? 2 : 1;
+      }
+    }
+    return t;
+  };
+  until("\x01", 3);
+  EXPECT_NE(text().find(Koi8("Жуков")), std::string::npos);
+  type("\x1b");
+  int st = -1;
+  for (int i = 0; i < 100 && waitpid(pid, &st, WNOHANG) == 0; i++) {
+    until("\x01", 1);  // drains what the program writes meanwhile
+  }
+  if (waitpid(pid, &st, WNOHANG) == 0) kill(pid, SIGKILL), waitpid(pid, &st, 0);
+  EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0) << st;
+  close(master);
 }
 
 // Standard input or output not a terminal: one line, and nothing sent.
