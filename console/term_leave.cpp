@@ -6,7 +6,20 @@
 
 #include "console/term_state.h"
 
+namespace {
+bool taken = false;
+}
+
+void TermTaken() {
+  taken = true;
+  // Should anything call exit() while the screen is up.
+  static bool once = [] { return atexit([] { TermLeave(); }) == 0; }();
+  (void)once;
+}
+
 void TermLeave() {
+  if (!taken) return;
+  taken = false;
   erase();
   refresh();
   endwin();

@@ -92,6 +92,7 @@ int RunOnTerminal(void (*program)()) {
     TermRestoreModes();
     return Refuse("cannot start on the terminal", term ? term : "");
   }
+  TermTaken();
   SetModes();
   // Until ncurses has once been left and resumed it writes out every cursor
   // move on its own: a frame went out in some fifty writes. Left and resumed

@@ -35,7 +35,10 @@ void TermSetLook(const TermLook& look);
 // Draws one model cell at screen row r, column c (from 0).
 void TermDrawCell(int r, int c, const Cell& cell);
 
-// Gives the terminal back (leaves ncurses, restores the modes); then, for a
+// Notes that ncurses has the terminal, so that it is given back however
+// the process ends.
+void TermTaken();
+// Gives the terminal back once (leaves ncurses, restores the modes); then, for a
 // signal, ends the process as that signal would.
 void TermLeave();
 [[noreturn]] void TermEndBySignal(int sig);

@@ -198,23 +198,27 @@ TEST(Terminal, UnknownOrDumbTerminalIsRefused) {
   }
 }
 
-// Cyrillic typed in a UTF-8 terminal reaches the field; the grey editing
-// bar, the grey dialog and its red question and chosen button stay visible
-// without colours too. The C locale falls back to UTF-8.
+// Cyrillic typed in a UTF-8 terminal reaches the field; 8-colour terminals
+// show bright yellow as bold; the grey editing bar, the grey dialog and its
+// red question and chosen button stay visible without colours too. The C
+// locale falls back to UTF-8.
 TEST(Terminal, TypingAndLooks) {
   struct {
     const char* env;
+    const char* frame;   // rendition of the frame
     const char* bar;     // rendition just before the typed name
     const char* chosen;  // rendition of the chosen button
   } cases[] = {
-      {"LC_ALL=C", "\x1b[30m\x1b[47m", "\x1b[31m"},
-      {"NO_COLOR=1", "\x1b[7m", "\x1b[1;4m"},
-      {"TERM=vt100", "\x1b[7m", "\x1b[1;4m"},
+      {"LC_ALL=C", "\x1b[93m\x1b[44m", "\x1b[30m\x1b[47m", "\x1b[31m"},
+      {"TERM=xterm", "\x1b[1m\x1b[33m\x1b[44m", "\x1b[30m\x1b[47m", "\x1b[31m"},
+      {"NO_COLOR=1", "", "\x1b[7m", "\x1b[1;4m"},
+      {"TERM=vt100", "", "\x1b[7m", "\x1b[1;4m"},
   };
   for (auto& c : cases) {
     SCOPED_TRACE(c.env);
     Pane p(80, 25, c.env);
     ASSERT_TRUE(p.Shows(kTitle));
+    EXPECT_EQ(p.Screen(true).rfind(std::string(c.frame) + "╔═", 0), 0u) << p.Screen(true).substr(0, 30);
     p.Keys("Enter");
     ASSERT_TRUE(p.Shows("Фамилию"));  // the first prompt
     p.Keys("Иванов");
