@@ -20,6 +20,7 @@ void TermTaken() {
 void TermLeave() {
   if (!taken) return;
   taken = false;
+  TermDirectRelease();
   erase();
   refresh();
   endwin();
@@ -38,6 +39,7 @@ void TermEndBySignal(int sig) {
 }
 
 void TermSuspend() {
+  TermDirectRelease();
   endwin();
   TermRestoreModes();
   signal(SIGTSTP, SIG_DFL);

@@ -106,6 +106,7 @@ int RunOnTerminal(void (*program)()) {
   look.colour = has_colors() && !(noColor && *noColor) && start_color() == OK;
   look.bright = look.colour && COLORS >= 16 && COLOR_PAIRS >= 128;
   TermSetLook(look);
+  TermDirectStart(look);
   idlok(stdscr, TRUE);
 
   char reset[256];

@@ -41,7 +41,10 @@ void ShowTooSmall() {
 void TermPresenter::Show(const Screen& s) {
   model = &s;
   if (TooSmall()) {
-    if (!small) ShowTooSmall();
+    if (!small) {
+      TermDirectRelease();
+      ShowTooSmall();
+    }
     small = true;
     return;
   }
@@ -49,6 +52,12 @@ void TermPresenter::Show(const Screen& s) {
     small = false;
     shownValid = false;
     erase();
+  }
+  if (TermDirectShow(s, !shownValid)) {
+    shownCursor = s.cursor;
+    memcpy(shown.cells, s.cells, sizeof shown.cells);
+    shownValid = true;
+    return;
   }
   for (int r = 0; r < kScreenRows; r++)
     for (int c = 0; c < kScreenCols; c++) {

@@ -35,6 +35,14 @@ void TermSetLook(const TermLook& look);
 // Draws one model cell at screen row r, column c (from 0).
 void TermDrawCell(int r, int c, const Cell& cell);
 
+// Direct output, where the terminal allows it (see term_direct.cpp). Start
+// decides, after TermSetLook; Show draws and returns false when ncurses is
+// to draw instead (fresh: the terminal shows nothing of ours); Release
+// hands the terminal back to ncurses before it draws or leaves.
+void TermDirectStart(const TermLook& look);
+bool TermDirectShow(const Screen& screen, bool fresh);
+void TermDirectRelease();
+
 // Notes that ncurses has the terminal, so that it is given back however
 // the process ends.
 void TermTaken();

@@ -1,0 +1,378 @@
+// Direct output for terminals that take what xterm takes (UTF-8, 16
+// colours, back-colour erase, scroll regions): the changed cells go out
+// with the shortest moves and only the colour that changes, and the
+// terminal keeps its colours between updates. ncurses puts them back to
+// normal after every update and sets both colours of a pair each time; for
+// a typed character that was 26 bytes where 2 do. Other terminals keep
+// going through ncurses.
+#include <curses.h>
+#include <term.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+
+#include "console/cp866.h"
+#include "console/term_state.h"
+
+namespace {
+
+struct Caps {
+  const char *cup, *hpa, *vpa, *cuf, *cub, *ech, *el, *csr, *indn, *rin, *sgr0, *setaf, *setab, *clear;
+};
+
+Caps caps;
+// The capabilities worked out once for every value in use: tiparm is slow
+// beside the rest of an update.
+struct Table {
+  std::string cup[kScreenRows][kScreenCols], hpa[kScreenCols], vpa[kScreenRows], cuf[kScreenCols],
+      cub[kScreenCols], ech[kScreenCols + 1], setaf[16], setab[8];
+};
+Table* table = nullptr;
+bool on = false;
+bool valid = false;    // shown matches the terminal
+bool dirty = false;    // the terminal differs from what ncurses believes
+int cursorShown = -1;
+Cell shown[kScreenRows][kScreenCols];
+int row = -1, col = -1;  // the terminal's cursor; -1 unknown
+int fg = -1, bg = -1;    // the terminal's colours; -1 unknown
+std::string out;
+
+constexpr short kCursesColour[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
+                                    COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
+
+const char* Cap(const char* name) {
+  const char* s = tigetstr(name);
+  return s == nullptr || s == reinterpret_cast<char*>(-1) ? nullptr : s;
+}
+
+// A capability with its parameters, without padding.
+std::string Param(const char* cap, int a = 0, int b = 0) {
+  std::string s;
+  if (!cap) return s;
+  const char* p = tiparm(cap, a, b);
+  for (; p && *p; p++) {
+    if (p[0] == '$' && p[1] == '<') {
+      if (const char* end = strchr(p, '>')) {
+        p = end;
+        continue;
+      }
+    }
+    s += *p;
+  }
+  return s;
+}
+
+bool Blank(const Cell& c) { return c.code == 0 || c.code == ' '; }
+
+// Whether the terminal would show a and b alike: a blank's text colour
+// does not show.
+bool Same(const Cell& a, const Cell& b) {
+  if (Blank(a) || Blank(b)) return Blank(a) && Blank(b) && a.bg == b.bg;
+  return a.code == b.code && a.fg == b.fg && a.bg == b.bg;
+}
+
+void Utf8(char32_t u) {
+  if (u < 0x80) {
+    out += static_cast<char>(u);
+  } else if (u < 0x800) {
+    out += static_cast<char>(0xC0 | u >> 6);
+    out += static_cast<char>(0x80 | (u & 0x3F));
+  } else {
+    out += static_cast<char>(0xE0 | u >> 12);
+    out += static_cast<char>(0x80 | (u >> 6 & 0x3F));
+    out += static_cast<char>(0x80 | (u & 0x3F));
+  }
+}
+
+int Utf8Length(const Cell& c) {
+  char32_t u = c.code == 0 ? U' ' : cp866::kGlyphs[c.code];
+  return u < 0x80 ? 1 : u < 0x800 ? 2 : 3;
+}
+
+const std::string& MoveText(int r, int c) {
+  static const std::string backspaces[5] = {"", "\b", "\b\b", "\b\b\b", "\b\b\b\b"};
+  std::string& cup = table->cup[r][c];
+  if (cup.empty()) cup = Param(caps.cup, r, c);
+  const std::string* best = &cup;
+  auto consider = [&](const std::string& s) {
+    if (!s.empty() && s.size() < best->size()) best = &s;
+  };
+  if (row == r && col >= 0) {
+    consider(table->hpa[c]);
+    if (c > col) consider(table->cuf[c - col]);
+    if (c < col) consider(col - c <= 4 ? backspaces[col - c] : table->cub[col - c]);
+  } else if (row >= 0 && col == c) {
+    consider(table->vpa[r]);
+  }
+  return *best;
+}
+
+void MoveTo(int r, int c) {
+  if (row == r && col == c) return;
+  out += MoveText(r, c);
+  row = r, col = c;
+}
+
+size_t PenLength(int f, int b) { return (f != fg ? table->setaf[f].size() : 0) + (b != bg ? table->setab[b].size() : 0); }
+
+void Pen(int f, int b) {
+  if (f != fg) out += table->setaf[f];
+  if (b != bg) out += table->setab[b];
+  fg = f, bg = b;
+}
+
+void Put(int r, int c, const Cell& cell) {
+  // A blank shows no text colour: keep the one in force.
+  Pen(Blank(cell) && fg >= 0 ? fg : cell.fg & 15, cell.bg & 7);
+  Utf8(cell.code == 0 ? U' ' : cp866::kGlyphs[cell.code]);
+  shown[r][c] = cell;
+  col = c + 1;
+  // Past the last column the cursor waits to wrap: say nothing about it.
+  if (col == kScreenCols) row = col = -1;
+}
+
+// Cells r, from c up to end, take blanks in the pen's colours.
+void Erased(int r, int c, int end) {
+  for (; c < end; c++) shown[r][c] = Cell{' ', static_cast<uint8_t>(fg), static_cast<uint8_t>(bg)};
+}
+
+void Row(const Screen& s, int r) {
+  const Cell* want = s.cells[r];
+  int c = 0;
+  while (c < kScreenCols) {
+    if (Same(shown[r][c], want[c])) {
+      c++;
+      continue;
+    }
+    // A run of blanks in one background, over cells that need it.
+    int k = 0, last = 0;
+    for (; c + k < kScreenCols && Blank(want[c + k]) && want[c + k].bg == want[c].bg; k++)
+      if (!Same(shown[r][c + k], want[c + k])) last = k + 1;
+    if (Blank(want[c]) && last >= 4) {
+      bool toEnd = c + k == kScreenCols;
+      size_t pen = PenLength(fg < 0 ? want[c].fg & 15 : fg, want[c].bg & 7);
+      std::string erase = toEnd ? Param(caps.el) : table->ech[last];
+      if (!erase.empty() && pen + erase.size() + (toEnd ? 0 : 4) < static_cast<size_t>(last)) {
+        MoveTo(r, c);
+        Pen(fg < 0 ? want[c].fg & 15 : fg, want[c].bg & 7);
+        out += erase;
+        Erased(r, c, toEnd ? kScreenCols : c + last);
+        c += toEnd ? kScreenCols : last;
+        continue;
+      }
+    }
+    MoveTo(r, c);
+    Put(r, c, want[c]);
+    c++;
+    // Rewrite a few unchanged cells rather than move over them.
+    int g = c;
+    while (g < kScreenCols && Same(shown[r][g], want[g])) g++;
+    if (g == kScreenCols || row < 0) continue;
+    size_t rewrite = 0;
+    bool samePen = true;
+    for (int j = c; j < g; j++) {
+      rewrite += Utf8Length(want[j]);
+      samePen = samePen && (Blank(want[j]) ? (want[j].bg & 7) == bg : (want[j].fg & 15) == fg && (want[j].bg & 7) == bg);
+    }
+    if (samePen && rewrite <= MoveText(r, g).size())
+      for (; c < g; c++) Put(r, c, want[c]);
+  }
+}
+
+bool RowSame(const Cell* a, const Cell* b) {
+  for (int c = 0; c < kScreenCols; c++)
+    if (!Same(a[c], b[c])) return false;
+  return true;
+}
+
+// About what turning row a into row b costs: a move per changed run, then
+// its text, or one erase for blanks (with the blanks already there).
+// Equal for rows that look alike.
+uint32_t RowHash(const Cell* a) {
+  uint32_t h = 2166136261u;
+  for (int c = 0; c < kScreenCols; c++) {
+    uint32_t v = Blank(a[c]) ? 0x10000u | a[c].bg : a[c].code | a[c].fg << 8 | a[c].bg << 12;
+    h = (h ^ v) * 16777619u;
+  }
+  return h;
+}
+
+int RowCost(const Cell* a, const Cell* b) {
+  int cost = 0;
+  for (int c = 0; c < kScreenCols;) {
+    if (Same(a[c], b[c])) {
+      c++;
+      continue;
+    }
+    cost += 6;
+    if (Blank(b[c])) {
+      int start = c;
+      while (c < kScreenCols && Blank(b[c]) && b[c].bg == b[start].bg) c++;
+      cost += c - start >= 4 ? 5 : c - start;
+      continue;
+    }
+    for (; c < kScreenCols && !Same(a[c], b[c]) && !Blank(b[c]); c++) cost += Utf8Length(b[c]);
+  }
+  return cost;
+}
+
+// Rows that moved up or down together go by one scroll of a region, when
+// that is cheaper than writing them again.
+void ScrollIfMoved(const Screen& s) {
+  if (!caps.csr || !caps.indn || !caps.rin) return;
+  uint32_t was[kScreenRows], now[kScreenRows];
+  int changed = 0;
+  for (int r = 0; r < kScreenRows; r++) {
+    was[r] = RowHash(shown[r]), now[r] = RowHash(s.cells[r]);
+    changed += was[r] != now[r] || !RowSame(shown[r], s.cells[r]);
+  }
+  if (changed < 3) return;
+  auto Moved = [&](int from, int to) { return was[from] == now[to] && RowSame(shown[from], s.cells[to]); };
+  int cost[kScreenRows + 1][kScreenRows];  // [shown row, or a blank one][new row], worked out when needed
+  memset(cost, -1, sizeof cost);
+  Cell blank[kScreenCols];
+  for (Cell& c : blank) c = Cell{' ', 14, static_cast<uint8_t>(bg < 0 ? 0 : bg)};
+  auto Cost = [&](int from, int to) {
+    if (cost[from][to] < 0) cost[from][to] = RowCost(from == kScreenRows ? blank : shown[from], s.cells[to]);
+    return cost[from][to];
+  };
+  int bestGain = 0, bestTop = 0, bestBottom = 0, bestShift = 0;
+  for (int k = 1; k < kScreenRows - 2; k++)
+    for (int dir = -1; dir <= 1; dir += 2) {
+      int shift = dir * k;
+      for (int r = 0; r < kScreenRows;) {
+        int a = r, moved = 0;
+        for (; r < kScreenRows && r + shift >= 0 && r + shift < kScreenRows && Moved(r + shift, r); r++)
+          moved += was[r] != now[r];
+        if (moved >= 2) {
+          int top = dir > 0 ? a : a - k, bottom = dir > 0 ? r - 1 + k : r - 1;
+          int before = 0, then = 18;
+          for (int j = top; j <= bottom; j++) {
+            before += Cost(j, j);
+            int from = j + shift;
+            then += Cost(from >= top && from <= bottom ? from : kScreenRows, j);
+          }
+          if (before - then > bestGain) bestGain = before - then, bestTop = top, bestBottom = bottom, bestShift = shift;
+        }
+        if (r == a) r++;
+      }
+    }
+  if (bestShift == 0) return;
+  int top = bestTop, bottom = bestBottom, k = bestShift > 0 ? bestShift : -bestShift;
+  int freed = bestShift > 0 ? bottom : top;
+  Pen(fg < 0 ? 14 : fg, s.cells[freed][kScreenCols / 2].bg & 7);
+  out += Param(caps.csr, top, bottom);
+  out += Param(bestShift > 0 ? caps.indn : caps.rin, k);
+  out += Param(caps.csr, 0, LINES - 1);
+  row = col = -1;  // a scroll region homes the cursor on most terminals
+  if (bestShift > 0) {
+    for (int r = top; r <= bottom; r++)
+      if (r + k <= bottom)
+        memcpy(shown[r], shown[r + k], sizeof shown[r]);
+      else
+        Erased(r, 0, kScreenCols);
+  } else {
+    for (int r = bottom; r >= top; r--)
+      if (r - k >= top)
+        memcpy(shown[r], shown[r - k], sizeof shown[r]);
+      else
+        Erased(r, 0, kScreenCols);
+  }
+}
+
+void Flush() {
+  size_t done = 0;
+  while (done < out.size()) {
+    ssize_t n = write(STDOUT_FILENO, out.data() + done, out.size() - done);
+    if (n > 0)
+      done += static_cast<size_t>(n);
+    else if (n < 0 && errno != EINTR && errno != EAGAIN)
+      break;
+  }
+  out.clear();
+}
+
+}  // namespace
+
+void TermDirectStart(const TermLook& look) {
+  caps = Caps{Cap("cup"),  Cap("hpa"),  Cap("vpa"),  Cap("cuf"), Cap("cub"),   Cap("ech"),   Cap("el"),
+              Cap("csr"),  Cap("indn"), Cap("rin"),  Cap("sgr0"), Cap("setaf"), Cap("setab"), Cap("clear")};
+  // The last cell must take a character without scrolling, and erasing
+  // must leave the background colour.
+  bool lastCell = tigetflag("am") <= 0 || tigetflag("xenl") > 0;
+  on = look.utf8 && look.colour && look.bright && lastCell && tigetflag("bce") > 0 && caps.cup && caps.setaf &&
+       caps.setab && caps.sgr0 && caps.clear;
+  valid = false;
+  if (!on) return;
+  static Table t;
+  for (int r = 0; r < kScreenRows; r++) t.vpa[r] = Param(caps.vpa, r);  // cup as needed: most are never used
+  for (int c = 0; c < kScreenCols; c++) {
+    t.hpa[c] = Param(caps.hpa, c);
+    t.cuf[c] = c ? Param(caps.cuf, c) : std::string();
+    t.cub[c] = c ? Param(caps.cub, c) : std::string();
+  }
+  for (int n = 1; n <= kScreenCols; n++) t.ech[n] = Param(caps.ech, n);
+  for (int f = 0; f < 16; f++) t.setaf[f] = Param(caps.setaf, kCursesColour[f & 7] + (f & 8));
+  for (int b = 0; b < 8; b++) t.setab[b] = Param(caps.setab, kCursesColour[b]);
+  table = &t;
+}
+
+bool TermDirectShow(const Screen& s, bool fresh) {
+  if (!on) return false;
+  if (isendwin()) {
+    // Back from a stop: ncurses takes the terminal again first.
+    clearok(curscr, TRUE);
+    erase();
+    refresh();
+    fresh = true;
+  }
+  // The cursor is shown and hidden through ncurses, which keeps track of
+  // it; that puts the colours back to the defaults on the way.
+  bool visible = CursorVisible(s.cursor);
+  if (fresh || !valid) cursorShown = -1;
+  if (!visible && cursorShown != 0) {
+    curs_set(0);
+    fg = bg = -1;
+  }
+  if (fresh || !valid) {
+    int b = s.cells[kScreenRows / 2][kScreenCols / 2].bg & 7;
+    fg = bg = -1;
+    Pen(s.cells[kScreenRows / 2][kScreenCols / 2].fg & 15, b);
+    out += Param(caps.clear);
+    row = col = 0;
+    for (int r = 0; r < kScreenRows; r++) Erased(r, 0, kScreenCols);
+    valid = true;
+  } else {
+    ScrollIfMoved(s);
+  }
+  for (int r = 0; r < kScreenRows; r++) Row(s, r);
+  if (CursorVisible(s.cursor)) {
+    int r = s.top + s.row - 2, c = s.left + s.col - 2;
+    MoveTo(r < 0 ? 0 : r >= kScreenRows ? kScreenRows - 1 : r, c < 0 ? 0 : c >= kScreenCols ? kScreenCols - 1 : c);
+  }
+  Flush();
+  if (visible && cursorShown != 1) {
+    curs_set(1);
+    fg = bg = -1;
+  }
+  cursorShown = visible;
+  dirty = true;
+  return true;
+}
+
+void TermDirectRelease() {
+  if (!on || !dirty) return;
+  // Give ncurses the terminal as it believes it to be: normal colours, the
+  // cursor where it left it, and a screen it must clear before it draws.
+  out += Param(caps.sgr0);
+  int y, x;
+  getyx(curscr, y, x);
+  out += Param(caps.cup, y < 0 ? 0 : y, x < 0 ? 0 : x);
+  Flush();
+  row = col = fg = bg = -1;
+  clearok(curscr, TRUE);
+  dirty = false;
+  valid = false;
+}
