@@ -44,7 +44,7 @@ int64_t NowNs() {
   return ts.tv_sec * 1'000'000'000LL + ts.tv_nsec;
 }
 
-bool Child::Start(const char* const argv[], const char* cwd) {
+bool Child::Start(const char* const argv[], const char* cwd, const char* term) {
   winsize ws{};
   ws.ws_row = kRows;
   ws.ws_col = kCols;
@@ -52,7 +52,7 @@ bool Child::Start(const char* const argv[], const char* cwd) {
   if (pid_ < 0) return false;
   if (pid_ == 0) {
     if (chdir(cwd) != 0) _exit(126);
-    setenv("TERM", "xterm-256color", 1);
+    setenv("TERM", term, 1);
     setenv("LANG", "C.UTF-8", 1);
     setenv("LC_ALL", "C.UTF-8", 1);
     unsetenv("LINES");
@@ -201,5 +201,18 @@ Update Child::Key(Vt& vt, const std::string& bytes) {
     u.timedOut = true;
     return u;
   }
+  return Wait(vt, t0, cpu0, sw0, writes0);
+}
+
+Update Child::Resize(Vt& vt, int rows, int cols) {
+  int64_t cpu0 = CpuNs();
+  long sw0 = Switches();
+  long writes0 = Writes();
+  vt.Resize(rows, cols);
+  winsize ws{};
+  ws.ws_row = static_cast<unsigned short>(rows);
+  ws.ws_col = static_cast<unsigned short>(cols);
+  int64_t t0 = NowNs();
+  ioctl(master_, TIOCSWINSZ, &ws);  // the kernel tells the program by SIGWINCH
   return Wait(vt, t0, cpu0, sw0, writes0);
 }

@@ -25,13 +25,15 @@ struct Update {
 class Child {
  public:
   // Starts argv in a fresh pty with cwd as its working directory.
-  bool Start(const char* const argv[], const char* cwd);
+  bool Start(const char* const argv[], const char* cwd, const char* term = "xterm-256color");
   ~Child();
   // Reads the program's output into vt until it waits for a key again (or
   // has ended); t0 is when the key went out.
   Update Wait(Vt& vt, int64_t t0, int64_t cpu0, long switches0, long writes0);
   // Writes a key and waits for the update it causes.
   Update Key(Vt& vt, const std::string& bytes);
+  // Gives the terminal a new size and waits for the program to redraw.
+  Update Resize(Vt& vt, int rows, int cols);
   int64_t CpuNs() const;
   long Switches() const;
   long Writes() const;

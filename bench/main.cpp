@@ -4,7 +4,7 @@
 // soon the update was complete; then start-up, peak memory, and dialog(1)'s
 // yes/no box as a peer.
 //
-//   ai-bench [--smoke] PROGRAM [DIALOG]
+//   ai-bench [--smoke | --check] [-v] PROGRAM [DIALOG]
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -114,7 +114,9 @@ std::string Escaped(const std::string& raw) {
 
 bool Shows(const Vt& vt, const std::string& text) { return vt.Text().find(text) != std::string::npos; }
 
-Run Administer(const char* program, const std::vector<Step>& steps, bool verbose) {
+// grids, if given, gets the screen after start-up and after every key.
+Run Administer(const char* program, const std::vector<Step>& steps, bool verbose, const char* term = "xterm-256color",
+               std::vector<Grid>* grids = nullptr) {
   Run run;
   std::string dir = MakeTempDir();
   Vt vt;
@@ -123,7 +125,7 @@ Run Administer(const char* program, const std::vector<Step>& steps, bool verbose
   child.keepRaw = verbose;
   Grid before = vt.Snapshot();
   int64_t t0 = NowNs();
-  if (!child.Start(argv, dir.c_str())) {
+  if (!child.Start(argv, dir.c_str(), term)) {
     perror("forkpty");
     exit(2);
   }
@@ -132,6 +134,7 @@ Run Administer(const char* program, const std::vector<Step>& steps, bool verbose
     fprintf(stderr, "start: first byte %.2f ms, last %.2f ms\n", u.firstNs / 1e6, u.responseNs / 1e6);
   run.start = Measure(vt, before, u, 0);
   run.start.cpuNs = child.alive() ? child.CpuNs() : 0;
+  if (grids) grids->push_back(vt.Snapshot());
   if (u.exited || u.timedOut || !Shows(vt, "МОСКВА, 1999")) {
     run.stoppedAt = "start-up: no title screen";
     std::filesystem::remove_all(dir);
@@ -143,9 +146,14 @@ Run Administer(const char* program, const std::vector<Step>& steps, bool verbose
     before = vt.Snapshot();
     long bells0 = vt.bells;
     if (st.kind == Kind::kExit) run.peakKb = child.PeakKb();
-    std::string bytes = st.isChar ? vt.Encode(st.ch) : vt.Encode(st.key);
-    u = child.Key(vt, bytes);
+    if (st.resizeRows) {
+      u = child.Resize(vt, st.resizeRows, kCols);
+    } else {
+      std::string bytes = st.isChar ? vt.Encode(st.ch) : vt.Encode(st.key);
+      u = child.Key(vt, bytes);
+    }
     Sample s = Measure(vt, before, u, bells0);
+    if (grids) grids->push_back(vt.Snapshot());
     if (verbose)
       fprintf(stderr, "%3zu %-18s %5ld bytes, bound %5ld, %6.0f us CPU, %6.2f ms\n", i, KindName(st.kind), s.bytes,
               s.bound, s.cpuNs / 1e3, s.responseNs / 1e6);
@@ -212,15 +220,69 @@ const char* Verdict(bool met) { return met ? "met" : "MISSED"; }
 
 }  // namespace
 
+std::string RowText(const Grid& g, int r) {
+  std::string s;
+  for (int c = 0; c < kCols; c++) {
+    uint32_t u = g.cells[r][c].ch;
+    if (u < 0x80)
+      s += static_cast<char>(u);
+    else if (u < 0x800)
+      s += static_cast<char>(0xC0 | u >> 6), s += static_cast<char>(0x80 | (u & 0x3F));
+    else
+      s += static_cast<char>(0xE0 | u >> 12), s += static_cast<char>(0x80 | (u >> 6 & 0x3F)),
+          s += static_cast<char>(0x80 | (u & 0x3F));
+  }
+  return s;
+}
+
+// Whether two terminals show the same: text, background, and the text
+// colour where there is text; the cursor where it is visible.
+bool Alike(const Grid& a, const Grid& b, int* row, int* col) {
+  for (int r = 0; r < kRows; r++)
+    for (int c = 0; c < kCols; c++) {
+      const GridCell &x = a.cells[r][c], &y = b.cells[r][c];
+      if (x.ch != y.ch || x.pen.bg != y.pen.bg || (x.ch != ' ' && x.pen.fg != y.pen.fg)) return *row = r, *col = c, false;
+    }
+  *row = -1;
+  return a.cursorVisible == b.cursorVisible && (!a.cursorVisible || (a.row == b.row && a.col == b.col));
+}
+
+// The whole administration on a terminal the presenter writes to directly
+// and on one it leaves to ncurses (no back-colour erase): every screen must
+// come out the same.
+int Check(const char* program, bool verbose) {
+  std::vector<Grid> direct, curses;
+  std::vector<Step> steps = AdministrationWithUpsets();
+  Run a = Administer(program, steps, verbose, "xterm-256color", &direct);
+  Run b = Administer(program, steps, false, "screen-256color", &curses);
+  if (!a.complete || !b.complete) {
+    fprintf(stderr, "ai-bench: stopped at %s\n", (a.complete ? b : a).stoppedAt.c_str());
+    return 1;
+  }
+  for (size_t i = 0; i < direct.size() && i < curses.size(); i++) {
+    int r, c;
+    if (Alike(direct[i], curses[i], &r, &c)) continue;
+    fprintf(stderr, "ai-bench: %s differs%s\n", i == 0 ? "the first screen" : ("the screen after key " + std::to_string(i - 1)).c_str(),
+            r < 0 ? " in the cursor" : "");
+    if (r >= 0)
+      fprintf(stderr, "row %d, column %d (colours %d/%d against %d/%d)\n  xterm:  %s\n  screen: %s\n", r + 1, c + 1,
+              direct[i].cells[r][c].pen.fg, direct[i].cells[r][c].pen.bg, curses[i].cells[r][c].pen.fg,
+              curses[i].cells[r][c].pen.bg, RowText(direct[i], r).c_str(), RowText(curses[i], r).c_str());
+    return 1;
+  }
+  return direct.size() == curses.size() ? 0 : 1;
+}
+
 int main(int argc, char** argv) {
-  bool smoke = false, verbose = false;
+  bool smoke = false, verbose = false, check = false;
   int a = 1;
   for (; a < argc && argv[a][0] == '-'; a++) {
     if (!strcmp(argv[a], "--smoke")) smoke = true;
     if (!strcmp(argv[a], "-v")) verbose = true;
+    if (!strcmp(argv[a], "--check")) check = true;
   }
   if (a >= argc) {
-    fprintf(stderr, "usage: ai-bench [--smoke] [-v] PROGRAM [DIALOG]\n");
+    fprintf(stderr, "usage: ai-bench [--smoke | --check] [-v] PROGRAM [DIALOG]\n");
     return 2;
   }
   // The program starts in a temp dir: its path must not be relative.
@@ -234,6 +296,7 @@ int main(int argc, char** argv) {
     return 2;
   }
 
+  if (check) return Check(program, verbose);
   Run run = Administer(program, smoke ? Smoke() : Administration(), verbose);
   // Start-up again a few times: one start alone says little.
   std::vector<Sample> starts{run.start};

@@ -2,8 +2,8 @@
 
 namespace {
 
-Step K(Kind kind, Key key, std::string expect = {}) { return {kind, false, key, 0, std::move(expect)}; }
-Step C(Kind kind, uint32_t ch, std::string expect = {}) { return {kind, true, Key::kEnter, ch, std::move(expect)}; }
+Step K(Kind kind, Key key, std::string expect = {}) { return {kind, false, key, 0, std::move(expect), 0}; }
+Step C(Kind kind, uint32_t ch, std::string expect = {}) { return {kind, true, Key::kEnter, ch, std::move(expect), 0}; }
 
 // UTF-8 to code points.
 std::u32string Decode(const std::string& s) {
@@ -91,5 +91,16 @@ std::vector<Step> Administration() {
   v.push_back(K(Kind::kViewerPage, Key::kPgUp));
   v.push_back(K(Kind::kLeaveScreen, Key::kEsc, "МОСКВА, 1999"));
   v.push_back(K(Kind::kExit, Key::kEsc));
+  return v;
+}
+
+std::vector<Step> AdministrationWithUpsets() {
+  std::vector<Step> v = Administration();
+  size_t i = 0;
+  while (i < v.size() && v[i].kind != Kind::kLeaveScreen) i++;
+  Step small{Kind::kLeaveScreen, false, Key::kEnter, 0, "80", kRows - 1};
+  Step large{Kind::kLeaveScreen, false, Key::kEnter, 0, "1 - ДА", kRows};
+  Step stop = C(Kind::kLeaveScreen, 0x1a, "1 - ДА");  // Ctrl+Z
+  v.insert(v.begin() + static_cast<long>(i) + 1, {small, large, stop});
   return v;
 }

@@ -44,6 +44,8 @@ void Vt::Feed(const char* bytes, size_t n) {
   vterm_screen_flush_damage(vterm_obtain_screen(vt_));
 }
 
+void Vt::Resize(int rows, int cols) { vterm_set_size(vt_, rows, cols); }
+
 std::string Vt::TakeReplies() {
   std::string s;
   s.swap(out_);
@@ -82,9 +84,11 @@ Grid Vt::Snapshot() const {
   Grid g;
   VTermScreen* screen = vterm_obtain_screen(vt_);
   VTermState* state = vterm_obtain_state(vt_);
-  for (int r = 0; r < kRows; r++)
-    for (int c = 0; c < kCols; c++) {
-      VTermScreenCell cell;
+  int rows, cols;
+  vterm_get_size(vt_, &rows, &cols);
+  for (int r = 0; r < kRows && r < rows; r++)
+    for (int c = 0; c < kCols && c < cols; c++) {
+      VTermScreenCell cell{};
       vterm_screen_get_cell(screen, VTermPos{r, c}, &cell);
       GridCell& out = g.cells[r][c];
       out.ch = cell.chars[0] ? cell.chars[0] : ' ';
@@ -122,7 +126,9 @@ std::string Vt::Text() const {
   std::string s;
   VTermScreen* screen = vterm_obtain_screen(vt_);
   char buf[kCols * 4 + 1];
-  for (int r = 0; r < kRows; r++) {
+  int rows, cols;
+  vterm_get_size(vt_, &rows, &cols);
+  for (int r = 0; r < kRows && r < rows; r++) {
     size_t n = vterm_screen_get_text(screen, buf, sizeof buf - 1, VTermRect{r, r + 1, 0, kCols});
     s.append(buf, n);
     s += '\n';

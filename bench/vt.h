@@ -19,6 +19,7 @@ class Vt {
   Vt& operator=(const Vt&) = delete;
 
   void Feed(const char* bytes, size_t n);
+  void Resize(int rows, int cols);
   // Answers to queries the program sent, to be written back to it.
   std::string TakeReplies();
   std::string Encode(Key key);
