@@ -9,6 +9,7 @@ enum : uint8_t { kGround, kEscape, kCsi, kCsiBracket, kSs3, kUtf8 };
 // flags
 constexpr uint8_t kOdd = 1;   // private marker, sub-parameter or intermediate
 constexpr uint8_t kDrop = 2;  // the UTF-8 character being read follows ESC
+constexpr uint8_t kCr = 4;    // the last byte was CR
 
 // Modifier bits as xterm numbers them (parameter - 1).
 constexpr int kShift = 1, kAlt = 2, kCtrl = 4;
@@ -177,6 +178,11 @@ void Character(KeyDecoder& d, char32_t u) {
 }
 
 void Ground(KeyDecoder& d, uint8_t c) {
+  // CR LF, as telnet and some serial lines send for Enter, is one Enter.
+  bool afterCr = d.flags & kCr;
+  d.flags &= static_cast<uint8_t>(~kCr);
+  if (c == '\r') d.flags |= kCr;
+  if (c == '\n' && afterCr) return;
   if (c == 0x1B) {
     Reset(d);
     d.state = kEscape;

@@ -38,7 +38,9 @@ constexpr int X = key::kExtended;
 const Case kCases[] = {
     // Characters and control keys
     {"printable", "aZ 1~", {'a', 'Z', ' ', '1', '~'}},
-    {"Enter CR, LF", "\r\n", {13, 13}},
+    {"Enter CR, LF", "\ra\n", {13, 'a', 13}},
+    {"CR LF is one Enter", "\r\n\r\n", {13, 13}},
+    {"CR, CR LF, LF", "\r\r\n\n", {13, 13, 13}},
     {"Backspace ^H, DEL", "\x08\x7f", {8, 8}},
     {"Tab", "\t", {9}},
     {"Ctrl+letters", "\x01\x1a", {1, 26}},

@@ -185,6 +185,22 @@ TEST(Terminal, CtrlZSuspendsAndFgRedraws) {
   ASSERT_TRUE(p.Until([&] { return p.Screen().find(kTitle) == std::string::npos; }));
 }
 
+// Stopped and continued from outside, with the modes changed meanwhile (as
+// a shell may do): the program takes its modes again and goes on.
+TEST(Terminal, ContinuedAfterAStopFromOutside) {
+  Pane p(80, 25);
+  ASSERT_TRUE(p.Shows(kTitle));
+  p.Signal("STOP");
+  p.Tmux("send-keys -l 'x'");  // typed while stopped: waits in the terminal
+  Shell("stty sane < " + p.Format("#{pane_tty}"));
+  p.Signal("CONT");
+  ASSERT_TRUE(p.Shows(kTitle));
+  p.Keys("Escape");
+  ASSERT_TRUE(p.Ended());
+  EXPECT_EQ(p.Status(), 0);
+  ExpectGivenBack(p);
+}
+
 TEST(Terminal, UnknownOrDumbTerminalIsRefused) {
   for (const char* term : {"TERM=no-such-terminal", "TERM=dumb"}) {
     SCOPED_TRACE(term);
@@ -233,6 +249,21 @@ TEST(Terminal, TypingAndLooks) {
     EXPECT_EQ(p.Status(), 0);
     ExpectGivenBack(p);
   }
+}
+
+// The line editor's beep reaches the terminal as a bell and leaves the
+// screen alone.
+TEST(Terminal, BeepRingsTheBell) {
+  Pane p(80, 25);
+  ASSERT_TRUE(p.Shows(kTitle));
+  p.Keys("Enter");
+  ASSERT_TRUE(p.Shows("Фамилию"));
+  std::string before = p.Screen(true);
+  p.Tmux("new-window -d");  // the bell is flagged on a window not in view
+  EXPECT_EQ(p.Format("#{window_bell_flag}"), "0\n");
+  p.Keys("-t :0 BSpace");  // nothing to delete
+  EXPECT_TRUE(p.Until([&] { return p.Format("#{window_bell_flag}") == "1\n"; }));
+  EXPECT_EQ(p.Screen(true), before);
 }
 
 std::string Koi8(const std::string& utf8) {
