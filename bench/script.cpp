@@ -28,9 +28,10 @@ void Type(std::vector<Step>& v, const std::string& text, const std::string& next
 
 const char* KindName(Kind kind) {
   static const char* names[] = {
-      "title (F1, Enter)", "form typing",      "form next field",     "dialog toggle", "dialog accept",
-      "item answer",       "item next",        "item ignored key",    "viewer Up/Down", "viewer PgUp/PgDn",
-      "viewer edge beep",  "leave screen Esc", "exit",
+      "title (F1, Enter)", "form typing",      "form next field",  "dialog toggle",
+      "dialog accept",     "item answer",      "item next",        "last item (saves)",
+      "item ignored key",  "viewer Up/Down",   "viewer PgUp/PgDn", "viewer edge beep",
+      "leave screen Esc",  "exit",
   };
   return names[static_cast<int>(kind)];
 }
@@ -75,7 +76,7 @@ std::vector<Step> Administration() {
       v.push_back(K(Kind::kToggle, Key::kTab));
       v.push_back(K(Kind::kToggle, Key::kBacktab));
     }
-    v.push_back(K(Kind::kItemNext, Key::kEnter, next));
+    v.push_back(K(i < 74 ? Kind::kItemNext : Kind::kItemLast, Key::kEnter, next));
   }
 
   // The protocol screen: 29 lines, 21 on a page.

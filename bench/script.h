@@ -16,6 +16,7 @@ enum class Kind {
   kDialogEnter,
   kItemAnswer,
   kItemNext,
+  kItemLast,
   kItemIgnored,
   kViewerLine,
   kViewerPage,
