@@ -123,9 +123,9 @@ void Pen(int f, int b) {
   fg = f, bg = b;
 }
 
-void Put(int r, int c, const Cell& cell) {
+void Put(int r, int c, const Cell& cell, bool exact = false) {
   // A blank shows no text colour: keep the one in force.
-  Pen(Blank(cell) && fg >= 0 ? fg : cell.fg & 15, cell.bg & 7);
+  Pen(Blank(cell) && fg >= 0 && !exact ? fg : cell.fg & 15, cell.bg & 7);
   Utf8(cell.code == 0 ? U' ' : cp866::kGlyphs[cell.code]);
   shown[r][c] = cell;
   col = c + 1;
@@ -152,11 +152,14 @@ void Row(const Screen& s, int r) {
       if (!Same(shown[r][c + k], want[c + k])) last = k + 1;
     if (Blank(want[c]) && last >= 4) {
       bool toEnd = c + k == kScreenCols;
-      size_t pen = PenLength(fg < 0 ? want[c].fg & 15 : fg, want[c].bg & 7);
+      // With the background changing anyway, the blanks get their own text
+      // colour too, for a cursor that may stand on them.
+      int f = fg < 0 || (want[c].bg & 7) != bg ? want[c].fg & 15 : fg;
+      size_t pen = PenLength(f, want[c].bg & 7);
       std::string erase = toEnd ? Param(caps.el) : table->ech[last];
       if (!erase.empty() && pen + erase.size() + (toEnd ? 0 : 4) < static_cast<size_t>(last)) {
         MoveTo(r, c);
-        Pen(fg < 0 ? want[c].fg & 15 : fg, want[c].bg & 7);
+        Pen(f, want[c].bg & 7);
         out += erase;
         Erased(r, c, toEnd ? kScreenCols : c + last);
         c += toEnd ? kScreenCols : last;
@@ -348,9 +351,16 @@ bool TermDirectShow(const Screen& s, bool fresh) {
     ScrollIfMoved(s);
   }
   for (int r = 0; r < kScreenRows; r++) Row(s, r);
-  if (CursorVisible(s.cursor)) {
+  if (visible) {
     int r = s.top + s.row - 2, c = s.left + s.col - 2;
-    MoveTo(r < 0 ? 0 : r >= kScreenRows ? kScreenRows - 1 : r, c < 0 ? 0 : c >= kScreenCols ? kScreenCols - 1 : c);
+    r = r < 0 ? 0 : r >= kScreenRows ? kScreenRows - 1 : r;
+    c = c < 0 ? 0 : c >= kScreenCols ? kScreenCols - 1 : c;
+    // Some terminals draw the cursor in the text colour of its cell.
+    if (Blank(s.cells[r][c]) && shown[r][c].fg != s.cells[r][c].fg) {
+      MoveTo(r, c);
+      Put(r, c, s.cells[r][c], true);
+    }
+    MoveTo(r, c);
   }
   Flush();
   if (visible && cursorShown != 1) {
