@@ -4,6 +4,7 @@
 
 #include <climits>
 #include <clocale>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
@@ -25,12 +26,18 @@ bool IsUtf8() { return strcmp(nl_langinfo(CODESET), "UTF-8") == 0; }
 
 const char* TermSetLocale(char32_t high[128], bool* utf8) {
   setlocale(LC_ALL, "");
-  if (!IsUtf8() && !HasCyrillic()) {
-    // The C locale (or another without Cyrillic): a UTF-8 one, if any.
+  if (strcmp(nl_langinfo(CODESET), "ANSI_X3.4-1968") == 0) {
+    // The C/POSIX locale says nothing about the terminal: a UTF-8 one, if any.
     for (const char* name : {"C.UTF-8", "C.utf8", "en_US.UTF-8", "ru_RU.UTF-8"})
       if (setlocale(LC_CTYPE, name) && IsUtf8()) break;
     if (!IsUtf8())
       return "needs a UTF-8 or Cyrillic locale, and none is installed (LANG=ru_RU.UTF-8 or C.UTF-8)";
+  }
+  if (!HasCyrillic()) {
+    static char line[160];
+    snprintf(line, sizeof line, "the locale's character set %s has no Cyrillic letters (LANG=ru_RU.UTF-8)",
+             nl_langinfo(CODESET));
+    return line;
   }
   *utf8 = IsUtf8();
   if (*utf8) return nullptr;

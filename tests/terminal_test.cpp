@@ -347,6 +347,19 @@ TEST(Terminal, Koi8rLocale) {
   close(master);
 }
 
+// A locale whose character set has no Cyrillic cannot show the program.
+TEST(Terminal, LocaleWithoutCyrillicIsRefused) {
+  TempDir locales;
+  Shell("localedef -i en_US -f ISO-8859-1 " + locales.path + "/en_US.ISO-8859-1 >/dev/null 2>&1; echo");
+  if (!std::ifstream(locales.path + "/en_US.ISO-8859-1/LC_CTYPE")) GTEST_SKIP() << "localedef cannot make a Latin-1 locale";
+  Pane p(80, 25, "LOCPATH=" + locales.path + " LC_ALL=en_US.ISO-8859-1");
+  ASSERT_TRUE(p.Ended());
+  EXPECT_EQ(p.Status(), 1);
+  EXPECT_EQ(p.File("err"),
+            "aggression-inventory: the locale's character set ISO-8859-1 has no Cyrillic letters (LANG=ru_RU.UTF-8)\n");
+  ExpectGivenBack(p);
+}
+
 // Standard input or output not a terminal: one line, and nothing sent.
 TEST(Terminal, NotATerminalIsRefused) {
   for (const char* redirect : {"</dev/null", ">out", "</dev/null >out"}) {
