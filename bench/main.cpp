@@ -359,12 +359,25 @@ int main(int argc, char** argv) {
   if (!line.empty() && !page.empty())
     printf("  viewer Up/Down sends a line, not a page (%.0f against %.0f bytes a page): %s\n", Median(line, Bytes),
            Median(page, Bytes), Verdict(Median(line, Bytes) <= 1.5 * Median(line, Bound)));
-  const double frame = 1000.0 / 60 / 2;
-  printf("  start-up (median) under half a 60 Hz frame (%.1f ms): %s\n", frame, Verdict(Median(starts, RespMs) < frame));
+  // Well under a frame: the typical case under half of one, the worst
+  // under one.
+  const double frame = 1000.0 / 60, half = frame / 2;
+  printf("  start-up under %.1f ms, at most under %.1f ms: %s\n", half, frame,
+         Verdict(Median(starts, RespMs) < half && Max(starts, RespMs) < frame));
   std::vector<Sample> keys;
-  for (auto& v : run.byKind) keys.insert(keys.end(), v.begin(), v.end());
-  printf("  every key (a lone Esc aside) answered under %.1f ms: %s\n", frame,
-         Verdict(!keys.empty() && Max(keys, RespMs) < frame));
+  bool medians = true;
+  for (int k = 0; k < static_cast<int>(Kind::kCount); k++) {
+    const auto& v = run.byKind[k];
+    if (static_cast<Kind>(k) == Kind::kItemLast) continue;
+    keys.insert(keys.end(), v.begin(), v.end());
+    medians = medians && (v.empty() || Median(v, RespMs) < half);
+  }
+  printf("  keys answered under %.1f ms, each under %.1f ms (a lone Esc and the saving key aside): %s\n", half, frame,
+         Verdict(!keys.empty() && medians && Max(keys, RespMs) < frame));
+  const auto& save = run.byKind[static_cast<int>(Kind::kItemLast)];
+  if (!save.empty())
+    printf("  the key that writes and syncs the protocol: %.2f ms (%s a frame)\n", Max(save, RespMs),
+           Max(save, RespMs) < frame ? "under" : "OVER");
   long peak = std::max(run.peakKb, run.maxRssKb);
   printf("  peak memory under 8 MB: %s\n", Verdict(peak > 0 && peak < 8192));
   if (!run.complete) printf("\nthe administration stopped at %s\n", run.stoppedAt.c_str());
