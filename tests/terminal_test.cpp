@@ -266,8 +266,8 @@ TEST(Terminal, BeepRingsTheBell) {
   EXPECT_EQ(p.Screen(true), before);
 }
 
-std::string Koi8(const std::string& utf8) {
-  iconv_t cd = iconv_open("KOI8-R", "UTF-8");
+std::string Encode(const char* charset, const std::string& utf8) {
+  iconv_t cd = iconv_open(charset, "UTF-8");
   std::string in = utf8, out(utf8.size(), '\0');
   char* src = in.data();
   char* dst = out.data();
@@ -278,14 +278,11 @@ std::string Koi8(const std::string& utf8) {
   return out;
 }
 
-// A KOI8-R terminal: the screen goes out in KOI8-R, frame lines too, and
-// letters typed in KOI8-R reach the field.
-TEST(Terminal, Koi8rLocale) {
+void ShowInLocale(const char* charset, const std::string& frame) {
   TempDir dir;
-  int status = 0;
-  Shell("localedef -i ru_RU -f KOI8-R " + dir.path + "/ru_RU.KOI8-R >/dev/null 2>&1; echo", &status);
-  if (!std::ifstream(dir.path + "/ru_RU.KOI8-R/LC_CTYPE")) GTEST_SKIP() << "localedef cannot make a KOI8-R locale";
-
+  std::string name = std::string("ru_RU.") + charset;
+  Shell("localedef -i ru_RU -f " + std::string(charset) + " " + dir.path + "/" + name + " >/dev/null 2>&1; echo");
+  if (!std::ifstream(dir.path + "/" + name + "/LC_CTYPE")) GTEST_SKIP() << "localedef cannot make " << name;
   winsize ws{};
   ws.ws_row = 25, ws.ws_col = 80;
   int master = -1;
@@ -294,7 +291,7 @@ TEST(Terminal, Koi8rLocale) {
   if (pid == 0) {
     if (chdir(dir.path.c_str()) != 0) _exit(99);
     setenv("LOCPATH", dir.path.c_str(), 1);
-    setenv("LC_ALL", "ru_RU.KOI8-R", 1);
+    setenv("LC_ALL", name.c_str(), 1);
     setenv("TERM", "xterm", 1);
     execl(AI_BINARY, AI_BINARY, static_cast<char*>(nullptr));
     _exit(98);
@@ -316,11 +313,12 @@ TEST(Terminal, Koi8rLocale) {
     return out.find(want) != std::string::npos;
   };
   auto type = [&](const std::string& bytes) { ASSERT_EQ(write(master, bytes.data(), bytes.size()), ssize_t(bytes.size())); };
-  EXPECT_TRUE(until(Koi8("Методика диагностики")));
-  EXPECT_NE(out.find(Koi8("╔══")), std::string::npos);
+  auto in = [&](const std::string& utf8) { return Encode(charset, utf8); };
+  EXPECT_TRUE(until(in("Методика диагностики")));
+  EXPECT_NE(out.find(frame), std::string::npos);
   type("\r");
-  EXPECT_TRUE(until(Koi8("Фамилию")));
-  type(Koi8("Жуков"));
+  EXPECT_TRUE(until(in("Фамилию")));
+  type(in("Жуков"));
   // Drawn letter by letter, with renditions between them.
   auto text = [&] {
     std::string t;
@@ -336,7 +334,7 @@ TEST(Terminal, Koi8rLocale) {
     return t;
   };
   until("\x01", 3);
-  EXPECT_NE(text().find(Koi8("Жуков")), std::string::npos);
+  EXPECT_NE(text().find(in("Жуков")), std::string::npos);
   type("\x1b");
   int st = -1;
   for (int i = 0; i < 100 && waitpid(pid, &st, WNOHANG) == 0; i++) {
@@ -345,6 +343,20 @@ TEST(Terminal, Koi8rLocale) {
   if (waitpid(pid, &st, WNOHANG) == 0) kill(pid, SIGKILL), waitpid(pid, &st, 0);
   EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0) << st;
   close(master);
+}
+
+// A single-byte Cyrillic terminal: the screen goes out in its character
+// set, frame lines in it too or else in the terminal's line drawing, and
+// letters typed in it reach the field.
+TEST(Terminal, SingleByteCyrillicLocales) {
+  struct {
+    const char* charset;
+    std::string frame;
+  } cases[] = {{"KOI8-R", Encode("KOI8-R", "╔══")}, {"CP1251", "\x1b(0"}};  // ESC ( 0: line drawing
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.charset);
+    ShowInLocale(c.charset, c.frame);
+  }
 }
 
 // A locale whose character set has no Cyrillic cannot show the program.
