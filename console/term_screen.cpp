@@ -1,5 +1,6 @@
 // Putting the screen model on the terminal. Only cells that differ from
-// what was shown last are handed to ncurses, which sends only what the
+// what was shown last go out: directly where the terminal allows it
+// (term_direct.cpp), else through ncurses, which sends only what the
 // terminal lacks.
 #include <curses.h>
 #include <unistd.h>

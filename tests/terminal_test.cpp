@@ -51,7 +51,7 @@ class Pane {
     std::ofstream(script) << "trap '' INT\n"
                              "cd " << Quote(dir.path) << "\n"
                              "stty -g > before\n"
-                             "env " << env << " " << Quote(AI_BINARY) << " </dev/tty 2>err " << redirect << " &\n"
+                             "env TERM=tmux-256color " << env << " " << Quote(AI_BINARY) << " </dev/tty 2>err " << redirect << " &\n"
                              "echo $! > pid\n"
                              "wait $!\n"
                              "echo $? > rc.tmp; mv rc.tmp rc\n"
