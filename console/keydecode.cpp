@@ -10,6 +10,7 @@ enum : uint8_t { kGround, kEscape, kCsi, kCsiBracket, kSs3, kUtf8 };
 constexpr uint8_t kOdd = 1;   // private marker, sub-parameter or intermediate
 constexpr uint8_t kDrop = 2;  // the UTF-8 character being read follows ESC
 constexpr uint8_t kCr = 4;    // the last byte was CR
+constexpr uint8_t kMeta = 8;  // an ESC came before this one: Alt, as rxvt sends it
 
 // Modifier bits as xterm numbers them (parameter - 1).
 constexpr int kShift = 1, kAlt = 2, kCtrl = 4;
@@ -111,20 +112,21 @@ int Modifier(const KeyDecoder& d, int index) {
 
 void FinishCsi(KeyDecoder& d, uint8_t c) {
   int k = 0;
+  int alt = (d.flags & kMeta) ? kAlt : 0;
   if (d.flags & kOdd) {
     k = 0;
   } else if (c == '~' || c == '^' || c == '$' || c == '@') {
     int scan = d.params >= 1 ? TildeScan(d.param[0]) : 0;
     int mod = c == '^' ? kCtrl : c == '$' ? kShift : c == '@' ? kCtrl | kShift : Modifier(d, 1);
     if (d.params > 2 || (c != '~' && d.params > 1)) mod = -1;
-    if (scan && mod >= 0) k = WithMods(scan, mod);
+    if (scan && mod >= 0) k = WithMods(scan, mod | alt);
   } else if (c == 'Z') {
-    k = d.params == 0 ? key::kShiftTab : 0;
+    k = d.params == 0 && !alt ? key::kShiftTab : 0;
   } else if (c >= 'a' && c <= 'd') {  // rxvt: Shift+cursor key
-    k = d.params == 0 ? WithMods(LetterScan(static_cast<uint8_t>(c - 'a' + 'A')), kShift) : 0;
+    k = d.params == 0 ? WithMods(LetterScan(static_cast<uint8_t>(c - 'a' + 'A')), kShift | alt) : 0;
   } else if (int scan = LetterScan(c)) {
     int mod = d.params == 2 && d.param[0] == 1 ? Modifier(d, 1) : d.params == 0 ? 0 : -1;
-    if (mod >= 0) k = WithMods(scan, mod);
+    if (mod >= 0) k = WithMods(scan, mod | alt);
   }
   Reset(d);
   Emit(d, k);
@@ -132,15 +134,16 @@ void FinishCsi(KeyDecoder& d, uint8_t c) {
 
 void FinishSs3(KeyDecoder& d, uint8_t c) {
   int k = 0;
+  int alt = (d.flags & kMeta) ? kAlt : 0;
   int mod = d.params == 0 ? 0 : d.params == 1 ? Modifier(d, 0) : d.param[0] == 1 ? Modifier(d, 1) : -1;
   if (d.params > 2 || (d.flags & kOdd)) mod = -1;
   if (mod < 0) {
     k = 0;
   } else if (int scan = LetterScan(c)) {
-    k = WithMods(scan, mod);
+    k = WithMods(scan, mod | alt);
   } else if (c >= 'a' && c <= 'd') {  // rxvt: Ctrl+cursor key
-    k = mod == 0 ? WithMods(LetterScan(static_cast<uint8_t>(c - 'a' + 'A')), kCtrl) : 0;
-  } else if (mod == 0) {
+    k = mod == 0 ? WithMods(LetterScan(static_cast<uint8_t>(c - 'a' + 'A')), kCtrl | alt) : 0;
+  } else if (mod == 0 && !alt) {
     // The keypad in application mode.
     if (c == 'M') k = key::kEnter;
     else if (c >= 'j' && c <= 'y') k = "*+,-./0123456789"[c - 'j'];
@@ -215,26 +218,34 @@ void KeyFeed(KeyDecoder& d, uint8_t c) {
     case kGround:
       Ground(d, c);
       return;
-    case kEscape:
+    case kEscape: {
+      bool meta = d.flags & kMeta;
       if (c == '[') {
         d.state = kCsi;
       } else if (c == 'O') {
         d.state = kSs3;
       } else if (c == 0x1B) {
-        Emit(d, key::kEsc);  // two presses of Esc; the second stays open
+        // ESC ESC: Alt+Esc or Alt with a sequence (rxvt), or Esc twice;
+        // the next byte tells. A third ESC settles the first as Esc.
+        if (meta) Emit(d, key::kEsc);
+        d.flags |= kMeta;
       } else if (int scan = AltScan(c)) {
         Reset(d);
+        if (meta) Emit(d, key::kEsc);
         Emit(d, key::kExtended + scan);
       } else if (c >= 0x80 && !d.high) {
         Reset(d);  // Alt with a non-ASCII character: no PC key
+        if (meta) Emit(d, key::kEsc);
         Ground(d, c);
         if (d.state == kUtf8) d.flags |= kDrop;
       } else {
         Reset(d);  // Alt with a key the PC has no code for
+        if (meta) Emit(d, key::kEsc);
       }
       return;
+    }
     case kCsi:
-      if (c == '[' && d.params == 0 && d.flags == 0) {
+      if (c == '[' && d.params == 0 && !(d.flags & kOdd)) {
         d.state = kCsiBracket;
       } else if (Parameter(d, c)) {
       } else if (c >= 0x40 && c <= 0x7E) {
@@ -246,11 +257,13 @@ void KeyFeed(KeyDecoder& d, uint8_t c) {
         Ground(d, c);
       }
       return;
-    case kCsiBracket:  // Linux console F1-F5: ESC [ [ A .. E
+    case kCsiBracket: {  // Linux console F1-F5: ESC [ [ A .. E
+      int alt = (d.flags & kMeta) ? kAlt : 0;
       Reset(d);
-      if (c >= 'A' && c <= 'E') Emit(d, key::kExtended + F1 + (c - 'A'));
+      if (c >= 'A' && c <= 'E') Emit(d, WithMods(F1 + (c - 'A'), alt));
       else if (c < 0x20 || c >= 0x7F) Ground(d, c);
       return;
+    }
     case kSs3:
       if (Parameter(d, c)) {
       } else if (c >= 0x40 && c <= 0x7E) {
@@ -281,11 +294,13 @@ void KeyFeed(KeyDecoder& d, uint8_t c) {
 }
 
 void KeyTimeout(KeyDecoder& d) {
-  int k = d.state == kEscape ? key::kEsc
-        : d.state == kSs3 && d.params == 0 && d.flags == 0 ? key::kExtended + 24  // Alt+O
-        : 0;
+  bool meta = d.flags & kMeta;
+  bool altO = d.state == kSs3 && d.params == 0 && !(d.flags & kOdd);
+  bool esc = d.state == kEscape;
   Reset(d);
-  Emit(d, k);
+  if (meta) Emit(d, key::kEsc);
+  if (esc) Emit(d, key::kEsc);
+  if (altO) Emit(d, key::kExtended + 24);  // Alt+O
 }
 
 bool KeyOpen(const KeyDecoder& d) { return d.state != kGround; }

@@ -48,7 +48,9 @@ const Case kCases[] = {
     {"lone Esc", "\x1b", {27}},
     {"Esc, pause, Esc", "\x1b|\x1b", {27, 27}},
     {"Esc Esc together", "\x1b\x1b", {27, 27}},
-    {"Esc before a sequence", "\x1b\x1b[A", {27, X + 72}},
+    {"three Escs", "\x1b\x1b\x1b", {27, 27, 27}},
+    {"Esc, then Alt+X", "\x1b\x1bx", {27, X + 45}},
+    {"Esc, then Alt+O", "\x1b\x1bO", {27, X + 24}},
     // UTF-8: Cyrillic and the rest of CP866
     {"Cyrillic", "Жж", {134, 166}},
     {"р is 224, not a prefix", "ряЁё", {224, 239, 240, 241}},
@@ -72,6 +74,8 @@ const Case kCases[] = {
     {"rxvt Home End", "\x1b[7~\x1b[8~", {X + 71, X + 79}},
     {"rxvt F1-F4", "\x1b[11~\x1b[12~\x1b[13~\x1b[14~", {X + 59, X + 60, X + 61, X + 62}},
     {"rxvt Shift+arrow is the arrow", "\x1b[a\x1b[d", {X + 72, X + 75}},
+    {"rxvt Alt+Up, Alt+F1, Alt+Home", "\x1b\x1b[A\x1b\x1b[11~\x1b\x1b[7~", {X + 152, X + 104, X + 151}},
+    {"ESC before Shift+Tab or the keypad: no key", "\x1b\x1b[Z\x1b\x1bOM", {}},
     {"rxvt Ctrl+arrow", "\x1bOc\x1b[5^\x1b[3$", {X + 116, X + 132, X + 83}},
     // Modified keys: Shift gives the plain key, Ctrl and Alt the PC codes
     {"Shift+Up", "\x1b[1;2A", {X + 72}},

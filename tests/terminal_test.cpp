@@ -240,6 +240,8 @@ TEST(Terminal, TypingAndLooks) {
     p.Keys("Иванов");
     ASSERT_TRUE(p.Shows("Иванов"));
     EXPECT_NE(p.Screen(true).find(std::string(c.bar) + "Иванов"), std::string::npos) << p.Screen(true);
+    // The cursor stands behind the name: screen column 17, row 4.
+    EXPECT_EQ(p.Format("#{cursor_flag} #{cursor_x} #{cursor_y}"), "1 16 3\n");
     p.Keys("Enter Врач Enter 1970 Enter М Enter 01.02.2003 Enter");
     ASSERT_TRUE(p.Shows("ПРАВИЛЬНО ?")) << p.Screen();
     EXPECT_NE(p.Screen(true).find(std::string(c.chosen) + "< ДА >"), std::string::npos) << p.Screen(true);

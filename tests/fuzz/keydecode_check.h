@@ -17,7 +17,8 @@ inline bool CheckKeyStream(const uint8_t* data, size_t size) {
   KeyDecoder d;
   KeyDecoderInit(d, (data[0] & 1) ? koi8 : nullptr);
   bool pauses = data[0] & 2;
-  // No key out of range, and no more keys than one byte can finish.
+  // No key out of range, and no more keys than one byte can finish (an
+  // ESC left open and the key the byte completes).
   auto take = [&](int most) {
     int n = 0;
     while (KeyCode k = KeyTake(d))
@@ -27,12 +28,12 @@ inline bool CheckKeyStream(const uint8_t* data, size_t size) {
   for (size_t i = 1; i < size; i++) {
     if (pauses && data[i] == 0xFF) {
       KeyTimeout(d);
-      if (KeyOpen(d) || !take(1)) return false;
+      if (KeyOpen(d) || !take(2)) return false;
       continue;
     }
     KeyFeed(d, data[i]);
-    if (!take(1)) return false;
+    if (!take(2)) return false;
   }
   KeyTimeout(d);
-  return !KeyOpen(d) && take(1);
+  return !KeyOpen(d) && take(2);
 }
