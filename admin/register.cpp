@@ -3,6 +3,7 @@
 #include "console/dialog.h"
 #include "console/lineedit.h"
 #include "console/screen.h"
+#include "data/footer_texts.h"
 #include "data/form_texts.h"
 
 namespace {
@@ -25,8 +26,8 @@ bool FillForm(SubjectRecord& r) {
 
 int16_t RegisterSubject(SubjectRecord& record) {
   for (;;) {
-    WriteAt(23, 2, form::kLeave);
-    WriteAt(22, 2, form::kContinue);
+    WriteAt(23, 2, footer::kLeave);
+    WriteAt(22, 2, footer::kContinue);
     if (!FillForm(record)) return -1;
     // A no starts the form again with every field empty.
     if (ConfirmSubject(record) == 1) return 1;

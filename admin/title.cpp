@@ -1,6 +1,7 @@
 #include "admin/program.h"
 #include "console/keyboard.h"
 #include "console/screen.h"
+#include "data/footer_texts.h"
 #include "data/title_texts.h"
 #include "scoring/textscreen.h"
 
@@ -22,8 +23,8 @@ void DrawTitle() {
   WriteAt(11, 24, title::kEmailLabel);
   ConWrite(AI_CONTACT_EMAIL);  // a build setting, plain ASCII
   WriteAt(17, 33, title::kPlace);
-  WriteAt(22, 2, title::kContinue);
-  WriteAt(23, 2, title::kLeave);
+  WriteAt(22, 2, footer::kContinue);
+  WriteAt(23, 2, footer::kLeave);
 }
 
 }  // namespace

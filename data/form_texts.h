@@ -4,9 +4,6 @@
 #include "console/cp866.h"
 
 namespace form {
-constexpr const char* kLeave = "Для выхода из программы нажмите ESC"_cp;
-constexpr const char* kContinue = "Для продолжения работы нажмите ENTER"_cp;
-
 constexpr const char* kAskName = "Введите Фамилию, Имя, Отчество"_cp;
 constexpr const char* kAskProfession = "Введите профессию (род занятий)"_cp;
 constexpr const char* kAskBirthYear = "Введите год рождения"_cp;

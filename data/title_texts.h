@@ -9,6 +9,4 @@ constexpr const char* kAuthors = "А.Басса и Д.Арки (адаптаци
 constexpr const char* kPreparedBy = "Электронную версию подготовил: Ульмарин"_cp;
 constexpr const char* kEmailLabel = "e-mail: "_cp;
 constexpr const char* kPlace = "МОСКВА, 1999"_cp;
-constexpr const char* kContinue = "Для продолжения работы нажмите ENTER"_cp;
-constexpr const char* kLeave = "Для выхода из программы нажмите ESC"_cp;
 }  // namespace title

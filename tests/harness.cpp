@@ -96,3 +96,9 @@ long long BytesRead() {
     if (name == "rchar:") return value;
   return -1;
 }
+
+std::string Quote(const std::string& s) {
+  std::string q = "'";
+  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return q + "'";
+}

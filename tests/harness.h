@@ -49,6 +49,9 @@ std::string RowUtf8(const Screen& s, int row);
 // CP866 bytes to UTF-8.
 std::string Utf8(const std::string& cp866);
 
+// s in single quotes for a POSIX shell.
+std::string Quote(const std::string& s);
+
 // Bytes this process has read through read() so far (/proc/self/io):
 // shows that a step seeks instead of scanning a large file.
 long long BytesRead();

@@ -44,12 +44,6 @@ std::string Run(const std::vector<std::string>& argv, int* status = nullptr) {
   return text;
 }
 
-std::string Quote(const std::string& s) {
-  std::string q = "'";
-  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
-
 class Tmux {
  public:
   // Starts the program in dir on a tmux server of its own.

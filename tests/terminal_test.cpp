@@ -32,12 +32,6 @@ std::string Shell(const std::string& command, int* status = nullptr) {
   return out;
 }
 
-std::string Quote(const std::string& s) {
-  std::string q = "'";
-  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
-
 class Pane {
  public:
   // Starts the program in a cols x rows pane: script runs the binary in
