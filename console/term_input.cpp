@@ -40,10 +40,18 @@ int TermPresenter::Fill(int timeoutMs) {
 }
 
 void TermPresenter::Settle() {
+  // Again until nothing is left: a signal may come while one is acted on
+  // (killed while stopped, a resize during a redraw), and the key wait
+  // after this would leave it waiting for a key.
+  while (termEnd || termStop || termResume || termResize) SettleOnce();
+}
+
+void TermPresenter::SettleOnce() {
   if (termEnd) TermEndBySignal(termEnd);
   if (termStop) {
     termStop = 0;
     TermSuspend();
+    if (termEnd) return;  // killed while stopped: it ends on the next round
     termResume = 0;
     termResize = 1;  // the size may have changed while stopped
   }

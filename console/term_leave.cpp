@@ -44,6 +44,13 @@ void TermSuspend() {
   TermRestoreModes();
   signal(SIGTSTP, SIG_DFL);
   raise(SIGTSTP);  // stops here until fg
+  // Killed while stopped (kill %1 sends SIGTERM and SIGCONT): the terminal
+  // is the shell's again, and taking it from the background would only
+  // stop the program once more.
+  if (termEnd) {
+    taken = false;
+    return;
+  }
   TermCatchSignals();
   reset_prog_mode();
 }

@@ -18,6 +18,7 @@ class TermPresenter : public Presenter {
   bool TooSmall();
   void Redraw();  // the whole model again, after a resize or a resume
   void Settle();  // acts on the signals noted since the last look
+  void SettleOnce();
   int Fill(int timeoutMs);  // reads what the terminal sent: 1, or 0 on a timeout, -1 on a signal
 
   const Screen* model = nullptr;

@@ -195,6 +195,31 @@ TEST(Terminal, ContinuedAfterAStopFromOutside) {
   ExpectGivenBack(p);
 }
 
+// Killed while stopped by Ctrl+Z: it ends as soon as it runs again, on fg
+// or on the SIGCONT that bash's kill %1 sends, and leaves the terminal to
+// the shell.
+TEST(Terminal, KilledWhileStoppedEnds) {
+  for (bool fg : {true, false}) {
+    SCOPED_TRACE(fg ? "fg" : "SIGCONT");
+    Pane p(80, 25, "", true);
+    ASSERT_TRUE(p.Shows("$"));
+    p.Keys(Quote("cd " + p.dir.path + " && stty -g > before && " + AI_BINARY) + " Enter");
+    ASSERT_TRUE(p.Shows(kTitle));
+    p.Keys("C-z");
+    ASSERT_TRUE(p.Shows("Stopped")) << p.Screen();
+    p.Keys(Quote("jobs -p > pid") + " Enter");
+    ASSERT_TRUE(p.Until([&] { return !p.File("pid").empty(); }));
+    p.Signal("TERM");
+    if (!fg) p.Signal("CONT");
+    p.Keys(Quote("fg; echo rc=$?; stty -g > after") + " Enter");
+    ASSERT_TRUE(p.Shows(fg ? "rc=143" : "rc=")) << p.Screen();
+    EXPECT_EQ(p.Screen().find(kTitle), std::string::npos);
+    ASSERT_TRUE(p.Until([&] { return !p.File("after").empty(); }));
+    EXPECT_EQ(p.File("before"), p.File("after"));
+    EXPECT_EQ(p.Format("#{cursor_flag} #{alternate_on}"), "1 0\n");
+  }
+}
+
 TEST(Terminal, UnknownOrDumbTerminalIsRefused) {
   for (const char* term : {"TERM=no-such-terminal", "TERM=dumb"}) {
     SCOPED_TRACE(term);
