@@ -26,6 +26,7 @@ struct Grid {
   int row = 0, col = 0;  // cursor, from 0
   bool cursorVisible = true;
   Pen pen;  // what the next character is written in
+  int32_t beyondBg = -1;  // a background other than the default beyond 80x25, if any
 };
 
 // Bytes a terminal needs at the least to go from before to after: the text of

@@ -147,7 +147,7 @@ Run Administer(const char* program, const std::vector<Step>& steps, bool verbose
     long bells0 = vt.bells;
     if (st.kind == Kind::kExit) run.peakKb = child.PeakKb();
     if (st.resizeRows) {
-      u = child.Resize(vt, st.resizeRows, kCols);
+      u = child.Resize(vt, st.resizeRows, st.resizeCols);
     } else {
       std::string bytes = st.isChar ? vt.Encode(st.ch) : vt.Encode(st.key);
       u = child.Key(vt, bytes);
@@ -236,14 +236,16 @@ std::string RowText(const Grid& g, int r) {
 }
 
 // Whether two terminals show the same: text, background, and the text
-// colour where there is text; the cursor where it is visible.
+// colour where there is text; the cursor where it is visible; the
+// background beyond the screen on a larger terminal.
 bool Alike(const Grid& a, const Grid& b, int* row, int* col) {
   for (int r = 0; r < kRows; r++)
     for (int c = 0; c < kCols; c++) {
       const GridCell &x = a.cells[r][c], &y = b.cells[r][c];
       if (x.ch != y.ch || x.pen.bg != y.pen.bg || (x.ch != ' ' && x.pen.fg != y.pen.fg)) return *row = r, *col = c, false;
     }
-  *row = -1;
+  *row = -1, *col = 0;
+  if (a.beyondBg != b.beyondBg) return *col = -1, false;
   return a.cursorVisible == b.cursorVisible && (!a.cursorVisible || (a.row == b.row && a.col == b.col));
 }
 
@@ -263,7 +265,7 @@ int Check(const char* program, bool verbose) {
     int r, c;
     if (Alike(direct[i], curses[i], &r, &c)) continue;
     fprintf(stderr, "ai-bench: %s differs%s\n", i == 0 ? "the first screen" : ("the screen after key " + std::to_string(i - 1)).c_str(),
-            r < 0 ? " in the cursor" : "");
+            r >= 0 ? "" : c < 0 ? " beyond 80x25" : " in the cursor");
     if (r >= 0)
       fprintf(stderr, "row %d, column %d (colours %d/%d against %d/%d)\n  xterm:  %s\n  screen: %s\n", r + 1, c + 1,
               direct[i].cells[r][c].pen.fg, direct[i].cells[r][c].pen.bg, curses[i].cells[r][c].pen.fg,

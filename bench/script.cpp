@@ -100,8 +100,9 @@ std::vector<Step> AdministrationWithUpsets() {
   size_t i = 0;
   while (i < v.size() && v[i].kind != Kind::kLeaveScreen) i++;
   Step small{Kind::kLeaveScreen, false, Key::kEnter, 0, "80", kRows - 1};
-  Step large{Kind::kLeaveScreen, false, Key::kEnter, 0, "1 - ДА", kRows};
+  Step large{Kind::kLeaveScreen, false, Key::kEnter, 0, "1 - ДА", kRows + 3, kCols + 10};
   Step stop = C(Kind::kLeaveScreen, 0x1a, "1 - ДА");  // Ctrl+Z
-  v.insert(v.begin() + static_cast<long>(i) + 1, {small, large, stop});
+  Step same{Kind::kLeaveScreen, false, Key::kEnter, 0, "1 - ДА", kRows};
+  v.insert(v.begin() + static_cast<long>(i) + 1, {small, large, stop, same});
   return v;
 }

@@ -35,11 +35,12 @@ struct Step {
   uint32_t ch;
   std::string expect;  // UTF-8 text the screen shows afterwards, if not empty
   int resizeRows = 0;  // instead of a key: the terminal takes this many rows
+  int resizeCols = kCols;  // and this many columns
 };
 
 std::vector<Step> Administration();
-// The administration with a terminal made too small and large again, and a
-// Ctrl+Z, on the first item.
+// The administration with a terminal made too small, then larger than the
+// screen, a Ctrl+Z, and the screen's size again, on the first item.
 std::vector<Step> AdministrationWithUpsets();
 // Title screen, then leave at once.
 std::vector<Step> Smoke();

@@ -98,6 +98,12 @@ Grid Vt::Snapshot() const {
                       (cell.attrs.blink ? kBlink : 0) | (cell.attrs.reverse ? kReverse : 0) |
                       (cell.attrs.italic ? kItalic : 0);
     }
+  for (int r = 0; r < rows && g.beyondBg < 0; r++)
+    for (int c = r < kRows ? kCols : 0; c < cols && g.beyondBg < 0; c++) {
+      VTermScreenCell cell{};
+      vterm_screen_get_cell(screen, VTermPos{r, c}, &cell);
+      g.beyondBg = Colour(cell.bg, true);
+    }
   VTermPos pos;
   vterm_state_get_cursorpos(state, &pos);
   g.row = pos.row, g.col = pos.col;

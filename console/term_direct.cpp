@@ -324,6 +324,12 @@ void TermDirectStart(const TermLook& look) {
 
 bool TermDirectShow(const Screen& s, bool fresh) {
   if (!on) return false;
+  if (LINES != kScreenRows || COLS != kScreenCols) {
+    // Clears, line erases and scrolls take the colour in force across the
+    // whole width: beyond the screen the terminal would turn blue.
+    TermDirectRelease();
+    return false;
+  }
   if (isendwin()) {
     // Back from a stop: ncurses takes the terminal again first.
     clearok(curscr, TRUE);
