@@ -34,6 +34,8 @@ bool Has(const char* cap) {
 
 // Can ncurses drive this terminal? Asked without sending it anything.
 const char* Unusable() {
+  const char* term = getenv("TERM");
+  if (!term || !*term) return "needs the terminal type in TERM, and it is not set";
   int err = 0;
   if (setupterm(nullptr, STDOUT_FILENO, &err) != OK)
     return err == -1 ? "finds no terminal descriptions (terminfo) for TERM" : "does not know the terminal type TERM";
@@ -83,7 +85,7 @@ int RunOnTerminal(void (*program)()) {
   bool utf8 = true;
   if (const char* why = TermSetLocale(high, &utf8)) return Refuse(why);
   const char* term = getenv("TERM");
-  if (const char* why = Unusable()) return Refuse(why, term ? term : "");
+  if (const char* why = Unusable()) return Refuse(why, term && *term ? term : nullptr);
   if (!TermSaveModes()) return Refuse("cannot read the terminal's modes");
 
   TermCatchSignals();

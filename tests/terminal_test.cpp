@@ -221,13 +221,20 @@ TEST(Terminal, KilledWhileStoppedEnds) {
 }
 
 TEST(Terminal, UnknownOrDumbTerminalIsRefused) {
-  for (const char* term : {"TERM=no-such-terminal", "TERM=dumb"}) {
-    SCOPED_TRACE(term);
-    Pane p(80, 25, term);
+  struct {
+    const char* env;
+    const char* why;
+  } cases[] = {{"TERM=no-such-terminal", "does not know the terminal type TERM \"no-such-terminal\""},
+               {"TERM=dumb", "cannot place the cursor"},
+               {"TERM=", "TERM, and it is not set"}};
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.env);
+    Pane p(80, 25, c.env);
     ASSERT_TRUE(p.Ended());
     EXPECT_EQ(p.Status(), 1);
     std::string err = p.File("err");
     EXPECT_EQ(err.rfind("aggression-inventory: ", 0), 0u) << err;
+    EXPECT_NE(err.find(c.why), std::string::npos) << err;
     EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
     ExpectGivenBack(p);
   }
