@@ -113,7 +113,9 @@ int RunOnTerminal(void (*program)()) {
 
   char reset[256];
   size_t n = 0;
-  for (const char* cap : {"sgr0", "cnorm", "rmcup"}) AddCap(cap, reset, &n, sizeof reset);
+  // Cleared first: a terminal without an alternate screen would go on
+  // showing the last screen, with the shell writing into it.
+  for (const char* cap : {"sgr0", "clear", "cnorm", "rmcup"}) AddCap(cap, reset, &n, sizeof reset);
   TermArmCrashReset(reset, n);
 
   TermPresenter presenter(utf8 ? nullptr : high);

@@ -127,21 +127,25 @@ TEST(Terminal, TitleInYellowOnBlueIgnoresKeysEscEnds) {
 }
 
 // Ctrl+C, SIGTERM, SIGHUP and a crash all end the program and give the
-// terminal back; the exit status is the signal's.
+// terminal back, without the screen, also on a terminal that has no
+// alternate screen; the exit status is the signal's.
 TEST(Terminal, SignalsGiveTheTerminalBack) {
   struct {
     const char* how;
     int status;
-  } cases[] = {{"C-c", 130}, {"TERM", 143}, {"HUP", 129}, {"SEGV", 139}, {"ABRT", 134}};
+    const char* env;
+  } cases[] = {{"C-c", 130, ""},   {"TERM", 143, ""},          {"HUP", 129, ""},
+               {"SEGV", 139, ""}, {"SEGV", 139, "TERM=linux"}, {"ABRT", 134, ""}};
   for (auto& c : cases) {
-    SCOPED_TRACE(c.how);
-    Pane p(80, 25);
+    SCOPED_TRACE(std::string(c.how) + " " + c.env);
+    Pane p(80, 25, c.env);
     ASSERT_TRUE(p.Shows(kTitle));
     if (c.how[0] == 'C') p.Keys(c.how);
     else p.Signal(c.how);
     ASSERT_TRUE(p.Ended());
     EXPECT_EQ(p.Status(), c.status);
     ExpectGivenBack(p);
+    EXPECT_EQ(p.Screen().find(kTitle), std::string::npos) << p.Screen();
   }
 }
 
