@@ -18,8 +18,26 @@ bool TermPresenter::TooSmall() { return LINES < kScreenRows || COLS < kScreenCol
 
 namespace {
 
+// Writes text from row *y on, broken between words where it is wider than
+// the terminal, and moves *y to the row after it.
+void Wrapped(const wchar_t* text, int* y) {
+  int x = 0;
+  for (const wchar_t* w = text; *w;) {
+    const wchar_t* end = wcschr(w, L' ');
+    if (!end) end = w + wcslen(w);
+    int n = static_cast<int>(end - w);
+    if (x > 0 && x + 1 + n > COLS) (*y)++, x = 0;
+    else if (x > 0) x++;
+    mvaddnwstr(*y, x, w, n);
+    getyx(stdscr, *y, x);
+    w = *end ? end + 1 : end;
+  }
+  if (x > 0) (*y)++;
+}
+
 // In place of a screen that would not fit: what size is needed, on one
-// line if it fits, else broken after the comma.
+// line if it fits, else broken after the comma (and between words on a
+// very narrow terminal).
 void ShowTooSmall() {
   const wchar_t* times = MB_CUR_MAX > 1 ? L"×" : L"x";
   wchar_t text[96];
@@ -28,11 +46,13 @@ void ShowTooSmall() {
   curs_set(0);
   leaveok(stdscr, TRUE);
   wchar_t* cut = wcschr(text, L',');
+  int y = 0;
   if (static_cast<int>(wcslen(text)) > COLS && cut) {
-    mvaddnwstr(0, 0, text, static_cast<int>(cut - text + 1));
-    mvaddwstr(1, 0, cut + 2);
+    cut[1] = 0;
+    Wrapped(text, &y);
+    Wrapped(cut + 2, &y);
   } else {
-    mvaddwstr(0, 0, text);
+    Wrapped(text, &y);
   }
   refresh();
 }

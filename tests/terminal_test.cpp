@@ -155,6 +155,10 @@ TEST(Terminal, SmallTerminalWaitsUntilLargeEnough) {
   p.Keys("Escape");  // nobody can see what it would act on: dropped
   p.Tmux("resize-window -x 75 -y 30");
   ASSERT_TRUE(p.Shows("сейчас 75×30")) << p.Screen();
+  // Narrower than either half: broken between words, nothing written over.
+  p.Tmux("resize-window -x 25 -y 10");
+  ASSERT_TRUE(p.Shows("сейчас 25×10")) << p.Screen();
+  EXPECT_EQ(p.Screen().rfind("Нужен терминал не меньше\n80×25,\nсейчас 25×10\n", 0), 0u) << p.Screen();
   p.Tmux("resize-window -x 100 -y 30");
   ASSERT_TRUE(p.Shows(kTitle)) << p.Screen();
   EXPECT_FALSE(p.dir.Exists("rc"));
