@@ -159,13 +159,20 @@ bool ShowsItem(const std::vector<std::string>& rows, int n) {
 
 }  // namespace
 
-TEST(Terminal, WholeAdministrationTyped) {
+// The program on its own tmux server, past the title at the first field.
+class TerminalForm : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(t.started);
+    ASSERT_TRUE(t.WaitForText("МОСКВА, 1999")) << t.Pane();
+    t.Keys({"Enter"});
+    ASSERT_TRUE(t.WaitForText("Введите Фамилию, Имя, Отчество")) << t.Pane();
+  }
   TempDir dir;
-  Tmux t(dir.path);
-  ASSERT_TRUE(t.started);
-  ASSERT_TRUE(t.WaitForText("МОСКВА, 1999")) << t.Pane();
-  t.Keys({"Enter"});
-  ASSERT_TRUE(t.WaitForText("Введите Фамилию, Имя, Отчество")) << t.Pane();
+  Tmux t{dir.path};
+};
+
+TEST_F(TerminalForm, WholeAdministrationTyped) {
 
   t.Literal("Пробная Запиьс");
   ASSERT_TRUE(t.WaitForText("Пробная Запиьс")) << t.Pane();
@@ -228,13 +235,7 @@ TEST(Terminal, WholeAdministrationTyped) {
 
 // A paste reaches the fields key by key: nothing lost, nothing doubled,
 // the characters beyond a full field refused.
-TEST(Terminal, PastedRunTakenKeyByKey) {
-  TempDir dir;
-  Tmux t(dir.path);
-  ASSERT_TRUE(t.started);
-  ASSERT_TRUE(t.WaitForText("МОСКВА, 1999")) << t.Pane();
-  t.Keys({"Enter"});
-  ASSERT_TRUE(t.WaitForText("Введите Фамилию, Имя, Отчество")) << t.Pane();
+TEST_F(TerminalForm, PastedRunTakenKeyByKey) {
 
   // 60 characters, the last a blank; then more than the field holds.
   const std::string name = "  Константинопольская-Шереметьева Жанна Ярославовна abcdXYZ ";
