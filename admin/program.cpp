@@ -1,7 +1,7 @@
 #include "admin/item.h"
 #include "admin/program.h"
 #include "admin/register.h"
-#include "admin/subject.h"
+#include "data/subject.h"
 #include "console/frame.h"
 #include "console/screen.h"
 #include "scoring/protocol.h"

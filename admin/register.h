@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "admin/subject.h"
+#include "data/subject.h"
 
 // 1 when the operator confirmed the data, -1 when Esc was pressed in a field.
 int16_t RegisterSubject(SubjectRecord& record);

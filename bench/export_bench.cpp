@@ -17,7 +17,7 @@
 #include <iterator>
 #include <string>
 
-#include "admin/subject.h"
+#include "data/subject.h"
 #include "console/presenter.h"
 #include "console/screen.h"
 #include "scoring/protocol.h"

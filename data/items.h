@@ -1,7 +1,7 @@
 // The 75 statements of the inventory, in presentation order.
 #pragma once
 
-#include "scoring/scalekey.h"
+constexpr int kItemCount = 75;
 
 // Index = item number - 1. Each text begins "N. ", has no full stop and no
 // line feed at its end; a long one is split once by a line feed, its second

@@ -2,7 +2,7 @@
 // administration, CP866 with CR LF line ends.
 #pragma once
 
-#include "admin/subject.h"
+#include "data/subject.h"
 #include "scoring/protofile.h"
 
 // Composes the subject's protocol into lastProtocol, appends it to the file

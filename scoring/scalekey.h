@@ -6,7 +6,8 @@
 #include <array>
 #include <cstdint>
 
-constexpr int kItemCount = 75;
+#include "data/items.h"  // kItemCount
+
 constexpr int kScaleCount = 8;
 constexpr int kTableRows = 13;  // rows of the protocol's answer table
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "admin/subject.h"
+#include "data/subject.h"
 #include "console/cp866.h"
 #include "export/csv.h"
 #include "export/options.h"

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "console/keydecode.h"
+#include "terminal/term_keydecode.h"
 #include "console/keys.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <sstream>
 #include <string>
 
-#include "admin/subject.h"
+#include "data/subject.h"
 #include "console/cp866.h"
 #include "scoring/protocol.h"
 #include "scoring/protofile.h"

@@ -15,7 +15,7 @@
 #include <functional>
 #include <string>
 
-#include "admin/subject.h"
+#include "data/subject.h"
 #include "console/cp866.h"
 #include "scoring/protocol.h"
 #include "scoring/protofile.h"

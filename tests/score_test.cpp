@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "admin/subject.h"
+#include "data/subject.h"
 #include "scoring/protocol.h"
 #include "scoring/score.h"
 

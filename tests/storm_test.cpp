@@ -11,7 +11,7 @@
 
 #include "admin/program.h"
 #include "console/cp866.h"
-#include "console/keydecode.h"
+#include "terminal/term_keydecode.h"
 #include "console/presenter.h"
 #include "tests/harness.h"
 

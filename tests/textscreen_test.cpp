@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "console/cp866.h"
-#include "admin/subject.h"
+#include "data/subject.h"
 #include "console/screen.h"
 #include "data/instruction.h"
 #include "scoring/protocol.h"

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "console/keydecode.h"
+#include "terminal/term_keydecode.h"
 
 // The first byte picks the input charset (bit 0: a single-byte table) and
 // whether 0xFF stands for a pause (bit 1); the rest is what the terminal

@@ -12,10 +12,10 @@
 #include <initializer_list>
 
 #include "console/presenter.h"
-#include "console/term_locale.h"
-#include "console/term_presenter.h"
-#include "console/term_state.h"
-#include "console/terminal.h"
+#include "terminal/term_locale.h"
+#include "terminal/term_presenter.h"
+#include "terminal/term_state.h"
+#include "terminal/term_run.h"
 
 namespace {
 

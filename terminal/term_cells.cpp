@@ -6,7 +6,7 @@
 #include <cwchar>
 
 #include "console/cp866.h"
-#include "console/term_state.h"
+#include "terminal/term_state.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "console/cp866.h"
-#include "scoring/scalekey.h"
+#include "data/items.h"  // kItemCount
 
 // Five NUL-terminated CP866 text fields; none is ever read as a number.
 struct SubjectRecord {

@@ -10,7 +10,7 @@
 #include <initializer_list>
 #include <cwchar>
 
-#include "console/term_locale.h"
+#include "terminal/term_locale.h"
 
 namespace {
 

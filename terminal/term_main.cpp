@@ -1,4 +1,4 @@
 #include "admin/program.h"
-#include "console/terminal.h"
+#include "terminal/term_run.h"
 
 int main() { return RunOnTerminal(RunProgram); }

@@ -4,7 +4,7 @@
 #include <csignal>
 #include <cstdlib>
 
-#include "console/term_state.h"
+#include "terminal/term_state.h"
 
 namespace {
 bool taken = false;

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "console/keydecode.h"
+#include "terminal/term_keydecode.h"
 #include "console/presenter.h"
 
 class TermPresenter : public Presenter {

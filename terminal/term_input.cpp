@@ -9,8 +9,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "console/term_presenter.h"
-#include "console/term_state.h"
+#include "terminal/term_presenter.h"
+#include "terminal/term_state.h"
 
 namespace {
 

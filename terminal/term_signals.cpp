@@ -8,7 +8,7 @@
 #include <cstring>
 #include <initializer_list>
 
-#include "console/term_state.h"
+#include "terminal/term_state.h"
 
 volatile sig_atomic_t termEnd = 0;
 volatile sig_atomic_t termStop = 0;

@@ -1,4 +1,4 @@
-// What the terminal presenter's pieces share. Only console/term_*.cpp
+// What the terminal presenter's pieces share. Only terminal/term_*.cpp
 // include this; the rest of the program sees Presenter and RunOnTerminal.
 #pragma once
 

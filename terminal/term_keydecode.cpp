@@ -1,4 +1,4 @@
-#include "console/keydecode.h"
+#include "terminal/term_keydecode.h"
 
 #include "console/cp866.h"
 

@@ -9,8 +9,8 @@
 #include <cstring>
 #include <cwchar>
 
-#include "console/term_presenter.h"
-#include "console/term_state.h"
+#include "terminal/term_presenter.h"
+#include "terminal/term_state.h"
 
 TermPresenter::TermPresenter(const char32_t* highBytes) { KeyDecoderInit(decoder, highBytes); }
 

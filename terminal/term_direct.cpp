@@ -14,7 +14,7 @@
 #include <string>
 
 #include "console/cp866.h"
-#include "console/term_state.h"
+#include "terminal/term_state.h"
 
 namespace {
 
