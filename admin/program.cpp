@@ -1,9 +1,9 @@
 #include "admin/item.h"
 #include "admin/program.h"
 #include "admin/register.h"
-#include "data/subject.h"
 #include "console/frame.h"
 #include "console/screen.h"
+#include "data/subject.h"
 #include "scoring/protocol.h"
 #include "scoring/textscreen.h"
 

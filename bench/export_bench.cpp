@@ -17,9 +17,9 @@
 #include <iterator>
 #include <string>
 
-#include "data/subject.h"
 #include "console/presenter.h"
 #include "console/screen.h"
+#include "data/subject.h"
 #include "scoring/protocol.h"
 
 namespace {

@@ -66,8 +66,7 @@ void WriteScoreTable(ProtocolText& text, const AnswerSheet& sheet) {
   PutProtocol(text, "\n%c\n", 12);
 }
 
-void WriteProtocol(const SubjectRecord& record, const AnswerSheet& sheet) {
-  ProtocolText& text = lastProtocol;
+void ComposeProtocol(ProtocolText& text, const SubjectRecord& record, const AnswerSheet& sheet) {
   text.length = 0;
   PutProtocol(text, "Заключение по методике диагностики показателей\n"_cp);
   PutProtocol(text, "и форм агрессии А.Басса и Д.Арки (адаптация А.К.Осницкого)\n"_cp);
@@ -76,9 +75,16 @@ void WriteProtocol(const SubjectRecord& record, const AnswerSheet& sheet) {
   PutProtocol(text, "Год рождения: %s             Пол: %s\n"_cp, record.birthYear, SexWord(record));
   PutProtocol(text, "Дата тестирования: %s\n\n"_cp, record.testDate);
   WriteScoreTable(text, sheet);
+}
 
-  int32_t start = protocolStart;
-  lastProtocolSaved = AppendProtocol(text, &start);
-  if (lastProtocolSaved) protocolStart = start;
-  ShowTextScreen(kTextProtocol);
+void WriteProtocol(const SubjectRecord& record, const AnswerSheet& sheet) {
+  ProtocolText text;
+  ComposeProtocol(text, record, sheet);
+  AppendResult appended = AppendProtocol(text);
+  if (appended.fault == AppendFault::kNone) {
+    protocolStart = appended.start;
+    ShowProtocolScreen(nullptr);
+  } else {
+    ShowProtocolScreen(&text);
+  }
 }

@@ -1,13 +1,17 @@
-// The protocol file protokol.txt: one 30-line protocol appended per
-// administration, CP866 with CR LF line ends.
+// The protocol of one administration: composed from the subject's record
+// and answers, appended to protokol.txt, then shown.
 #pragma once
 
 #include "data/subject.h"
 #include "scoring/protofile.h"
 
-// Composes the subject's protocol into lastProtocol, appends it to the file
-// in one piece, then shows it on the protocol screen.
+// Composes, appends and shows the protocol: the protocol screen reads it
+// back from the file, or shows it from memory under a warning when the
+// append failed.
 void WriteProtocol(const SubjectRecord& record, const AnswerSheet& sheet);
+
+// The whole protocol, header and score table, into text.
+void ComposeProtocol(ProtocolText& text, const SubjectRecord& record, const AnswerSheet& sheet);
 
 // Adds lines 8-30 to text: the answer table, scores, percentages, indices
 // and the form-feed line.

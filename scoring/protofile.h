@@ -1,6 +1,7 @@
 // protokol.txt on disk. A protocol is composed in memory and appended whole,
 // so that neither a crash nor a second instance in the same folder can
-// leave half a protocol or interleave two.
+// leave half a protocol or interleave two. The file calls live in the
+// platform's protofile_*.cpp; this header is what the program sees of them.
 #pragma once
 
 #include <cstdint>
@@ -8,20 +9,61 @@
 constexpr const char* kProtocolFile = "protokol.txt";
 constexpr int kProtocolMax = 2048;  // bytes; a protocol takes at most 1268 + 124 + 44
 
-// The protocol of the current administration as it goes to the disk:
-// CP866 with CR LF line ends.
+// A protocol as it goes to the disk: CP866 with CR LF line ends.
 struct ProtocolText {
   char bytes[kProtocolMax];
   int32_t length;
 };
 
-// The last protocol composed, and whether it reached the disk. The protocol
-// screen shows it from here when it did not.
-extern ProtocolText lastProtocol;
-extern bool lastProtocolSaved;
+// Why an append did not reach the disk. Whatever the cause, the file keeps
+// what it held before.
+enum class AppendFault : int8_t {
+  kNone,        // appended and durable
+  kEmpty,       // no protocol, or more than kProtocolMax bytes of one
+  kOpen,        // the file could not be opened or made (permissions, a folder in its place)
+  kNotRegular,  // a device or a pipe in the file's place
+  kLock,        // the lock that orders instances could not be taken
+  kTooLarge,    // the file ends beyond the last offset a protocol may begin at
+  kWrite,       // the write failed or stopped short (a full disk, the size limit)
+  kSync,        // the disk did not confirm the data
+  kClose,       // closing the file reported an error
+};
+
+constexpr const char* kAppendFaultTexts[] = {
+    "appended",
+    "nothing to append, or more than a protocol holds",
+    "the file cannot be opened or created",
+    "not a regular file",
+    "the file cannot be locked",
+    "the file is too large to take another protocol",
+    "the write failed",
+    "the disk did not confirm the write",
+    "closing the file failed",
+};
+
+static_assert(sizeof kAppendFaultTexts / sizeof *kAppendFaultTexts ==
+              static_cast<int>(AppendFault::kClose) + 1, "a text for every fault");
+
+constexpr const char* AppendFaultText(AppendFault fault) {
+  return kAppendFaultTexts[static_cast<int>(fault)];
+}
+
+struct AppendResult {
+  AppendFault fault;
+  int error;      // the system's error number of the call that failed, 0 if none
+  int32_t start;  // appended: the offset at which the protocol begins
+};
 
 // Appends text to protokol.txt with one write under an advisory lock and
-// makes it durable; *start receives the offset at which it landed. Returns
-// false on any failure; a write or flush that failed is undone, so the file
-// keeps what it held before.
-bool AppendProtocol(const ProtocolText& text, int32_t* start);
+// makes it durable. A write or flush that fails is undone.
+AppendResult AppendProtocol(const ProtocolText& text);
+
+// Creates protokol.txt, empty, when it is missing; leaves any file, folder
+// or pipe in its place untouched and never waits on one.
+void CreateProtocolFile();
+
+// The file's length, which is where the next protocol will begin; -1 when
+// it cannot be known (missing, no regular file, or beyond what a protocol
+// offset can address), which reads back nothing rather than some earlier
+// subject's lines.
+int32_t ProtocolFileLength();

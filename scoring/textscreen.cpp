@@ -1,9 +1,5 @@
 #include "scoring/textscreen.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstring>
 
@@ -20,20 +16,6 @@ char* protocolLines[kProtocolLines];
 
 namespace {
 
-// The file's length, which is where the next protocol will begin; a
-// missing file is created empty. When it cannot be known (no file can be
-// made, it is no regular file, or it does not fit) it is -1, which reads
-// back nothing rather than some earlier subject's lines. Non-blocking, so
-// that a FIFO in the file's place cannot stall the administration.
-int32_t ProtocolFileLength() {
-  int fd = open(kProtocolFile, O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0644);
-  if (fd < 0) return -1;
-  struct stat st;
-  bool regular = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-  close(fd);
-  return !regular || st.st_size > INT32_MAX ? -1 : static_cast<int32_t>(st.st_size);
-}
-
 // Fills the 29 line buffers from source; lines missing at its end stay as
 // prepared, an empty row.
 void ReadProtocolLines(ByteSource* source) {
@@ -47,16 +29,9 @@ void ReadProtocolLines(ByteSource* source) {
   }
 }
 
-// The protocol just appended, from the file at protocolStart, or from
-// memory when it never reached the file.
-void ReadProtocol() {
-  if (!lastProtocolSaved) {
-    int32_t n = lastProtocol.length;
-    n = n < 0 ? 0 : n > kProtocolMax ? kProtocolMax : n;
-    ByteSource memory = MemorySource(lastProtocol.bytes, n);
-    ReadProtocolLines(&memory);
-    return;
-  }
+// The protocol just appended, from the file at protocolStart. The file is
+// closed again before the viewer waits.
+void ReadProtocolFile() {
   FILE* f = fopen(kProtocolFile, "rb");
   if (f && protocolStart >= 0 && fseek(f, protocolStart, SEEK_SET) == 0) {
     ByteSource file = FileSource(f);
@@ -67,6 +42,13 @@ void ReadProtocol() {
   if (f) fclose(f);
 }
 
+void ReadProtocolMemory(const ProtocolText& text) {
+  int32_t n = text.length;
+  n = n < 0 ? 0 : n > kProtocolMax ? kProtocolMax : n;
+  ByteSource memory = MemorySource(text.bytes, n);
+  ReadProtocolLines(&memory);
+}
+
 void WriteNotSaved() {
   int32_t background = ConSetBackground(4);
   int16_t foreground = ConSetForeground(15);
@@ -75,25 +57,53 @@ void WriteNotSaved() {
   ConSetBackground(background);
 }
 
-}  // namespace
-
-void ShowTextScreen(int16_t kind) {
+// Every text screen starts on the work window its caller left, with the
+// help line's place on its row 23, column 2 (screen row 24, column 4)...
+void OpenTextScreen() {
   ConClear(2);
-  ConSetPos(23, 2);  // screen row 24, column 4
-  if (kind == kTextInstruction) {
-    ConWrite(textscreen::kHelp);
-    ConSetWindow(2, 3, 23, 79);
-    ViewLines(kInstructionLineCount, instructionLines);
-    protocolStart = ProtocolFileLength();
-  } else if (kind == kTextProtocol) {
-    if (lastProtocolSaved)
-      ConWrite(textscreen::kHelp);
-    else
-      WriteNotSaved();
-    ConSetWindow(2, 3, 23, 79);
-    ReadProtocol();  // the file is closed again before the viewer waits
-    ViewLines(kProtocolLines, protocolLines);
-  }
+  ConSetPos(23, 2);
+}
+
+// ...and leaves rows 2-24, columns 3-79, blank.
+void CloseTextScreen() {
   ConSetWindow(2, 3, 24, 79);
   ConClear(2);
+}
+
+}  // namespace
+
+void ShowInstructionScreen() {
+  OpenTextScreen();
+  ConWrite(textscreen::kHelp);
+  ConSetWindow(2, 3, 23, 79);
+  ViewLines(kInstructionLineCount, instructionLines);
+  CreateProtocolFile();
+  protocolStart = ProtocolFileLength();
+  CloseTextScreen();
+}
+
+void ShowProtocolScreen(const ProtocolText* unsaved) {
+  OpenTextScreen();
+  if (unsaved)
+    WriteNotSaved();
+  else
+    ConWrite(textscreen::kHelp);
+  ConSetWindow(2, 3, 23, 79);
+  if (unsaved)
+    ReadProtocolMemory(*unsaved);
+  else
+    ReadProtocolFile();
+  ViewLines(kProtocolLines, protocolLines);
+  CloseTextScreen();
+}
+
+void ShowTextScreen(int16_t kind) {
+  if (kind == kTextInstruction) {
+    ShowInstructionScreen();
+  } else if (kind == kTextProtocol) {
+    ShowProtocolScreen(nullptr);
+  } else {
+    OpenTextScreen();
+    CloseTextScreen();
+  }
 }

@@ -4,11 +4,21 @@
 
 #include <cstdint>
 
+#include "scoring/protofile.h"
+
 constexpr int16_t kTextClear = 0;
 constexpr int16_t kTextInstruction = 1;
 constexpr int16_t kTextProtocol = 2;
 
+// Any kind but the instruction and the protocol screen only clears.
 void ShowTextScreen(int16_t kind);
+
+// The instructions; once they are left, protokol.txt is created if it is
+// missing and its length noted in protocolStart.
+void ShowInstructionScreen();
+// The protocol read back from protokol.txt at protocolStart; or, when the
+// append failed, unsaved from memory under a warning.
+void ShowProtocolScreen(const ProtocolText* unsaved);
 
 // Byte offset in protokol.txt where this administration's protocol begins.
 extern int32_t protocolStart;

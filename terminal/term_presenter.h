@@ -3,8 +3,8 @@
 
 #include <cstdint>
 
-#include "terminal/term_keydecode.h"
 #include "console/presenter.h"
+#include "terminal/term_keydecode.h"
 
 class TermPresenter : public Presenter {
  public:

@@ -14,8 +14,8 @@
 #include "console/presenter.h"
 #include "terminal/term_locale.h"
 #include "terminal/term_presenter.h"
-#include "terminal/term_state.h"
 #include "terminal/term_run.h"
+#include "terminal/term_state.h"
 
 namespace {
 

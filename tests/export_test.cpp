@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "data/subject.h"
 #include "console/cp866.h"
+#include "data/subject.h"
 #include "export/csv.h"
 #include "export/options.h"
 #include "export/protocol_reader.h"

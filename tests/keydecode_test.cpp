@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "terminal/term_keydecode.h"
 #include "console/keys.h"
+#include "terminal/term_keydecode.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <sstream>
 #include <string>
 
-#include "data/subject.h"
 #include "console/cp866.h"
+#include "data/subject.h"
 #include "scoring/protocol.h"
 #include "scoring/protofile.h"
 #include "scoring/textscreen.h"
@@ -49,7 +49,11 @@ void Write(const SubjectRecord& r, const AnswerSheet& s) {
   RunScript(p, [&] { WriteProtocol(r, s); });
 }
 
-std::string Last() { return std::string(lastProtocol.bytes, lastProtocol.length); }
+std::string Composed(const SubjectRecord& r, const AnswerSheet& s) {
+  ProtocolText text;
+  ComposeProtocol(text, r, s);
+  return std::string(text.bytes, text.length);
+}
 
 std::string Line(const std::string& text, int n) {  // 1-based, without CR LF
   size_t from = 0;
@@ -67,8 +71,7 @@ TEST(Protocol, SampleByteForByte) {
 
   Write(SampleRecord(), OddYes());
   EXPECT_EQ(dir.Read(kProtocolFile), sample);
-  EXPECT_EQ(Last(), sample);
-  EXPECT_TRUE(lastProtocolSaved);
+  EXPECT_EQ(Composed(SampleRecord(), OddYes()), sample);
   EXPECT_EQ(protocolStart, 0);
 }
 
@@ -79,15 +82,16 @@ TEST(Protocol, SecondProtocolGoesBehindTheFirst) {
   Write(SampleRecord(), OddYes());
   AnswerSheet yes{};
   for (int16_t& a : yes.answers) a = 1;
-  Write(Record("Вторая Запись"_cp, "врач"_cp, "1970", "ж"_cp, "16.04.1999"), yes);
+  SubjectRecord second = Record("Вторая Запись"_cp, "врач"_cp, "1970", "ж"_cp, "16.04.1999");
+  Write(second, yes);
 
-  std::string file = dir.Read(kProtocolFile);
+  std::string file = dir.Read(kProtocolFile), last = Composed(second, yes);
   ASSERT_GT(file.size(), sample.size());
   EXPECT_EQ(file.substr(0, sample.size()), sample);
-  EXPECT_EQ(file.substr(sample.size()), Last());
+  EXPECT_EQ(file.substr(sample.size()), last);
   EXPECT_EQ(protocolStart, 1349);
-  EXPECT_EQ(Line(Last(), 3), "Испытуемый: Вторая Запись"_cp);
-  EXPECT_EQ(Line(Last(), 29), "IV (100+80)/2 = 90");
+  EXPECT_EQ(Line(last, 3), "Испытуемый: Вторая Запись"_cp);
+  EXPECT_EQ(Line(last, 29), "IV (100+80)/2 = 90");
 }
 
 // The header takes every field as stored; its size follows the fields.
@@ -107,7 +111,7 @@ TEST(Protocol, HeaderLines) {
     const SubjectRecord& r = c.record;
     TempDir dir;
     Write(r, OddYes());
-    std::string p = Last();
+    std::string p = Composed(r, OddYes());
     EXPECT_EQ(Line(p, 3), "Испытуемый: "_cp + std::string(r.subjectName));
     EXPECT_EQ(Line(p, 4), "Профессия (род занятий): "_cp + std::string(r.profession));
     EXPECT_EQ(Line(p, 5), "Год рождения: "_cp + std::string(r.birthYear) + std::string(13, ' ') +
@@ -119,6 +123,7 @@ TEST(Protocol, HeaderLines) {
     EXPECT_EQ(p.size(), 1268 + fields + Line(p, 28).size() + Line(p, 29).size());
     EXPECT_EQ(dir.Read(kProtocolFile), p);
   }
-  EXPECT_EQ(Line(Last(), 3).size(), 72u);
-  EXPECT_EQ(Line(Last(), 4).size(), 75u);
+  std::string longest = Composed(cases[4].record, OddYes());
+  EXPECT_EQ(Line(longest, 3).size(), 72u);
+  EXPECT_EQ(Line(longest, 4).size(), 75u);
 }

@@ -15,8 +15,8 @@
 #include <functional>
 #include <string>
 
-#include "data/subject.h"
 #include "console/cp866.h"
+#include "data/subject.h"
 #include "scoring/protocol.h"
 #include "scoring/protofile.h"
 #include "scoring/textscreen.h"
@@ -45,18 +45,26 @@ void Write(const SubjectRecord& r) {
   RunScript(p, [&] { WriteProtocol(r, OddYes()); });
 }
 
-std::string Last() { return std::string(lastProtocol.bytes, lastProtocol.length); }
+ProtocolText Composed(const SubjectRecord& r) {
+  ProtocolText text;
+  ComposeProtocol(text, r, OddYes());
+  return text;
+}
 
-// What one administration in a child process reports back.
+std::string Bytes(const ProtocolText& text) { return std::string(text.bytes, text.length); }
+
+// What one append and one administration's protocol step in a child
+// process report back.
 struct Outcome {
   bool finished;  // within the time allowed
-  bool saved;
-  int32_t start;
-  int32_t length;
+  AppendFault fault;
+  int32_t start;  // protocolStart after the protocol step
+  bool warned;    // the protocol screen said it was not saved
 };
 
-// Runs prepare (privileges, limits) and one WriteProtocol in a child, so a
-// hang or a changed identity cannot affect the test process.
+// Runs prepare (privileges, limits), then one AppendProtocol and one
+// WriteProtocol in a child, so a hang or a changed identity cannot affect
+// the test process.
 Outcome WriteInChild(const std::function<bool()>& prepare) {
   int fds[2];
   EXPECT_EQ(pipe(fds), 0);
@@ -65,9 +73,18 @@ Outcome WriteInChild(const std::function<bool()>& prepare) {
     close(fds[0]);
     Outcome o{};
     if (prepare()) {
+      SubjectRecord r = Subject("Пробная Запись"_cp);
+      AppendFault fault = AppendProtocol(Composed(r)).fault;
       protocolStart = 77;
-      Write(Subject("Пробная Запись"_cp));
-      o = Outcome{true, lastProtocolSaved, protocolStart, lastProtocol.length};
+      ScriptPresenter p({key::kEsc});
+      RunScript(p, [&] {
+        ConSetWindow(2, 3, 24, 79);  // as the last item leaves it
+        WriteProtocol(r, OddYes());
+      });
+      bool warned = !p.waits.empty() &&
+                    Text(p.waits[0].screen, 24, 4, 19) == "ПРОТОКОЛ НЕ ЗАПИСАН"_cp &&
+                    Text(p.waits[0].screen, 4, 4, 26) == "Испытуемый: Пробная Запись"_cp;
+      o = Outcome{true, fault, protocolStart, warned};
     }
     (void)!write(fds[1], &o, sizeof o);
     _exit(0);
@@ -108,8 +125,9 @@ std::string Describe(const TempDir& dir, const char* name) {
 
 }  // namespace
 
-// Every way the append can fail is reported, the protocol stays in memory
-// for the screen, and what the file held before is left as it was.
+// Every way the append can fail is reported with its cause, the protocol
+// screen shows the protocol from memory under the warning, and what the
+// file held before is left as it was.
 TEST(ProtocolFile, FailuresAreReportedAndChangeNothing) {
   const std::string earlier = "earlier protocols\r\n\f\r\n";
   struct Case {
@@ -117,13 +135,15 @@ TEST(ProtocolFile, FailuresAreReportedAndChangeNothing) {
     std::function<void(TempDir&)> setup;
     std::function<bool()> prepare;
     bool unprivileged;
+    AppendFault fault;
   } cases[] = {
       {"a directory named protokol.txt", [](TempDir&) { mkdir(kProtocolFile, 0755); },
-       [] { return true; }, false},
+       [] { return true; }, false, AppendFault::kOpen},
       {"a full disk (/dev/full)", [](TempDir&) { (void)!symlink("/dev/full", kProtocolFile); },
-       [] { return true; }, false},
+       [] { return true; }, false, AppendFault::kNotRegular},
       {"a device that swallows it (/dev/null)",
-       [](TempDir&) { (void)!symlink("/dev/null", kProtocolFile); }, [] { return true; }, false},
+       [](TempDir&) { (void)!symlink("/dev/null", kProtocolFile); }, [] { return true; }, false,
+       AppendFault::kNotRegular},
       {"the size limit reached in mid-protocol",
        [&](TempDir&) {
          int fd = open(kProtocolFile, O_WRONLY | O_CREAT, 0644);
@@ -134,7 +154,7 @@ TEST(ProtocolFile, FailuresAreReportedAndChangeNothing) {
          rlimit limit{earlier.size() + 500, earlier.size() + 500};
          return setrlimit(RLIMIT_FSIZE, &limit) == 0;
        },
-       false},
+       false, AppendFault::kWrite},
       {"a read-only file",
        [&](TempDir& dir) {
          int fd = open(kProtocolFile, O_WRONLY | O_CREAT, 0444);
@@ -142,9 +162,9 @@ TEST(ProtocolFile, FailuresAreReportedAndChangeNothing) {
          close(fd);
          chmod(dir.path.c_str(), 0755);
        },
-       DropPrivileges, true},
+       DropPrivileges, true, AppendFault::kOpen},
       {"a read-only folder", [](TempDir& dir) { chmod(dir.path.c_str(), 0555); }, DropPrivileges,
-       true},
+       true, AppendFault::kOpen},
   };
   bool canDrop = CanDropPrivileges();
   for (const Case& c : cases) {
@@ -158,9 +178,9 @@ TEST(ProtocolFile, FailuresAreReportedAndChangeNothing) {
     std::string before = Describe(dir, kProtocolFile);
     Outcome o = WriteInChild(c.prepare);
     ASSERT_TRUE(o.finished) << "the administration did not reach the protocol screen";
-    EXPECT_FALSE(o.saved);
+    EXPECT_EQ(o.fault, c.fault) << AppendFaultText(o.fault);
     EXPECT_EQ(o.start, 77) << "the read-back place must not move";
-    EXPECT_EQ(o.length, 1349) << "the protocol stays in memory";
+    EXPECT_TRUE(o.warned) << "the protocol screen must show it from memory, with the warning";
     EXPECT_EQ(Describe(dir, kProtocolFile), before);
   }
   if (!canDrop) GTEST_SKIP() << "read-only cases need a user that permissions stop";
@@ -179,13 +199,14 @@ TEST(ProtocolFile, OffsetsBeyondReachAreRefused) {
     int fd = open(kProtocolFile, O_WRONLY | O_CREAT, 0644);
     ASSERT_EQ(ftruncate(fd, c.size), 0);
     close(fd);
-    protocolStart = 5;
-    Write(Subject("Пробная Запись"_cp));
+    AppendResult r = AppendProtocol(Composed(Subject("Пробная Запись"_cp)));
     struct stat st;
     ASSERT_EQ(stat(kProtocolFile, &st), 0);
-    EXPECT_EQ(lastProtocolSaved, c.saved);
+    EXPECT_EQ(r.fault, c.saved ? AppendFault::kNone : AppendFault::kTooLarge);
     EXPECT_EQ(st.st_size, c.saved ? c.size + 1349 : c.size);
-    EXPECT_EQ(protocolStart, c.saved ? INT32_MAX : 5);
+    if (c.saved) {
+      EXPECT_EQ(r.start, INT32_MAX);
+    }
   }
 }
 
@@ -199,15 +220,15 @@ TEST(ProtocolFile, LargeFileInFront) {
     ASSERT_EQ(ftruncate(fd, sizes[i]), 0);
     close(fd);
     long long before = BytesRead();
+    protocolStart = -1;
     Write(Subject("Пробная Запись"_cp));
     EXPECT_LT(BytesRead() - before, 64 * 1024) << "the file in front was read";
-    ASSERT_TRUE(lastProtocolSaved);
     EXPECT_EQ(protocolStart, sizes[i]);
     char back[kProtocolMax];
     fd = open(kProtocolFile, O_RDONLY);
     EXPECT_EQ(pread(fd, back, sizeof back, sizes[i]), 1349);
     close(fd);
-    EXPECT_EQ(std::string(back, 1349), Last());
+    EXPECT_EQ(std::string(back, 1349), Bytes(Composed(Subject("Пробная Запись"_cp))));
   }
 }
 
@@ -225,11 +246,12 @@ TEST(ProtocolFile, TwoInstancesNeverInterleave) {
       for (int i = 0; i < kEach; i++) {
         char name[32];
         std::snprintf(name, sizeof name, "%c %03d", 'A' + k, i);
+        protocolStart = -1;
         Write(Subject(name));
+        ProtocolText text = Composed(Subject(name));
         char back[kProtocolMax];
-        if (!lastProtocolSaved ||
-            pread(fd, back, lastProtocol.length, protocolStart) != lastProtocol.length ||
-            std::memcmp(back, lastProtocol.bytes, lastProtocol.length) != 0)
+        if (protocolStart < 0 || pread(fd, back, text.length, protocolStart) != text.length ||
+            std::memcmp(back, text.bytes, text.length) != 0)
           bad++;
       }
       _exit(bad > 100 ? 100 : bad);
@@ -242,9 +264,7 @@ TEST(ProtocolFile, TwoInstancesNeverInterleave) {
     EXPECT_EQ(WEXITSTATUS(status), 0) << "protocols not saved or not read back as written";
   }
 
-  TempDir scratch;
-  Write(Subject("A 000"));
-  const std::string model = Last();
+  const std::string model = Bytes(Composed(Subject("A 000")));
   const std::string nameLine = "Испытуемый: "_cp;
   const size_t at = model.find(nameLine) + nameLine.size();
   std::string file = dir.Read(kProtocolFile);

@@ -11,8 +11,8 @@
 
 #include "admin/program.h"
 #include "console/cp866.h"
-#include "terminal/term_keydecode.h"
 #include "console/presenter.h"
+#include "terminal/term_keydecode.h"
 #include "tests/harness.h"
 
 namespace {

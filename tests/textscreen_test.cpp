@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "console/cp866.h"
-#include "data/subject.h"
 #include "console/screen.h"
 #include "data/instruction.h"
+#include "data/subject.h"
 #include "scoring/protocol.h"
 #include "scoring/protofile.h"
 #include "tests/harness.h"
@@ -91,8 +91,6 @@ class TextScreen : public testing::Test {
  protected:
   void SetUp() override {
     protocolStart = 0;
-    lastProtocolSaved = true;
-    lastProtocol.length = 0;
   }
   void TearDown() override { SetUp(); }
   TempDir dir;
@@ -244,15 +242,16 @@ TEST_F(TextScreen, ProtocolReadBack) {
       ASSERT_TRUE(RunScript(p, [&] {
         Enter(78);
         ShowTextScreen(kTextInstruction);
+        Enter(79);
         if (saved) {
           Append(protocol);
+          ShowTextScreen(kTextProtocol);
         } else {
-          memcpy(lastProtocol.bytes, protocol.data(), protocol.size());
-          lastProtocol.length = static_cast<int32_t>(protocol.size());
-          lastProtocolSaved = false;
+          ProtocolText unsaved;
+          memcpy(unsaved.bytes, protocol.data(), protocol.size());
+          unsaved.length = static_cast<int32_t>(protocol.size());
+          ShowProtocolScreen(&unsaved);
         }
-        Enter(79);
-        ShowTextScreen(kTextProtocol);
       }));
       EXPECT_EQ(protocolStart, static_cast<int32_t>(earlier.size())) << where;
       EXPECT_EQ(dir.Read("protokol.txt"), saved ? earlier + protocol : earlier) << where;
@@ -271,7 +270,6 @@ TEST_F(TextScreen, ProtocolReadBack) {
       EXPECT_EQ(ConScreen().fg, 14) << where;
       EXPECT_EQ(ConScreen().bg, 1) << where;
       ExpectLeftBlank(where);
-      lastProtocolSaved = true;
     }
   }
 }
@@ -315,8 +313,8 @@ TEST_F(TextScreen, UnsavedEmptyProtocol) {
   ScriptPresenter p({kEsc});
   ASSERT_TRUE(RunScript(p, [] {
     Enter(79);
-    lastProtocolSaved = false;
-    ShowTextScreen(kTextProtocol);
+    ProtocolText empty{};
+    ShowProtocolScreen(&empty);
   }));
   for (int i = 0; i < kProtocolLines; i++) ExpectBuffer(i, "", "empty");
   ExpectHelp(p.waits[0].screen, kNotSaved, 15, 4, "empty");
@@ -402,7 +400,6 @@ TEST_F(TextScreen, AfterTheWriter) {
       Enter(79);
       WriteProtocol(record, sheet);
     }));
-    EXPECT_EQ(lastProtocolSaved, saved);
     const Screen& s = p.waits[1].screen;
     EXPECT_EQ(Text(s, 2, 4, 46), "Заключение по методике диагностики показателей"_cp) << where;
     EXPECT_EQ(Text(s, 4, 3, 27), " Испытуемый: Вторая Запись "_cp) << where;
