@@ -21,6 +21,7 @@
 #include "bench/grid.h"
 #include "bench/script.h"
 #include "bench/vt.h"
+#include "console/cp866.h"
 
 namespace {
 
@@ -222,16 +223,8 @@ const char* Verdict(bool met) { return met ? "met" : "MISSED"; }
 
 std::string RowText(const Grid& g, int r) {
   std::string s;
-  for (int c = 0; c < kCols; c++) {
-    uint32_t u = g.cells[r][c].ch;
-    if (u < 0x80)
-      s += static_cast<char>(u);
-    else if (u < 0x800)
-      s += static_cast<char>(0xC0 | u >> 6), s += static_cast<char>(0x80 | (u & 0x3F));
-    else
-      s += static_cast<char>(0xE0 | u >> 12), s += static_cast<char>(0x80 | (u >> 6 & 0x3F)),
-          s += static_cast<char>(0x80 | (u & 0x3F));
-  }
+  char utf8[4];
+  for (int c = 0; c < kCols; c++) s.append(utf8, cp866::EncodeUtf8(g.cells[r][c].ch, utf8));
   return s;
 }
 

@@ -64,6 +64,24 @@ constexpr int FromUnicode(char32_t c) {
   return -1;
 }
 
+// Number of UTF-8 bytes of code point c.
+constexpr int Utf8Length(char32_t c) { return c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4; }
+
+// The UTF-8 form of code point c into out (room for 4 bytes); returns the
+// number of bytes. The one encoder for every place that shows CP866 text
+// as UTF-8: the terminal, the exporter, the tests and the benchmark.
+constexpr int EncodeUtf8(char32_t c, char* out) {
+  int n = Utf8Length(c);
+  if (n == 1) {
+    out[0] = static_cast<char>(c);
+    return 1;
+  }
+  constexpr unsigned char kLead[5] = {0, 0, 0xC0, 0xE0, 0xF0};
+  for (int k = n - 1; k > 0; k--, c >>= 6) out[k] = static_cast<char>(0x80 | (c & 0x3F));
+  out[0] = static_cast<char>(kLead[n] | c);
+  return n;
+}
+
 // Decodes one UTF-8 sequence at s[i]; advances i.
 constexpr char32_t DecodeUtf8(const char* s, std::size_t& i) {
   auto b = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };

@@ -73,23 +73,10 @@ bool Same(const Cell& a, const Cell& b) {
   return a.code == b.code && a.fg == b.fg && a.bg == b.bg;
 }
 
-void Utf8(char32_t u) {
-  if (u < 0x80) {
-    out += static_cast<char>(u);
-  } else if (u < 0x800) {
-    out += static_cast<char>(0xC0 | u >> 6);
-    out += static_cast<char>(0x80 | (u & 0x3F));
-  } else {
-    out += static_cast<char>(0xE0 | u >> 12);
-    out += static_cast<char>(0x80 | (u >> 6 & 0x3F));
-    out += static_cast<char>(0x80 | (u & 0x3F));
-  }
-}
+// What the terminal shows for a cell: code 0 is a blank.
+char32_t Glyph(const Cell& c) { return c.code == 0 ? U' ' : cp866::kGlyphs[c.code]; }
 
-int Utf8Length(const Cell& c) {
-  char32_t u = c.code == 0 ? U' ' : cp866::kGlyphs[c.code];
-  return u < 0x80 ? 1 : u < 0x800 ? 2 : 3;
-}
+int Utf8Length(const Cell& c) { return cp866::Utf8Length(Glyph(c)); }
 
 const std::string& MoveText(int r, int c) {
   static const std::string backspaces[5] = {"", "\b", "\b\b", "\b\b\b", "\b\b\b\b"};
@@ -126,7 +113,8 @@ void Pen(int f, int b) {
 void Put(int r, int c, const Cell& cell, bool exact = false) {
   // A blank shows no text colour: keep the one in force.
   Pen(Blank(cell) && fg >= 0 && !exact ? fg : cell.fg & 15, cell.bg & 7);
-  Utf8(cell.code == 0 ? U' ' : cp866::kGlyphs[cell.code]);
+  char utf8[4];
+  out.append(utf8, cp866::EncodeUtf8(Glyph(cell), utf8));
   shown[r][c] = cell;
   col = c + 1;
   // Past the last column the cursor waits to wrap: say nothing about it.

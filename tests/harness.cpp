@@ -44,18 +44,10 @@ std::string Text(const Screen& s, int row, int col, int count) {
 
 std::string Utf8(const std::string& bytes) {
   std::string out;
+  char utf8[4];
   for (unsigned char b : bytes) {
     char32_t c = (b == 10 || b == 13 || b == 12) ? b : cp866::kGlyphs[b];
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-    } else if (c < 0x800) {
-      out += static_cast<char>(0xC0 | (c >> 6));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-      out += static_cast<char>(0xE0 | (c >> 12));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    }
+    out.append(utf8, cp866::EncodeUtf8(c, utf8));
   }
   return out;
 }
