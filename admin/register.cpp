@@ -13,13 +13,13 @@ void WriteAt(int16_t row, int16_t column, const char* text) {
   ConWrite(text);
 }
 
-// The five fields, asked in this order; each prompt stands on the row above its field.
+// The five fields, asked in the table's order; false on Esc in one.
 bool FillForm(SubjectRecord& r) {
-  return InputField(r.subjectName, form::kAskName, 60, 2, field::kText) == 0 &&
-         InputField(r.profession, form::kAskProfession, 50, 5, field::kText) == 0 &&
-         InputField(r.birthYear, form::kAskBirthYear, 4, 8, field::kDigits) == 0 &&
-         InputField(r.sex, form::kAskSex, 1, 11, field::kSex) == 0 &&
-         InputField(r.testDate, form::kAskTestDate, 10, 14, field::kDate) == 0;
+  for (int i = 0; i < kSubjectFieldCount; i++) {
+    const SubjectField& f = kSubjectFields[i];
+    if (InputField(FieldText(r, SubjectFieldId(i)), f.prompt, f.length, f.formRow, f.kind) != 0) return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -36,16 +36,10 @@ int16_t RegisterSubject(SubjectRecord& record) {
 
 int16_t ConfirmSubject(const SubjectRecord& record) {
   ConClear(2);
-  WriteAt(3, 2, form::kName);
-  ConWrite(record.subjectName);
-  WriteAt(5, 2, form::kProfession);
-  ConWrite(record.profession);
-  WriteAt(7, 2, form::kBirthYear);
-  ConWrite(record.birthYear);
-  WriteAt(9, 2, form::kSex);
-  ConWrite(SexWord(record));
-  WriteAt(11, 2, form::kTestDate);
-  ConWrite(record.testDate);
+  for (int i = 0; i < kSubjectFieldCount; i++) {
+    WriteAt(kSubjectFields[i].confirmRow, 2, kSubjectFields[i].label);
+    ConWrite(FieldShown(record, SubjectFieldId(i)));
+  }
   int16_t answer = ConfirmDialog(form::kIsRight, 1);
   ConSetWindow(2, 3, 24, 78);
   ConClear(2);

@@ -3,12 +3,12 @@
 #include <cstring>
 #include <string>
 
+#include "data/subject.h"
 #include "export/utf8.h"
 
 void HeaderRecord(CsvRecord& r) {
-  for (const char* name :
-       {"file", "protocol", "line", "name", "profession", "birth_year", "sex", "test_date"})
-    r.Add(name);
+  for (const char* name : {"file", "protocol", "line"}) r.Add(name);
+  for (const SubjectField& f : kSubjectFields) r.Add(f.column);
   for (int i = 1; i <= kItemCount; i++) r.Add("q" + std::to_string(i));
   for (const char* label : ScaleLabels) r.Add(label);
   for (const char* label : ScaleLabels) r.Add(std::string(label) + "_pct");
@@ -22,6 +22,7 @@ void ProtocolRecord(CsvRecord& r, std::string_view file, const Protocol& p) {
   r.Add(file);
   r.Add(p.number);
   r.Add(p.line);
+  // In the subject fields' order, as the header names them.
   for (const std::string* field : {&p.subjectName, &p.profession, &p.birthYear, &p.sexWord, &p.testDate}) {
     text.clear();
     AppendUtf8(text, *field);

@@ -4,20 +4,14 @@
 
 #include "console/cp866.h"
 #include "export/utf8.h"
+#include "scoring/protolayout.h"
 
 namespace {
 
-constexpr int kRowWidth = 8 * 7;  // eight 7-character cells
+using layout::kCellWidth;
+using layout::kRowWidth;
 
-const std::string_view kTitle1 = "Заключение по методике диагностики показателей"_cp;
-const std::string_view kTitle2 = "и форм агрессии А.Басса и Д.Арки (адаптация А.К.Осницкого)"_cp;
-const std::string_view kNameTag = "Испытуемый: "_cp;
-const std::string_view kProfessionTag = "Профессия (род занятий): "_cp;
-const std::string_view kYearTag = "Год рождения: "_cp;
-const std::string_view kSexTag = "             Пол: "_cp;
-const std::string_view kMale = "Мужской"_cp;
-const std::string_view kFemale = "Женский"_cp;
-const std::string_view kDateTag = "Дата тестирования: "_cp;
+const std::string kSexTag = std::string(layout::kYearSexGap) + kSubjectFields[kFieldSex].label;
 
 // The item in row r (1-13) and scale k of the answer table, or -1.
 struct TableCells {
@@ -37,16 +31,20 @@ constexpr TableCells kCells = MakeCells();
 
 std::string LabelRow() {
   std::string s;
-  for (const char* label : ScaleLabels) s += std::string(" ") + label + "    ";
+  char cell[16];
+  for (const char* label : ScaleLabels) {
+    std::snprintf(cell, sizeof cell, layout::kLabelCell, label);
+    s += cell;
+  }
   return s;
 }
 
-// A row of eight numbers in the cells' formats: " %2d    " or "%3d    ".
+// A row of eight numbers in the cells' formats: scores, or wide for percentages.
 std::string NumberRow(const int16_t* v, bool wide) {
   std::string s;
   char cell[16];
   for (int k = 0; k < kScaleCount; k++) {
-    std::snprintf(cell, sizeof cell, wide ? "%3d    " : " %2d    ", v[k]);
+    std::snprintf(cell, sizeof cell, wide ? layout::kPercentCell : layout::kScoreCell, v[k]);
     s += cell;
   }
   return s;
@@ -57,7 +55,7 @@ std::string NumberRow(const int16_t* v, bool wide) {
 bool ParseNumberRow(std::string_view s, bool wide, int* v) {
   if (s.size() != kRowWidth) return false;
   for (int k = 0; k < kScaleCount; k++) {
-    std::string_view c = s.substr(7 * k, 7);
+    std::string_view c = s.substr(kCellWidth * k, kCellWidth);
     if (!wide && c[0] != ' ') return false;
     if (c.substr(3) != "    ") return false;
     int n = 0, digits = 0;
@@ -96,10 +94,13 @@ std::string Shown(std::string_view s) {
 
 bool StartsWith(std::string_view s, std::string_view tag) { return s.substr(0, tag.size()) == tag; }
 
-// A name or profession: 1 to max characters after its tag, not all blank,
-// no control codes.
-std::string TextField(std::string_view s, std::string_view tag, size_t max, const char* what,
-                      std::string* out) {
+// A name or profession: 1 to its length of characters after its label,
+// not all blank, no control codes.
+std::string TextField(std::string_view s, SubjectFieldId id, std::string* out) {
+  const SubjectField& f = kSubjectFields[id];
+  std::string_view tag = f.label;
+  const char* what = f.what;
+  size_t max = static_cast<size_t>(f.length);
   if (!StartsWith(s, tag)) return std::string("expected the ") + what + " line";
   std::string_view v = s.substr(tag.size());
   if (v.find_first_not_of(' ') == std::string_view::npos) return std::string("the ") + what + " is empty";
@@ -112,25 +113,29 @@ std::string TextField(std::string_view s, std::string_view tag, size_t max, cons
 }
 
 std::string YearAndSex(std::string_view s, Protocol* p) {
-  if (!StartsWith(s, kYearTag)) return "expected the birth year and sex line";
-  std::string_view v = s.substr(kYearTag.size());
+  std::string_view yearTag = kSubjectFields[kFieldBirthYear].label;
+  const size_t yearLength = static_cast<size_t>(kSubjectFields[kFieldBirthYear].length);
+  if (!StartsWith(s, yearTag)) return "expected the birth year and sex line";
+  std::string_view v = s.substr(yearTag.size());
   size_t n = 0;
   while (n < v.size() && v[n] >= '0' && v[n] <= '9') n++;
-  if (n < 1 || n > 4) return "the birth year is not 1 to 4 digits";
+  if (n < 1 || n > yearLength) return "the birth year is not 1 to " + std::to_string(yearLength) + " digits";
   std::string_view word = v.substr(n);
   if (!StartsWith(word, kSexTag)) return "expected the sex after the birth year";
   word.remove_prefix(kSexTag.size());
-  if (word != kMale && word != kFemale) return "the sex is neither male nor female";
+  if (word != kMaleWord && word != kFemaleWord) return "the sex is neither male nor female";
   p->birthYear.assign(v.substr(0, n));
   p->sexWord.assign(word);
   return "";
 }
 
 std::string Date(std::string_view s, Protocol* p) {
-  if (!StartsWith(s, kDateTag)) return "expected the test date line";
-  std::string_view v = s.substr(kDateTag.size());
-  if (v.empty() || v.size() > 10 || v.find_first_not_of("0123456789./") != std::string_view::npos)
-    return "the test date is not 1 to 10 digits, dots and slashes";
+  std::string_view tag = kSubjectFields[kFieldTestDate].label;
+  const size_t length = static_cast<size_t>(kSubjectFields[kFieldTestDate].length);
+  if (!StartsWith(s, tag)) return "expected the test date line";
+  std::string_view v = s.substr(tag.size());
+  if (v.empty() || v.size() > length || v.find_first_not_of("0123456789./") != std::string_view::npos)
+    return "the test date is not 1 to " + std::to_string(length) + " digits, dots and slashes";
   p->testDate.assign(v);
   return "";
 }
@@ -142,11 +147,11 @@ std::string ItemRow(int r, std::string_view s, Protocol* p, int16_t* raw) {
   if (s.size() != kRowWidth)
     return where() + " is " + std::to_string(s.size()) + " characters long, not " + std::to_string(kRowWidth);
   for (int k = 0; k < kScaleCount; k++) {
-    std::string_view c = s.substr(7 * k, 7);
+    std::string_view c = s.substr(kCellWidth * k, kCellWidth);
     int item = kCells.item[r][k];
     auto at = [&] { return where() + ", column " + ScaleLabels[k]; };
     if (item < 0) {
-      if (c != "       ") return at() + ": expected an empty cell";
+      if (c != layout::kEmptyCell) return at() + ": expected an empty cell";
       continue;
     }
     char number[8];
@@ -180,7 +185,7 @@ bool ProtocolReader::Fetch() {
   return in_.Next();
 }
 
-bool ProtocolReader::AtStart() const { return !in_.overlong() && in_.line() == kTitle1; }
+bool ProtocolReader::AtStart() const { return !in_.overlong() && in_.line() == layout::kTitle1; }
 
 // Skips to the next protocol start, which is left for the next call.
 void ProtocolReader::SkipToStart(Damage* d) {
@@ -194,61 +199,65 @@ void ProtocolReader::SkipToStart(Damage* d) {
   }
 }
 
-std::string ProtocolReader::Check(int k, std::string_view s, Protocol* p, int16_t* raw) {
+// Line n (2-30) of a protocol, by what the layout puts there.
+std::string ProtocolReader::Check(int n, std::string_view s, Protocol* p, int16_t* raw) {
   static const std::string labels = LabelRow();
-  switch (k) {
-    case 2:
-      return s == kTitle2 ? "" : "expected the second title line";
-    case 3:
-      return TextField(s, kNameTag, 60, "subject's name", &p->subjectName);
-    case 4:
-      return TextField(s, kProfessionTag, 50, "profession", &p->profession);
-    case 5:
+  const ProtocolLine& line = kProtocolLayout[n - 1];
+  switch (line.kind) {
+    case LineKind::kTitle1:  // found by AtStart
+      return "";
+    case LineKind::kTitle2:
+      return s == layout::kTitle2 ? "" : "expected the second title line";
+    case LineKind::kField:
+      if (line.field == kFieldTestDate) return Date(s, p);
+      return TextField(s, SubjectFieldId(line.field),
+                       line.field == kFieldName ? &p->subjectName : &p->profession);
+    case LineKind::kYearAndSex:
       return YearAndSex(s, p);
-    case 6:
-      return Date(s, p);
-    case 7:
-    case 25:
-    case 27:
+    case LineKind::kEmpty:
       return s.empty() ? "" : "expected an empty line";
-    case 8:
-    case 22:
+    case LineKind::kLabels:
       return s == labels ? "" : "expected the scale labels";
-    case 23:
+    case LineKind::kItemRow:
+      return ItemRow(n - kFirstItemRowLine + 1, s, p, raw);
+    case LineKind::kRawScores:
       for (int j = 0; j < kScaleCount; j++) {
         p->raw[j] = raw[j];
         p->percent[j] = ScalePercent(raw[j], ScaleSizes[j]);
       }
-      p->ia = IndexIA(p->percent[0], p->percent[1], p->percent[6]);
-      p->iv = IndexIV(p->percent[4], p->percent[5]);
+      p->ia = IndexIA(p->percent[kFA], p->percent[kKA], p->percent[kVA]);
+      p->iv = IndexIV(p->percent[kOb], p->percent[kPo]);
       return CheckNumbers(s, p->raw, false, "raw scores");
-    case 24:
+    case LineKind::kItemCounts:
       return CheckNumbers(s, ScaleSizes, false, "item counts");
-    case 26:
+    case LineKind::kPercents:
       return CheckNumbers(s, p->percent, true, "percentages");
-    case 28: {
+    case LineKind::kIndexIA: {
       char want[64];
-      std::snprintf(want, sizeof want, "IA (%d+%d+%d)/3 = %d", p->percent[0], p->percent[1], p->percent[6],
-                    p->ia);
+      std::snprintf(want, sizeof want, layout::kIndexIA, p->percent[kFA], p->percent[kKA], p->percent[kVA], p->ia);
       return IndexLine(s, want, "IA");
     }
-    case 29: {
+    case LineKind::kIndexIV: {
       char want[64];
-      std::snprintf(want, sizeof want, "IV (%d+%d)/2 = %d", p->percent[4], p->percent[5], p->iv);
+      std::snprintf(want, sizeof want, layout::kIndexIV, p->percent[kOb], p->percent[kPo], p->iv);
       return IndexLine(s, want, "IV");
     }
-    case 30:
-      return s == "\f" ? "" : "expected the form feed that ends the protocol";
-    default:
-      return ItemRow(k - 8, s, p, raw);
+    case LineKind::kFormFeed:
+      return s == std::string_view(&layout::kFormFeed, 1) ? "" : "expected the form feed that ends the protocol";
   }
+  return "";
 }
 
 ProtocolReader::Result ProtocolReader::Next(Protocol* p, Damage* d) {
   if (!Fetch()) return kEnd;
   if (!AtStart()) {
     // An editor that saved the file as UTF-8 leaves the title readable.
-    bool utf8 = in_.line() == "Заключение по методике диагностики показателей";
+    static const std::string title1Utf8 = [] {
+      std::string t;
+      AppendUtf8(t, layout::kTitle1);
+      return t;
+    }();
+    bool utf8 = in_.line() == title1Utf8;
     *d = Damage{0, in_.number(),
                 utf8 ? "not part of a protocol: text in UTF-8, not CP866" : "not part of a protocol",
                 in_.number(), 0};
@@ -258,11 +267,11 @@ ProtocolReader::Result ProtocolReader::Next(Protocol* p, Damage* d) {
   p->number = ++starts_;
   p->line = in_.number();
   int16_t raw[kScaleCount] = {};
-  for (int k = 2; k <= kProtocolLines; k++) {
+  for (int k = 2; k <= kProtocolLineCount; k++) {
     if (!Fetch()) {
       *d = Damage{p->number, in_.number(),
                   "the file ends at line " + std::to_string(k - 1) + " of the protocol's " +
-                      std::to_string(kProtocolLines),
+                      std::to_string(kProtocolLineCount),
                   p->line, in_.number()};
       return kDamage;
     }

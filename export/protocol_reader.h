@@ -5,10 +5,9 @@
 #include <cstdint>
 #include <string>
 
+#include "data/subject.h"
 #include "export/linereader.h"
 #include "scoring/scalekey.h"
-
-constexpr int kProtocolLines = 30;
 
 struct Protocol {
   int number;  // among the protocol starts in the file, from 1
@@ -44,7 +43,7 @@ class ProtocolReader {
  private:
   bool Fetch();
   bool AtStart() const;
-  std::string Check(int k, std::string_view s, Protocol* p, int16_t* raw);
+  std::string Check(int n, std::string_view s, Protocol* p, int16_t* raw);
   void SkipToStart(Damage* d);
 
   LineReader& in_;

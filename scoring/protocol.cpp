@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "console/cp866.h"
+#include "scoring/protolayout.h"
 #include "scoring/score.h"
 #include "scoring/textscreen.h"
 
@@ -28,52 +29,92 @@ void PutProtocol(ProtocolText& text, const char* format, ...) {
   }
 }
 
+// The running state of a protocol's table while its lines are written in
+// order: the items score as their rows go out.
+struct TableState {
+  ScaleTotals totals;
+  int16_t item;  // the next item to place
+  int16_t percent[kScaleCount];
+};
+
+void PutItemRow(ProtocolText& text, int16_t r, const AnswerSheet& sheet, TableState& t) {
+  char cell[5];
+  for (int16_t k = 0; k < kScaleCount; k++) {
+    if (t.item < kItemCount && ItemPlaces[t.item].row == r && ItemPlaces[t.item].scale == k) {
+      PutProtocol(text, layout::kItemCell, ScoreItem(cell, k, t.totals, t.item, sheet.answers[t.item]));
+      t.item++;
+    } else {
+      PutProtocol(text, layout::kEmptyCell);
+    }
+  }
+}
+
+// Line n (1-30), with its line end. record is only read for header lines.
+void PutLine(ProtocolText& text, int n, const SubjectRecord* record, const AnswerSheet& sheet, TableState& t) {
+  const ProtocolLine& line = kProtocolLayout[n - 1];
+  switch (line.kind) {
+    case LineKind::kTitle1:
+      PutProtocol(text, "%s", layout::kTitle1);
+      break;
+    case LineKind::kTitle2:
+      PutProtocol(text, "%s", layout::kTitle2);
+      break;
+    case LineKind::kField: {
+      SubjectFieldId id = SubjectFieldId(line.field);
+      PutProtocol(text, "%s%s", kSubjectFields[id].label, FieldShown(*record, id));
+      break;
+    }
+    case LineKind::kYearAndSex:
+      PutProtocol(text, "%s%s%s%s%s", kSubjectFields[kFieldBirthYear].label, record->birthYear,
+                  layout::kYearSexGap, kSubjectFields[kFieldSex].label, SexWord(*record));
+      break;
+    case LineKind::kEmpty:
+      break;
+    case LineKind::kLabels:
+      for (int k = 0; k < kScaleCount; k++) PutProtocol(text, layout::kLabelCell, ScaleLabels[k]);
+      break;
+    case LineKind::kItemRow:
+      PutItemRow(text, static_cast<int16_t>(n - kFirstItemRowLine + 1), sheet, t);
+      break;
+    case LineKind::kRawScores:
+      for (int k = 0; k < kScaleCount; k++) PutProtocol(text, layout::kScoreCell, t.totals.raw[k]);
+      break;
+    case LineKind::kItemCounts:
+      for (int k = 0; k < kScaleCount; k++) PutProtocol(text, layout::kScoreCell, t.totals.count[k]);
+      break;
+    case LineKind::kPercents:
+      for (int k = 0; k < kScaleCount; k++) {
+        t.percent[k] = ScalePercent(t.totals.raw[k], t.totals.count[k]);
+        PutProtocol(text, layout::kPercentCell, t.percent[k]);
+      }
+      break;
+    case LineKind::kIndexIA:
+      PutProtocol(text, layout::kIndexIA, t.percent[kFA], t.percent[kKA], t.percent[kVA],
+                  IndexIA(t.percent[kFA], t.percent[kKA], t.percent[kVA]));
+      break;
+    case LineKind::kIndexIV:
+      PutProtocol(text, layout::kIndexIV, t.percent[kOb], t.percent[kPo], IndexIV(t.percent[kOb], t.percent[kPo]));
+      break;
+    case LineKind::kFormFeed:
+      PutProtocol(text, "%c", layout::kFormFeed);
+      break;
+  }
+  PutProtocol(text, "\n");
+}
+
+constexpr int kFirstTableLine = kFirstItemRowLine - 1;  // the label row above the table
+
 }  // namespace
 
 void WriteScoreTable(ProtocolText& text, const AnswerSheet& sheet) {
-  ScaleTotals totals{};
-  char cell[5];
-
-  for (int k = 0; k < kScaleCount; k++) PutProtocol(text, " %s    ", ScaleLabels[k]);
-  PutProtocol(text, "\n");
-  int16_t item = 0;
-  for (int r = 1; r <= kTableRows; r++) {
-    for (int16_t k = 0; k < kScaleCount; k++) {
-      if (item < kItemCount && ItemPlaces[item].row == r && ItemPlaces[item].scale == k) {
-        PutProtocol(text, "%s   ", ScoreItem(cell, k, totals, item, sheet.answers[item]));
-        item++;
-      } else {
-        PutProtocol(text, "       ");
-      }
-    }
-    PutProtocol(text, "\n");
-  }
-  for (int k = 0; k < kScaleCount; k++) PutProtocol(text, " %s    ", ScaleLabels[k]);
-  PutProtocol(text, "\n");
-  for (int k = 0; k < kScaleCount; k++) PutProtocol(text, " %2d    ", totals.raw[k]);
-  PutProtocol(text, "\n");
-  for (int k = 0; k < kScaleCount; k++) PutProtocol(text, " %2d    ", totals.count[k]);
-  PutProtocol(text, "\n\n");
-  int16_t percent[kScaleCount];
-  for (int k = 0; k < kScaleCount; k++) {
-    percent[k] = ScalePercent(totals.raw[k], totals.count[k]);
-    PutProtocol(text, "%3d    ", percent[k]);
-  }
-  int16_t ia = IndexIA(percent[0], percent[1], percent[6]);
-  int16_t iv = IndexIV(percent[4], percent[5]);
-  PutProtocol(text, "\n\nIA (%d+%d+%d)/3 = %d\nIV (%d+%d)/2 = %d", percent[0], percent[1], percent[6],
-              ia, percent[4], percent[5], iv);
-  PutProtocol(text, "\n%c\n", 12);
+  TableState t{};
+  for (int n = kFirstTableLine; n <= kProtocolLineCount; n++) PutLine(text, n, nullptr, sheet, t);
 }
 
 void ComposeProtocol(ProtocolText& text, const SubjectRecord& record, const AnswerSheet& sheet) {
   text.length = 0;
-  PutProtocol(text, "Заключение по методике диагностики показателей\n"_cp);
-  PutProtocol(text, "и форм агрессии А.Басса и Д.Арки (адаптация А.К.Осницкого)\n"_cp);
-  PutProtocol(text, "Испытуемый: %s\n"_cp, record.subjectName);
-  PutProtocol(text, "Профессия (род занятий): %s\n"_cp, record.profession);
-  PutProtocol(text, "Год рождения: %s             Пол: %s\n"_cp, record.birthYear, SexWord(record));
-  PutProtocol(text, "Дата тестирования: %s\n\n"_cp, record.testDate);
+  TableState t{};
+  for (int n = 1; n < kFirstTableLine; n++) PutLine(text, n, &record, sheet, t);
   WriteScoreTable(text, sheet);
 }
 

@@ -12,6 +12,7 @@ constexpr int kScaleCount = 8;
 constexpr int kTableRows = 13;  // rows of the protocol's answer table
 
 // Scale order FA, KA, Ra, Ne, Ob, Po, VA, CV: also the protocol's column order.
+enum ScaleIndex : int8_t { kFA, kKA, kRa, kNe, kOb, kPo, kVA, kCV };
 constexpr const char* ScaleLabels[kScaleCount] = {"FA", "KA", "Ra", "Ne", "Ob", "Po", "VA", "CV"};
 constexpr int16_t ScaleSizes[kScaleCount] = {10, 9, 11, 5, 8, 10, 13, 9};
 
