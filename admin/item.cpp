@@ -4,6 +4,7 @@
 #include "console/dialog.h"
 #include "console/keyboard.h"
 #include "console/screen.h"
+#include "console/windows.h"
 #include "data/items.h"
 
 namespace {
@@ -24,12 +25,12 @@ int16_t ItemLeft(const char* text) {
 }
 
 void DrawItem(const char* text) {
-  ConSetWindow(2, 3, 24, 79);
+  ConSetWindow(kWorkWindow);
   ConClear(2);
   ConSetPos(1, 1);
   ConSetWindow(3, ItemLeft(text), 4, 74);
   ConWrite(text);
-  ConSetWindow(2, 3, 24, 79);
+  ConSetWindow(kWorkWindow);
   ConSetPos(5, 6);
   ConWrite(kRule);
   ConSetPos(6, kYesCol);
@@ -51,7 +52,7 @@ int16_t AskItem(int16_t index) {
     ConSetPos(6, answer == 1 ? kNoCol : kYesCol);
     ConWrite(kBlank);
     if (ConfirmDialog("ВЫ УВЕРЕНЫ ?"_cp, 1) == 1) {
-      ConSetWindow(2, 3, 24, 79);
+      ConSetWindow(kWorkWindow);
       ConClear(2);
       return answer;
     }

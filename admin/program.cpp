@@ -1,8 +1,10 @@
 #include "admin/item.h"
 #include "admin/program.h"
 #include "admin/register.h"
+#include "console/colours.h"
 #include "console/frame.h"
 #include "console/screen.h"
+#include "console/windows.h"
 #include "data/subject.h"
 #include "scoring/protocol.h"
 #include "scoring/textscreen.h"
@@ -27,12 +29,12 @@ void RunProgram() {
 
   ConSetMode(3);
   int16_t cursor = ConSetCursor(kCursorHidden);
-  int32_t background = ConSetBackground(1);
-  int16_t foreground = ConSetForeground(14);
+  int32_t background = ConSetBackground(Colours(kColourScreen).bg);
+  int16_t foreground = ConSetForeground(Colours(kColourScreen).fg);
   ConClear(0);
   DrawFrame(1, 1, 24, 80);
   ExtendFrameToBottom();
-  ConSetWindow(2, 3, 24, 78);
+  ConSetWindow(kFormWindow);
 
   while (Administer(record, sheet)) {
   }

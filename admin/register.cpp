@@ -3,6 +3,7 @@
 #include "console/dialog.h"
 #include "console/lineedit.h"
 #include "console/screen.h"
+#include "console/windows.h"
 #include "data/footer_texts.h"
 #include "data/form_texts.h"
 
@@ -41,7 +42,7 @@ int16_t ConfirmSubject(const SubjectRecord& record) {
     ConWrite(FieldShown(record, SubjectFieldId(i)));
   }
   int16_t answer = ConfirmDialog(form::kIsRight, 1);
-  ConSetWindow(2, 3, 24, 78);
+  ConSetWindow(kFormWindow);
   ConClear(2);
   return answer;
 }

@@ -82,6 +82,16 @@ constexpr int EncodeUtf8(char32_t c, char* out) {
   return n;
 }
 
+void NotInCp866();  // never defined: calling it at compile time is an error
+
+// The CP866 code of one character, for case labels and character ranges:
+// cp866::Code(U'Д') is 132.
+constexpr unsigned char Code(char32_t c) {
+  int code = FromUnicode(c);
+  if (code < 0) NotInCp866();
+  return static_cast<unsigned char>(code);
+}
+
 // Decodes one UTF-8 sequence at s[i]; advances i.
 constexpr char32_t DecodeUtf8(const char* s, std::size_t& i) {
   auto b = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
@@ -116,8 +126,6 @@ constexpr std::size_t CountChars(const Utf8<N>& u) {
   }
   return n;
 }
-
-void NotInCp866();  // never defined: calling it at compile time is an error
 
 template <Utf8 U>
 struct Literal {

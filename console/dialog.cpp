@@ -1,13 +1,19 @@
 #include "console/dialog.h"
 
+#include "console/colours.h"
 #include "console/cp866.h"
 #include "console/frame.h"
 #include "console/keyboard.h"
 #include "console/screen.h"
+#include "console/windows.h"
 
 namespace {
 
-constexpr int16_t kRed = 4, kBlack = 0, kLightGrey = 7;
+// The box, blanked in its colours by a scroll; then one row more to draw
+// in, so that writing the frame's bottom-right corner scrolls nothing.
+constexpr TextWindow kDialogBox = {15, 26, 19, 55};
+constexpr TextWindow kDialogDrawing = {15, 26, 20, 55};
+constexpr int16_t kBlankRows = 10;  // more than the box has: a scroll that blanks it
 
 enum Action { kToggle, kAccept, kRefuse, kNone };
 
@@ -18,9 +24,9 @@ Action KeyAction(KeyCode k) {
     case key::kTab: case key::kShiftTab: case key::kUp: case key::kDown:
     case key::kLeft: case key::kRight:
       return kToggle;
-    case key::kEnter: case 'L': case 'l': case 132 /* Д */: case 164 /* д */:
+    case key::kEnter: case 'L': case 'l': case cp866::Code(U'Д'): case cp866::Code(U'д'):
       return kAccept;
-    case key::kEsc: case 'Y': case 'y': case 141 /* Н */: case 173 /* н */:
+    case key::kEsc: case 'Y': case 'y': case cp866::Code(U'Н'): case cp866::Code(U'н'):
       return kRefuse;
     default:
       return kNone;
@@ -30,10 +36,11 @@ Action KeyAction(KeyCode k) {
 }  // namespace
 
 void DrawYesNoButtons(int16_t selection) {
-  ConSetForeground(selection ? kRed : kBlack);
+  const PcColour chosen = Colours(kColourQuestion).fg, other = Colours(kColourDialog).fg;
+  ConSetForeground(selection ? chosen : other);
   ConSetPos(4, 7);
   ConWrite("< ДА >"_cp);
-  ConSetForeground(selection ? kBlack : kRed);
+  ConSetForeground(selection ? other : chosen);
   ConSetPos(4, 18);
   ConWrite("< НЕТ >"_cp);
 }
@@ -51,20 +58,20 @@ int16_t ChooseYesNo(int16_t selection) {
 }
 
 int16_t ConfirmDialog(const char* question, int16_t selection) {
-  ConSetWindow(15, 26, 19, 55);
-  int32_t background = ConSetBackground(kLightGrey);
-  int16_t foreground = ConSetForeground(kBlack);
-  ConScroll(10);
-  ConSetWindow(15, 26, 20, 55);
+  ConSetWindow(kDialogBox);
+  int32_t background = ConSetBackground(Colours(kColourDialog).bg);
+  int16_t foreground = ConSetForeground(Colours(kColourDialog).fg);
+  ConScroll(kBlankRows);
+  ConSetWindow(kDialogDrawing);
   DrawFrame(1, 1, 5, 30);
   ConSetPos(3, 2);
   ConWrite("────────────────────────────"_cp);
-  ConSetForeground(kRed);
+  ConSetForeground(Colours(kColourQuestion).fg);
   ConSetPos(2, 10);
   ConWrite(question);
   int16_t result = ChooseYesNo(selection);
   ConSetBackground(background);
   ConSetForeground(foreground);
-  ConScroll(10);
+  ConScroll(kBlankRows);
   return result;
 }

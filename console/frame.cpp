@@ -2,11 +2,12 @@
 
 #include "console/cp866.h"
 #include "console/screen.h"
+#include "console/windows.h"
 
 namespace {
-constexpr char kTopLeft = static_cast<char>(201), kTopRight = static_cast<char>(187);
-constexpr char kBottomLeft = static_cast<char>(200), kBottomRight = static_cast<char>(188);
-constexpr char kHorizontal = static_cast<char>(205), kVertical = static_cast<char>(186);
+constexpr char kTopLeft = static_cast<char>(cp866::Code(U'╔')), kTopRight = static_cast<char>(cp866::Code(U'╗'));
+constexpr char kBottomLeft = static_cast<char>(cp866::Code(U'╚')), kBottomRight = static_cast<char>(cp866::Code(U'╝'));
+constexpr char kHorizontal = static_cast<char>(cp866::Code(U'═')), kVertical = static_cast<char>(cp866::Code(U'║'));
 }  // namespace
 
 void DrawFrame(int16_t top, int16_t left, int16_t height, int16_t width) {
@@ -29,11 +30,11 @@ void DrawFrame(int16_t top, int16_t left, int16_t height, int16_t width) {
 }
 
 void ExtendFrameToBottom() {
-  ConSetWindow(24, 1, 25, 80);
+  ConSetWindow(kFrameFoot);
   ConScroll(-1);
   ConSetPos(1, 1);
   ConWrite("║"_cp);
   ConSetPos(1, 80);
   ConWrite("║"_cp);
-  ConSetWindow(1, 1, 25, 80);
+  ConSetWindow(kWholeScreen);
 }

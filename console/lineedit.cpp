@@ -1,20 +1,25 @@
 #include "console/lineedit.h"
 
+#include "console/colours.h"
+#include "console/cp866.h"
 #include "console/keyboard.h"
 #include "console/screen.h"
 
 namespace {
 
 constexpr int16_t kColumn = 9;  // every field and prompt starts here
-constexpr int16_t kBlack = 0, kLightGrey = 7;
+// Codes above this are no characters to a field, whatever their low byte.
+constexpr KeyCode kLastCharacter = 250;
+
+using cp866::Code;
 
 bool Accepts(FieldKind kind, unsigned char c) {
   switch (kind) {
-    case field::kText:
+    case field::kText:  // no Ё ё
       return c == ' ' || c == '-' || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
-             (c >= 128 && c <= 175) || (c >= 224 && c <= 239);  // А-п, р-я; no Ё ё
+             (c >= Code(U'А') && c <= Code(U'п')) || (c >= Code(U'р') && c <= Code(U'я'));
     case field::kSex:
-      return c == 140 || c == 172 || c == 134 || c == 166;  // М м Ж ж
+      return c == Code(U'М') || c == Code(U'м') || c == Code(U'Ж') || c == Code(U'ж');
     case field::kDigits:
       return c >= '0' && c <= '9';
     case field::kDate:
@@ -34,8 +39,8 @@ void DeleteAt(char* buffer, int16_t length, int16_t cursor, int16_t& count) {
 }  // namespace
 
 int16_t EditLine(char* buffer, int16_t length, int16_t row, FieldKind kind) {
-  int32_t background = ConSetBackground(kLightGrey);
-  int16_t foreground = ConSetForeground(kBlack);
+  int32_t background = ConSetBackground(Colours(kColourField).bg);
+  int16_t foreground = ConSetForeground(Colours(kColourField).fg);
   int16_t shape = ConSetCursor(kCursorUnderline);
   int16_t cursor = 0, count = 0;
   KeyCode k;
@@ -74,7 +79,7 @@ int16_t EditLine(char* buffer, int16_t length, int16_t row, FieldKind kind) {
       default:
         // Extended keys go before the character test: Alt+X (301) has the
         // low byte of "-".
-        if (k < 1 || k > 250 || !Accepts(kind, static_cast<unsigned char>(k & 0xFF))) break;
+        if (k < 1 || k > kLastCharacter || !Accepts(kind, static_cast<unsigned char>(k & 0xFF))) break;
         if (count == length) {
           Beep();
           break;

@@ -2,6 +2,7 @@
 
 #include "console/keyboard.h"
 #include "console/screen.h"
+#include "console/windows.h"
 
 namespace {
 
@@ -35,9 +36,9 @@ void ViewLines(int16_t count, const char* const lines[]) {
         }
         // Scroll only the page rows: the line on row 21 leaves the screen
         // instead of moving onto the spare row 22.
-        ConSetWindow(2, 3, 22, 79);
+        ConSetWindow(kViewerPage);
         ConScroll(-1);
-        ConSetWindow(2, 3, 23, 79);
+        ConSetWindow(kViewerWindow);
         first = Add(first, -1);
         ConSetPos(1, 2);
         ConWrite(lines[first]);

@@ -66,14 +66,14 @@ inline const char* FieldText(const SubjectRecord& record, SubjectFieldId id) {
   return reinterpret_cast<const char*>(&record) + kSubjectFields[id].offset;
 }
 
-// The sex is shown and printed as a word: "М" (140) and "м" (172) are male,
-// any other byte female.
+// The sex is shown and printed as a word: М and м are male, any other byte
+// female.
 constexpr const char* kMaleWord = "Мужской"_cp;
 constexpr const char* kFemaleWord = "Женский"_cp;
 
 inline const char* SexWord(const SubjectRecord& record) {
-  char s = record.sex[0];
-  return (s == "М"_cp[0] || s == "м"_cp[0]) ? kMaleWord : kFemaleWord;
+  unsigned char s = static_cast<unsigned char>(record.sex[0]);
+  return (s == cp866::Code(U'М') || s == cp866::Code(U'м')) ? kMaleWord : kFemaleWord;
 }
 
 // A field as the confirmation and the protocol show it.

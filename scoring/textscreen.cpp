@@ -3,8 +3,10 @@
 #include <cstdio>
 #include <cstring>
 
+#include "console/colours.h"
 #include "console/screen.h"
 #include "console/viewer.h"
+#include "console/windows.h"
 #include "data/instruction.h"
 #include "data/textscreen_texts.h"
 #include "scoring/protofile.h"
@@ -50,8 +52,8 @@ void ReadProtocolMemory(const ProtocolText& text) {
 }
 
 void WriteNotSaved() {
-  int32_t background = ConSetBackground(4);
-  int16_t foreground = ConSetForeground(15);
+  int32_t background = ConSetBackground(Colours(kColourWarning).bg);
+  int16_t foreground = ConSetForeground(Colours(kColourWarning).fg);
   ConWrite(textscreen::kNotSaved);
   ConSetForeground(foreground);
   ConSetBackground(background);
@@ -66,7 +68,7 @@ void OpenTextScreen() {
 
 // ...and leaves rows 2-24, columns 3-79, blank.
 void CloseTextScreen() {
-  ConSetWindow(2, 3, 24, 79);
+  ConSetWindow(kWorkWindow);
   ConClear(2);
 }
 
@@ -75,7 +77,7 @@ void CloseTextScreen() {
 void ShowInstructionScreen() {
   OpenTextScreen();
   ConWrite(textscreen::kHelp);
-  ConSetWindow(2, 3, 23, 79);
+  ConSetWindow(kViewerWindow);
   ViewLines(kInstructionLineCount, instructionLines);
   CreateProtocolFile();
   protocolStart = ProtocolFileLength();
@@ -88,7 +90,7 @@ void ShowProtocolScreen(const ProtocolText* unsaved) {
     WriteNotSaved();
   else
     ConWrite(textscreen::kHelp);
-  ConSetWindow(2, 3, 23, 79);
+  ConSetWindow(kViewerWindow);
   if (unsaved)
     ReadProtocolMemory(*unsaved);
   else

@@ -5,17 +5,15 @@
 #include <cstdlib>
 #include <cwchar>
 
+#include "console/colours.h"
 #include "console/cp866.h"
+#include "terminal/term_caps.h"
 #include "terminal/term_state.h"
 
 namespace {
 
 TermLook look;
 cchar_t glyphs[256];
-
-// Curses colour of each PC colour 0-7.
-constexpr short kCursesColour[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
-                                    COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
 
 bool Representable(char32_t u) {
   char buf[MB_LEN_MAX];
@@ -95,8 +93,8 @@ void TermDrawCell(int r, int c, const Cell& cell) {
   } else {
     // No colours: light grey backgrounds (bars, the dialog) in reverse
     // video, red text (the question, the chosen button) bold, underlined.
-    if (bg == 7) attrs |= A_REVERSE;
-    if ((fg & 7) == 4) attrs |= A_BOLD | A_UNDERLINE;
+    if (bg == kLightGrey) attrs |= A_REVERSE;
+    if ((fg & 7) == kRed) attrs |= A_BOLD | A_UNDERLINE;
   }
   setcchar(&cc, w, attrs, pair, nullptr);
   mvadd_wch(r, c, &cc);

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "console/cp866.h"
+#include "terminal/term_caps.h"
 #include "terminal/term_state.h"
 
 namespace {
@@ -39,30 +40,8 @@ int row = -1, col = -1;  // the terminal's cursor; -1 unknown
 int fg = -1, bg = -1;    // the terminal's colours; -1 unknown
 std::string out;
 
-constexpr short kCursesColour[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
-                                    COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
-
-const char* Cap(const char* name) {
-  const char* s = tigetstr(name);
-  return s == nullptr || s == reinterpret_cast<char*>(-1) ? nullptr : s;
-}
-
 // A capability with its parameters, without padding.
-std::string Param(const char* cap, int a = 0, int b = 0) {
-  std::string s;
-  if (!cap) return s;
-  const char* p = tiparm(cap, a, b);
-  for (; p && *p; p++) {
-    if (p[0] == '$' && p[1] == '<') {
-      if (const char* end = strchr(p, '>')) {
-        p = end;
-        continue;
-      }
-    }
-    s += *p;
-  }
-  return s;
-}
+std::string Param(const char* cap, int a = 0, int b = 0) { return cap ? TermUnpadded(tiparm(cap, a, b)) : ""; }
 
 bool Blank(const Cell& c) { return c.code == 0 || c.code == ' '; }
 
@@ -288,8 +267,9 @@ void Flush() {
 }  // namespace
 
 void TermDirectStart(const TermLook& look) {
-  caps = Caps{Cap("cup"),  Cap("hpa"),  Cap("vpa"),  Cap("cuf"), Cap("cub"),   Cap("ech"),   Cap("el"),
-              Cap("csr"),  Cap("indn"), Cap("rin"),  Cap("sgr0"), Cap("setaf"), Cap("setab"), Cap("clear")};
+  caps = Caps{TermCap("cup"),  TermCap("hpa"),  TermCap("vpa"),   TermCap("cuf"),   TermCap("cub"),
+              TermCap("ech"),  TermCap("el"),   TermCap("csr"),   TermCap("indn"),  TermCap("rin"),
+              TermCap("sgr0"), TermCap("setaf"), TermCap("setab"), TermCap("clear")};
   // The last cell must take a character without scrolling, and erasing
   // must leave the background colour.
   bool lastCell = tigetflag("am") <= 0 || tigetflag("xenl") > 0;

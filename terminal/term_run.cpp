@@ -12,6 +12,7 @@
 #include <initializer_list>
 
 #include "console/presenter.h"
+#include "terminal/term_caps.h"
 #include "terminal/term_locale.h"
 #include "terminal/term_presenter.h"
 #include "terminal/term_run.h"
@@ -27,10 +28,7 @@ int Refuse(const char* why, const char* detail = nullptr) {
   return 1;
 }
 
-bool Has(const char* cap) {
-  const char* s = tigetstr(cap);
-  return s != nullptr && s != reinterpret_cast<char*>(-1);
-}
+bool Has(const char* cap) { return TermCap(cap) != nullptr; }
 
 // Can ncurses drive this terminal? Asked without sending it anything.
 const char* Unusable() {
@@ -46,17 +44,8 @@ const char* Unusable() {
 
 // Appends a terminal capability, without its padding, to out.
 void AddCap(const char* cap, char* out, size_t* n, size_t size) {
-  if (!Has(cap)) return;
-  for (const char* s = tigetstr(cap); *s && *n < size; s++) {
-    if (s[0] == '$' && s[1] == '<') {
-      const char* end = strchr(s, '>');
-      if (end) {
-        s = end;
-        continue;
-      }
-    }
-    out[(*n)++] = *s;
-  }
+  for (char c : TermUnpadded(TermCap(cap)))
+    if (*n < size) out[(*n)++] = c;
 }
 
 // Raw keys, except that Ctrl+C and Ctrl+Z stay signals; Ctrl+\ is a key.
