@@ -26,7 +26,7 @@ int16_t ItemLeft(const char* text) {
 
 void DrawItem(const char* text) {
   ConSetWindow(kWorkWindow);
-  ConClear(2);
+  ConClear(kClearWindow);
   ConSetPos(1, 1);
   ConSetWindow(3, ItemLeft(text), 4, 74);
   ConWrite(text);
@@ -51,9 +51,9 @@ int16_t AskItem(int16_t index) {
     int16_t answer = static_cast<int16_t>(k - '0');
     ConSetPos(6, answer == 1 ? kNoCol : kYesCol);
     ConWrite(kBlank);
-    if (ConfirmDialog("ВЫ УВЕРЕНЫ ?"_cp, 1) == 1) {
+    if (ConfirmDialog("ВЫ УВЕРЕНЫ ?"_cp, kYes) == kYes) {
       ConSetWindow(kWorkWindow);
-      ConClear(2);
+      ConClear(kClearWindow);
       return answer;
     }
   }

@@ -13,8 +13,8 @@ namespace {
 
 // One administration; false when the operator chose to leave.
 bool Administer(SubjectRecord& record, AnswerSheet& sheet) {
-  if (ShowTitleScreen() == 0) return false;
-  if (RegisterSubject(record) == -1) return false;
+  if (ShowTitleScreen() == kTitleLeave) return false;
+  if (RegisterSubject(record) == kLeaveProgram) return false;
   ShowTextScreen(kTextInstruction);
   for (int16_t i = 0; i < kItemCount; i++) sheet.answers[i] = AskItem(i);
   WriteProtocol(record, sheet);
@@ -27,11 +27,11 @@ void RunProgram() {
   SubjectRecord record{};
   AnswerSheet sheet{};
 
-  ConSetMode(3);
+  ConSetMode(kModeColourText);
   int16_t cursor = ConSetCursor(kCursorHidden);
   int32_t background = ConSetBackground(Colours(kColourScreen).bg);
   int16_t foreground = ConSetForeground(Colours(kColourScreen).fg);
-  ConClear(0);
+  ConClear(kClearScreen);
   DrawFrame(1, 1, 24, 80);
   ExtendFrameToBottom();
   ConSetWindow(kFormWindow);
@@ -42,5 +42,5 @@ void RunProgram() {
   ConSetBackground(background);
   ConSetForeground(foreground);
   ConSetCursor(cursor);
-  ConClear(0);
+  ConClear(kClearScreen);
 }

@@ -6,5 +6,9 @@
 // Runs administrations until the operator leaves; gives the screen back.
 void RunProgram();
 
-// 1 for Enter (go on), 0 for Esc (leave). Leaves the work window cleared.
+// What the title screen was left with.
+constexpr int16_t kTitleLeave = 0;  // Esc
+constexpr int16_t kTitleStart = 1;  // Enter: an administration
+
+// kTitleStart or kTitleLeave. Leaves the work window cleared.
 int16_t ShowTitleScreen();

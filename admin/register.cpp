@@ -18,7 +18,8 @@ void WriteAt(int16_t row, int16_t column, const char* text) {
 bool FillForm(SubjectRecord& r) {
   for (int i = 0; i < kSubjectFieldCount; i++) {
     const SubjectField& f = kSubjectFields[i];
-    if (InputField(FieldText(r, SubjectFieldId(i)), f.prompt, f.length, f.formRow, f.kind) != 0) return false;
+    if (InputField(FieldText(r, SubjectFieldId(i)), f.prompt, f.length, f.formRow, f.kind) == kCancelled)
+      return false;
   }
   return true;
 }
@@ -29,20 +30,20 @@ int16_t RegisterSubject(SubjectRecord& record) {
   for (;;) {
     WriteAt(23, 2, footer::kLeave);
     WriteAt(22, 2, footer::kContinue);
-    if (!FillForm(record)) return -1;
+    if (!FillForm(record)) return kLeaveProgram;
     // A no starts the form again with every field empty.
-    if (ConfirmSubject(record) == 1) return 1;
+    if (ConfirmSubject(record) == kYes) return kRegistered;
   }
 }
 
 int16_t ConfirmSubject(const SubjectRecord& record) {
-  ConClear(2);
+  ConClear(kClearWindow);
   for (int i = 0; i < kSubjectFieldCount; i++) {
     WriteAt(kSubjectFields[i].confirmRow, 2, kSubjectFields[i].label);
     ConWrite(FieldShown(record, SubjectFieldId(i)));
   }
-  int16_t answer = ConfirmDialog(form::kIsRight, 1);
+  int16_t answer = ConfirmDialog(form::kIsRight, kYes);
   ConSetWindow(kFormWindow);
-  ConClear(2);
+  ConClear(kClearWindow);
   return answer;
 }

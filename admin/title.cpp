@@ -36,7 +36,7 @@ int16_t ShowTitleScreen() {
     do k = ReadKey();
     while (k != key::kEnter && k != key::kEsc && k != key::kF1);
     if (k == key::kF1) ShowTextScreen(kTextClear);
-    ConClear(2);
-    if (k != key::kF1) return k == key::kEnter ? 1 : 0;
+    ConClear(kClearWindow);
+    if (k != key::kF1) return k == key::kEnter ? kTitleStart : kTitleLeave;
   }
 }

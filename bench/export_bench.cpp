@@ -30,7 +30,6 @@ class EscPresenter : public Presenter {
   void Show(const Screen&) override {}
   KeyCode ReadKey() override { return key::kEsc; }
   void Beep() override {}
-  void Size(int* rows, int* cols) override { *rows = kScreenRows, *cols = kScreenCols; }
 };
 
 constexpr int kSeeds = 100;  // distinct protocols, repeated to the size wanted

@@ -49,9 +49,9 @@ int16_t ChooseYesNo(int16_t selection) {
   for (;;) {
     DrawYesNoButtons(selection);
     switch (KeyAction(ReadKey())) {
-      case kToggle: selection = selection ? 0 : 1; break;
+      case kToggle: selection = selection ? kNo : kYes; break;
       case kAccept: return selection;
-      case kRefuse: return 0;
+      case kRefuse: return kNo;
       case kNone: break;
     }
   }

@@ -1,7 +1,10 @@
-// The modal yes/no confirmation dialog. Results: 1 yes, 0 no.
+// The modal yes/no confirmation dialog. Results: kYes or kNo.
 #pragma once
 
 #include <cstdint>
+
+constexpr int16_t kNo = 0;
+constexpr int16_t kYes = 1;
 
 // The two buttons on row 4 of the current window; the highlighted one red.
 void DrawYesNoButtons(int16_t selection);

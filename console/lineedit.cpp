@@ -94,7 +94,7 @@ int16_t EditLine(char* buffer, int16_t length, int16_t row, FieldKind kind) {
   ConSetBackground(background);
   ConSetForeground(foreground);
   ConSetCursor(shape);
-  return k == key::kEsc ? 1 : 0;
+  return k == key::kEsc ? kCancelled : kAccepted;
 }
 
 int16_t TrimField(char* buffer, int16_t length) {
@@ -113,9 +113,9 @@ int16_t InputField(char* buffer, const char* prompt, int16_t length, int16_t row
   ConSetPos(row, kColumn);
   ConWrite(prompt);
   for (;;) {
-    if (EditLine(buffer, length, row + 1, kind) == 1) return 1;
+    if (EditLine(buffer, length, row + 1, kind) == kCancelled) return kCancelled;
     ConSetPos(row + 1, kColumn);
     ConWrite(buffer);  // the value in the caller's colours over the grey bar
-    if (TrimField(buffer, length) != 0) return 0;
+    if (TrimField(buffer, length) != 0) return kAccepted;
   }
 }

@@ -1,9 +1,12 @@
 // Typed fields: a fixed-length CP866 buffer edited in insert mode on one
 // row of the current window, from column 9, taking only the characters of
-// its kind. Results: 0 accepted, 1 cancelled with Esc.
+// its kind. Results: kAccepted, or kCancelled with Esc.
 #pragma once
 
 #include <cstdint>
+
+constexpr int16_t kAccepted = 0;
+constexpr int16_t kCancelled = 1;
 
 using FieldKind = int16_t;
 

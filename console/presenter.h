@@ -13,8 +13,6 @@ class Presenter {
   // Wait for one key. Never returns a value outside 1-511.
   virtual KeyCode ReadKey() = 0;
   virtual void Beep() = 0;
-  // Rows and columns of the display.
-  virtual void Size(int* rows, int* cols) = 0;
 };
 
 // Attach (or, with nullptr, detach) the presenter; returns the previous one.

@@ -1,5 +1,7 @@
 #include "console/screen.h"
 
+#include "console/colours.h"
+
 namespace {
 
 Screen screen = [] {
@@ -58,7 +60,7 @@ void NewLine() {
 const Screen& ConScreen() { return screen; }
 
 int16_t ConSetMode(int16_t) {
-  screen.fg = 7, screen.bg = 0;
+  screen.fg = kLightGrey, screen.bg = kBlack;
   screen.top = 1, screen.left = 1, screen.bottom = kScreenRows, screen.right = kScreenCols;
   Blank(1, 1, kScreenRows, kScreenCols);
   screen.row = 1, screen.col = 1;
@@ -85,7 +87,7 @@ int16_t ConSetForeground(int16_t colour) {
 }
 
 void ConClear(int16_t area) {
-  if (area == 0)
+  if (area == kClearScreen)
     Blank(1, 1, kScreenRows, kScreenCols);
   else
     Blank(screen.top, screen.left, screen.bottom, screen.right);

@@ -31,11 +31,14 @@ inline bool CursorVisible(int16_t shape) { return (shape & kCursorHidden) == 0; 
 // Read-only view of the screen for presenters and tests.
 const Screen& ConScreen();
 
+constexpr int16_t kModeColourText = 3;  // 80x25, 16 colours
 int16_t ConSetMode(int16_t mode);
 int16_t ConSetCursor(int16_t shape);
 int32_t ConSetBackground(int32_t colour);
 int16_t ConSetForeground(int16_t colour);
-void ConClear(int16_t area);  // 0 the whole screen, 2 the current window
+constexpr int16_t kClearScreen = 0;
+constexpr int16_t kClearWindow = 2;
+void ConClear(int16_t area);  // kClearScreen or kClearWindow
 void ConSetWindow(int16_t top, int16_t left, int16_t bottom, int16_t right);
 int16_t ConSetPos(int16_t row, int16_t column);
 void ConWrite(const char* text);

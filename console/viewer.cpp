@@ -61,7 +61,7 @@ void ViewLines(int16_t count, const char* const lines[]) {
           break;
         }
         first = first >= kPage + 1 ? Add(first, -kPage) : int16_t{0};
-        ConClear(2);
+        ConClear(kClearWindow);
         DrawViewerPage(first, count, lines);
         break;
       case key::kPgDn:
@@ -70,7 +70,7 @@ void ViewLines(int16_t count, const char* const lines[]) {
           break;
         }
         first = first <= Add(count, -2 * kPage - 1) ? Add(first, kPage) : last;
-        ConClear(2);
+        ConClear(kClearWindow);
         DrawViewerPage(first, count, lines);
         break;
       default:

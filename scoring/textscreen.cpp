@@ -62,14 +62,14 @@ void WriteNotSaved() {
 // Every text screen starts on the work window its caller left, with the
 // help line's place on its row 23, column 2 (screen row 24, column 4)...
 void OpenTextScreen() {
-  ConClear(2);
+  ConClear(kClearWindow);
   ConSetPos(23, 2);
 }
 
 // ...and leaves rows 2-24, columns 3-79, blank.
 void CloseTextScreen() {
   ConSetWindow(kWorkWindow);
-  ConClear(2);
+  ConClear(kClearWindow);
 }
 
 }  // namespace

@@ -12,7 +12,6 @@ class TermPresenter : public Presenter {
   void Show(const Screen& screen) override;
   KeyCode ReadKey() override;
   void Beep() override;
-  void Size(int* rows, int* cols) override;
 
  private:
   bool TooSmall();

@@ -117,4 +117,3 @@ void TermPresenter::Beep() {
   (void)n;
 }
 
-void TermPresenter::Size(int* rows, int* cols) { getmaxyx(stdscr, *rows, *cols); }

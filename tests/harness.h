@@ -26,7 +26,6 @@ class ScriptPresenter : public Presenter {
   void Show(const Screen& screen) override;
   KeyCode ReadKey() override;
   void Beep() override { beeps++; }
-  void Size(int* rows, int* cols) override { *rows = kScreenRows, *cols = kScreenCols; }
 
   std::vector<KeyCode> keys;
   size_t next = 0;

@@ -45,7 +45,6 @@ class StormPresenter : public Presenter {
     return keys[next++];
   }
   void Beep() override { beeps++; }
-  void Size(int* rows, int* cols) override { *rows = kScreenRows, *cols = kScreenCols; }
 
   std::vector<KeyCode> keys;
   size_t next = 0;
