@@ -229,13 +229,16 @@ std::string RowText(const Grid& g, int r) {
 }
 
 // Whether two terminals show the same: text, background, and the text
-// colour where there is text; the cursor where it is visible; the
+// colour where there is text or a visible cursor (some terminals draw the
+// cursor in its cell's text colour); the cursor where it is visible; the
 // background beyond the screen on a larger terminal.
 bool Alike(const Grid& a, const Grid& b, int* row, int* col) {
   for (int r = 0; r < kRows; r++)
     for (int c = 0; c < kCols; c++) {
       const GridCell &x = a.cells[r][c], &y = b.cells[r][c];
-      if (x.ch != y.ch || x.pen.bg != y.pen.bg || (x.ch != ' ' && x.pen.fg != y.pen.fg)) return *row = r, *col = c, false;
+      bool cursor = a.cursorVisible && a.row == r && a.col == c;
+      bool fgShows = x.ch != ' ' || cursor;
+      if (x.ch != y.ch || x.pen.bg != y.pen.bg || (fgShows && x.pen.fg != y.pen.fg)) return *row = r, *col = c, false;
     }
   *row = -1, *col = 0;
   if (a.beyondBg != b.beyondBg) return *col = -1, false;

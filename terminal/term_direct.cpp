@@ -13,6 +13,7 @@
 #include <cstring>
 #include <string>
 
+#include "console/colours.h"
 #include "console/cp866.h"
 #include "terminal/term_caps.h"
 #include "terminal/term_state.h"
@@ -94,7 +95,7 @@ void Put(int r, int c, const Cell& cell, bool exact = false) {
   Pen(Blank(cell) && fg >= 0 && !exact ? fg : cell.fg & 15, cell.bg & 7);
   char utf8[4];
   out.append(utf8, cp866::EncodeUtf8(Glyph(cell), utf8));
-  shown[r][c] = cell;
+  shown[r][c] = Cell{cell.code, static_cast<uint8_t>(fg), static_cast<uint8_t>(bg)};  // as the terminal has it
   col = c + 1;
   // Past the last column the cursor waits to wrap: say nothing about it.
   if (col == kScreenCols) row = col = -1;
@@ -105,49 +106,67 @@ void Erased(int r, int c, int end) {
   for (; c < end; c++) shown[r][c] = Cell{' ', static_cast<uint8_t>(fg), static_cast<uint8_t>(bg)};
 }
 
+// Bytes of the terminal's commands, about as xterm's description gives them:
+// what an erase or a scroll must save to be worth sending.
+constexpr int kMoveBytes = 6;         // a cursor move to a changed run
+constexpr int kMovePastErase = 4;     // the move behind an erase that leaves the cursor
+constexpr int kEraseBytes = 5;        // an erase of a run of blanks
+constexpr int kEraseRun = 4;          // blanks: a shorter run is written out
+constexpr int kScrollBytes = 18;      // scroll region, scroll, region back
+
+// A run of blanks in one background from column c, over cells that need
+// it, goes by one erase when that is shorter than writing the blanks.
+// Returns the columns done, 0 when they are to be written.
+int EraseRun(const Cell* want, int r, int c) {
+  int k = 0, last = 0;
+  for (; c + k < kScreenCols && Blank(want[c + k]) && want[c + k].bg == want[c].bg; k++)
+    if (!Same(shown[r][c + k], want[c + k])) last = k + 1;
+  if (!Blank(want[c]) || last < kEraseRun) return 0;
+  bool toEnd = c + k == kScreenCols;
+  // With the background changing anyway, the blanks get their own text
+  // colour too, for a cursor that may stand on them.
+  int f = fg < 0 || (want[c].bg & 7) != bg ? want[c].fg & 15 : fg;
+  size_t pen = PenLength(f, want[c].bg & 7);
+  std::string erase = toEnd ? Param(caps.el) : table->ech[last];
+  if (erase.empty() || pen + erase.size() + (toEnd ? 0 : kMovePastErase) >= static_cast<size_t>(last)) return 0;
+  MoveTo(r, c);
+  Pen(f, want[c].bg & 7);
+  out += erase;
+  int end = toEnd ? kScreenCols : c + last;
+  Erased(r, c, end);
+  return end - c;
+}
+
+// Behind a written cell at column c - 1: rewrites the few unchanged cells
+// up to the next change when that is shorter than moving over them.
+// Returns the column to go on from.
+int BridgeGap(const Cell* want, int r, int c) {
+  int g = c;
+  while (g < kScreenCols && Same(shown[r][g], want[g])) g++;
+  if (g == kScreenCols || row < 0) return c;
+  size_t rewrite = 0;
+  bool samePen = true;
+  for (int j = c; j < g; j++) {
+    rewrite += Utf8Length(want[j]);
+    samePen = samePen && (Blank(want[j]) ? (want[j].bg & 7) == bg : (want[j].fg & 15) == fg && (want[j].bg & 7) == bg);
+  }
+  if (!samePen || rewrite > MoveText(r, g).size()) return c;
+  for (; c < g; c++) Put(r, c, want[c]);
+  return c;
+}
+
 void Row(const Screen& s, int r) {
   const Cell* want = s.cells[r];
-  int c = 0;
-  while (c < kScreenCols) {
+  for (int c = 0; c < kScreenCols;) {
     if (Same(shown[r][c], want[c])) {
       c++;
-      continue;
+    } else if (int erased = EraseRun(want, r, c)) {
+      c += erased;
+    } else {
+      MoveTo(r, c);
+      Put(r, c, want[c]);
+      c = BridgeGap(want, r, c + 1);
     }
-    // A run of blanks in one background, over cells that need it.
-    int k = 0, last = 0;
-    for (; c + k < kScreenCols && Blank(want[c + k]) && want[c + k].bg == want[c].bg; k++)
-      if (!Same(shown[r][c + k], want[c + k])) last = k + 1;
-    if (Blank(want[c]) && last >= 4) {
-      bool toEnd = c + k == kScreenCols;
-      // With the background changing anyway, the blanks get their own text
-      // colour too, for a cursor that may stand on them.
-      int f = fg < 0 || (want[c].bg & 7) != bg ? want[c].fg & 15 : fg;
-      size_t pen = PenLength(f, want[c].bg & 7);
-      std::string erase = toEnd ? Param(caps.el) : table->ech[last];
-      if (!erase.empty() && pen + erase.size() + (toEnd ? 0 : 4) < static_cast<size_t>(last)) {
-        MoveTo(r, c);
-        Pen(f, want[c].bg & 7);
-        out += erase;
-        Erased(r, c, toEnd ? kScreenCols : c + last);
-        c += toEnd ? kScreenCols : last;
-        continue;
-      }
-    }
-    MoveTo(r, c);
-    Put(r, c, want[c]);
-    c++;
-    // Rewrite a few unchanged cells rather than move over them.
-    int g = c;
-    while (g < kScreenCols && Same(shown[r][g], want[g])) g++;
-    if (g == kScreenCols || row < 0) continue;
-    size_t rewrite = 0;
-    bool samePen = true;
-    for (int j = c; j < g; j++) {
-      rewrite += Utf8Length(want[j]);
-      samePen = samePen && (Blank(want[j]) ? (want[j].bg & 7) == bg : (want[j].fg & 15) == fg && (want[j].bg & 7) == bg);
-    }
-    if (samePen && rewrite <= MoveText(r, g).size())
-      for (; c < g; c++) Put(r, c, want[c]);
   }
 }
 
@@ -157,8 +176,6 @@ bool RowSame(const Cell* a, const Cell* b) {
   return true;
 }
 
-// About what turning row a into row b costs: a move per changed run, then
-// its text, or one erase for blanks (with the blanks already there).
 // Equal for rows that look alike.
 uint32_t RowHash(const Cell* a) {
   uint32_t h = 2166136261u;
@@ -169,6 +186,8 @@ uint32_t RowHash(const Cell* a) {
   return h;
 }
 
+// About what turning row a into row b costs, in bytes: a move per changed
+// run, then its text, or one erase for blanks.
 int RowCost(const Cell* a, const Cell* b) {
   int cost = 0;
   for (int c = 0; c < kScreenCols;) {
@@ -176,11 +195,11 @@ int RowCost(const Cell* a, const Cell* b) {
       c++;
       continue;
     }
-    cost += 6;
+    cost += kMoveBytes;
     if (Blank(b[c])) {
       int start = c;
       while (c < kScreenCols && Blank(b[c]) && b[c].bg == b[start].bg) c++;
-      cost += c - start >= 4 ? 5 : c - start;
+      cost += c - start >= kEraseRun ? kEraseBytes : c - start;
       continue;
     }
     for (; c < kScreenCols && !Same(a[c], b[c]) && !Blank(b[c]); c++) cost += Utf8Length(b[c]);
@@ -188,56 +207,76 @@ int RowCost(const Cell* a, const Cell* b) {
   return cost;
 }
 
-// Rows that moved up or down together go by one scroll of a region, when
-// that is cheaper than writing them again.
-void ScrollIfMoved(const Screen& s) {
-  if (!caps.csr || !caps.indn || !caps.rin) return;
-  uint32_t was[kScreenRows], now[kScreenRows];
-  int changed = 0;
-  for (int r = 0; r < kScreenRows; r++) {
-    was[r] = RowHash(shown[r]), now[r] = RowHash(s.cells[r]);
-    changed += was[r] != now[r] || !RowSame(shown[r], s.cells[r]);
+// The rows as shown and as wanted, and what it costs to turn one into the
+// other, worked out when first needed.
+struct RowMoves {
+  explicit RowMoves(const Screen& screen) : s(screen) {
+    for (int r = 0; r < kScreenRows; r++) {
+      was[r] = RowHash(shown[r]), now[r] = RowHash(s.cells[r]);
+      changed += was[r] != now[r] || !RowSame(shown[r], s.cells[r]);
+    }
+    memset(cost, -1, sizeof cost);
+    for (Cell& c : blank) c = Cell{' ', kYellow, static_cast<uint8_t>(bg < 0 ? kBlack : bg)};
   }
-  if (changed < 3) return;
-  auto Moved = [&](int from, int to) { return was[from] == now[to] && RowSame(shown[from], s.cells[to]); };
-  int cost[kScreenRows + 1][kScreenRows];  // [shown row, or a blank one][new row], worked out when needed
-  memset(cost, -1, sizeof cost);
-  Cell blank[kScreenCols];
-  for (Cell& c : blank) c = Cell{' ', 14, static_cast<uint8_t>(bg < 0 ? 0 : bg)};
-  auto Cost = [&](int from, int to) {
+  // Shown row from stands as wanted row to.
+  bool Moved(int from, int to) const { return was[from] == now[to] && RowSame(shown[from], s.cells[to]); }
+  // From shown row from, or a blank one (kScreenRows), to wanted row to.
+  int Cost(int from, int to) {
     if (cost[from][to] < 0) cost[from][to] = RowCost(from == kScreenRows ? blank : shown[from], s.cells[to]);
     return cost[from][to];
-  };
-  int bestGain = 0, bestTop = 0, bestBottom = 0, bestShift = 0;
-  for (int k = 1; k < kScreenRows - 2; k++)
-    for (int dir = -1; dir <= 1; dir += 2) {
-      int shift = dir * k;
-      for (int r = 0; r < kScreenRows;) {
-        int a = r, moved = 0;
-        for (; r < kScreenRows && r + shift >= 0 && r + shift < kScreenRows && Moved(r + shift, r); r++)
-          moved += was[r] != now[r];
-        if (moved >= 2) {
-          int top = dir > 0 ? a : a - k, bottom = dir > 0 ? r - 1 + k : r - 1;
-          int before = 0, then = 18;
-          for (int j = top; j <= bottom; j++) {
-            before += Cost(j, j);
-            int from = j + shift;
-            then += Cost(from >= top && from <= bottom ? from : kScreenRows, j);
-          }
-          if (before - then > bestGain) bestGain = before - then, bestTop = top, bestBottom = bottom, bestShift = shift;
-        }
-        if (r == a) r++;
-      }
+  }
+
+  const Screen& s;
+  uint32_t was[kScreenRows], now[kScreenRows];
+  int changed = 0;
+  int cost[kScreenRows + 1][kScreenRows];
+  Cell blank[kScreenCols];
+};
+
+struct ScrollPlan {
+  int top = 0, bottom = 0;  // the region
+  int shift = 0;            // rows up (> 0) or down (< 0); 0 none
+  int gain = 0;             // bytes saved
+};
+
+// What scrolling rows top..bottom by shift saves over writing them again:
+// the rows scrolled out of the region come in blank.
+int ScrollGain(RowMoves& m, int top, int bottom, int shift) {
+  int before = 0, then = kScrollBytes;
+  for (int j = top; j <= bottom; j++) {
+    before += m.Cost(j, j);
+    int from = j + shift;
+    then += m.Cost(from >= top && from <= bottom ? from : kScreenRows, j);
+  }
+  return before - then;
+}
+
+// Every run of at least two changed rows that moved together by shift is a
+// candidate; the best so far stays in best.
+void ConsiderRuns(RowMoves& m, int shift, ScrollPlan& best) {
+  for (int r = 0; r < kScreenRows;) {
+    int first = r, moved = 0;
+    for (; r < kScreenRows && r + shift >= 0 && r + shift < kScreenRows && m.Moved(r + shift, r); r++)
+      moved += m.was[r] != m.now[r];
+    if (moved >= 2) {
+      int top = shift > 0 ? first : first + shift, bottom = shift > 0 ? r - 1 + shift : r - 1;
+      int gain = ScrollGain(m, top, bottom, shift);
+      if (gain > best.gain) best = ScrollPlan{top, bottom, shift, gain};
     }
-  if (bestShift == 0) return;
-  int top = bestTop, bottom = bestBottom, k = bestShift > 0 ? bestShift : -bestShift;
-  int freed = bestShift > 0 ? bottom : top;
-  Pen(fg < 0 ? 14 : fg, s.cells[freed][kScreenCols / 2].bg & 7);
+    if (r == first) r++;
+  }
+}
+
+// Sends the scroll and moves what the terminal shows along with it.
+void Scroll(const Screen& s, const ScrollPlan& plan) {
+  int top = plan.top, bottom = plan.bottom, k = plan.shift > 0 ? plan.shift : -plan.shift;
+  int freed = plan.shift > 0 ? bottom : top;
+  Pen(fg < 0 ? kYellow : fg, s.cells[freed][kScreenCols / 2].bg & 7);
   out += Param(caps.csr, top, bottom);
-  out += Param(bestShift > 0 ? caps.indn : caps.rin, k);
+  out += Param(plan.shift > 0 ? caps.indn : caps.rin, k);
   out += Param(caps.csr, 0, LINES - 1);
   row = col = -1;  // a scroll region homes the cursor on most terminals
-  if (bestShift > 0) {
+  if (plan.shift > 0) {
     for (int r = top; r <= bottom; r++)
       if (r + k <= bottom)
         memcpy(shown[r], shown[r + k], sizeof shown[r]);
@@ -250,6 +289,18 @@ void ScrollIfMoved(const Screen& s) {
       else
         Erased(r, 0, kScreenCols);
   }
+}
+
+// Rows that moved up or down together go by one scroll of a region, when
+// that is cheaper than writing them again.
+void ScrollIfMoved(const Screen& s) {
+  if (!caps.csr || !caps.indn || !caps.rin) return;
+  RowMoves moves(s);
+  if (moves.changed < 3) return;
+  ScrollPlan best;
+  for (int k = 1; k < kScreenRows - 2; k++)
+    for (int shift : {-k, k}) ConsiderRuns(moves, shift, best);
+  if (best.shift != 0) Scroll(s, best);
 }
 
 void Flush() {
