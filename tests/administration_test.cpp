@@ -13,20 +13,11 @@
 
 namespace {
 
-void Type(std::vector<KeyCode>& keys, const char* cp866) {
-  for (const unsigned char* p = reinterpret_cast<const unsigned char*>(cp866); *p; p++) keys.push_back(*p);
-  keys.push_back(key::kEnter);
-}
-
 // Title Enter, the sample subject, instructions, odd items yes and even
 // items no, then the protocol screen left with Esc.
 void SampleAdministration(std::vector<KeyCode>& keys) {
   keys.push_back(key::kEnter);
-  Type(keys, "Пробная Запись"_cp);
-  Type(keys, "инженер-технолог"_cp);
-  Type(keys, "1961");
-  Type(keys, "М"_cp);
-  Type(keys, "15.04.1999");
+  keys = keys + SampleForm();
   keys.push_back(key::kEnter);  // ПРАВИЛЬНО ? yes
   keys.push_back(key::kEsc);    // instructions
   for (int item = 1; item <= 75; item++) {
@@ -37,11 +28,7 @@ void SampleAdministration(std::vector<KeyCode>& keys) {
 }
 
 TEST(Administration, SampleSubjectGivesTheSampleProtocol) {
-  std::string sample;
-  {
-    std::ifstream in(AI_SOURCE_DIR "/tests/fixtures/sample-protocol.txt", std::ios::binary);
-    sample.assign(std::istreambuf_iterator<char>(in), {});
-  }
+  std::string sample = SampleProtocol();
   ASSERT_EQ(sample.size(), 1349u);
 
   TempDir dir;

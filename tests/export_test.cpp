@@ -21,25 +21,10 @@
 
 namespace {
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 void WriteFile(const std::string& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary) << bytes;
 }
 
-std::string Sample() { return ReadFile(AI_SOURCE_DIR "/tests/fixtures/sample-protocol.txt"); }
-
-// The sample's 30 lines without their CR LF.
-std::vector<std::string> SampleLines() {
-  std::vector<std::string> lines;
-  std::string s = Sample();
-  for (size_t at = 0, nl; (nl = s.find("\r\n", at)) != std::string::npos; at = nl + 2)
-    lines.push_back(s.substr(at, nl - at));
-  return lines;
-}
 
 std::string Join(const std::vector<std::string>& lines) {
   std::string s;
@@ -95,7 +80,7 @@ int Export(const std::string& args, const std::string& redirect = ">out.txt") {
 }  // namespace
 
 TEST(ExportReader, SampleProtocolFieldByField) {
-  Outcome o = ReadAll(Sample());
+  Outcome o = ReadAll(SampleProtocol());
   ASSERT_EQ(o.protocols.size(), 1u);
   EXPECT_TRUE(o.damages.empty());
   const Protocol& p = o.protocols[0];
@@ -156,9 +141,9 @@ TEST(ExportReader, DamagedProtocolInTheMiddleIsSkipped) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    std::vector<std::string> spoilt = SampleLines();
+    std::vector<std::string> spoilt = SampleProtocolLines();
     c.spoil(spoilt);
-    Outcome o = ReadAll(Sample() + Join(spoilt) + Sample());
+    Outcome o = ReadAll(SampleProtocol() + Join(spoilt) + SampleProtocol());
     ASSERT_EQ(o.damages.size(), 1u);
     const Damage& d = o.damages[0];
     EXPECT_EQ(d.number, 2);
@@ -174,10 +159,10 @@ TEST(ExportReader, DamagedProtocolInTheMiddleIsSkipped) {
 }
 
 TEST(ExportReader, TruncatedProtocols) {
-  std::vector<std::string> head = SampleLines();
+  std::vector<std::string> head = SampleProtocolLines();
   head.resize(14);
   // Cut short by the next protocol: it starts where line 15 should be.
-  Outcome o = ReadAll(Sample() + Join(head) + Sample());
+  Outcome o = ReadAll(SampleProtocol() + Join(head) + SampleProtocol());
   ASSERT_EQ(o.damages.size(), 1u);
   EXPECT_EQ(o.damages[0].line, 45);
   EXPECT_NE(o.damages[0].what.find("new protocol starts at line 15"), std::string::npos) << o.damages[0].what;
@@ -189,7 +174,7 @@ TEST(ExportReader, TruncatedProtocols) {
 
   // Cut short by the end of the file, with and without the last line end.
   for (std::string tail : {Join(head), Join(head).substr(0, Join(head).size() - 2)}) {
-    o = ReadAll(Sample() + tail);
+    o = ReadAll(SampleProtocol() + tail);
     ASSERT_EQ(o.damages.size(), 1u);
     EXPECT_EQ(o.damages[0].line, 44);
     EXPECT_NE(o.damages[0].what.find("file ends at line 14"), std::string::npos) << o.damages[0].what;
@@ -197,7 +182,7 @@ TEST(ExportReader, TruncatedProtocols) {
   }
 
   // The form feed line is all there is to lose: its line end may be missing.
-  std::string noLastEnd = Sample();
+  std::string noLastEnd = SampleProtocol();
   noLastEnd.resize(noLastEnd.size() - 2);
   o = ReadAll(noLastEnd);
   EXPECT_EQ(o.protocols.size(), 1u);
@@ -215,7 +200,7 @@ TEST(ExportReader, ForeignLines) {
 
   // Stray lines between protocols, one of them far too long for any
   // protocol line, and a blank line at the end.
-  o = ReadAll(Sample() + "note\r\n" + std::string(100000, 'x') + "\r\n" + Sample() + "\r\n");
+  o = ReadAll(SampleProtocol() + "note\r\n" + std::string(100000, 'x') + "\r\n" + SampleProtocol() + "\r\n");
   ASSERT_EQ(o.damages.size(), 2u);
   EXPECT_EQ(o.damages[0].line, 31);
   EXPECT_EQ(o.damages[0].last, 32);
@@ -226,7 +211,7 @@ TEST(ExportReader, ForeignLines) {
 }
 
 TEST(ExportReader, ProtocolSavedAsUtf8IsNamed) {
-  std::string s = Sample();
+  std::string s = SampleProtocol();
   Outcome o = ReadAll(Utf8(s.substr(0, s.find('\n') + 1)) + s);
   ASSERT_EQ(o.damages.size(), 1u);
   EXPECT_NE(o.damages[0].what.find("UTF-8"), std::string::npos) << o.damages[0].what;
@@ -234,7 +219,7 @@ TEST(ExportReader, ProtocolSavedAsUtf8IsNamed) {
 }
 
 TEST(ExportReader, BareLineFeedsReadLikeCrLf) {
-  std::string s = Sample(), lf;
+  std::string s = SampleProtocol(), lf;
   for (char c : s)
     if (c != '\r') lf += c;
   Outcome o = ReadAll(lf + s);
@@ -316,7 +301,7 @@ TEST(ExportOptions, Usage) {
 // exit status.
 TEST(ExportCommand, SampleRowFieldByField) {
   TempDir dir;
-  WriteFile("sample.txt", Sample());
+  WriteFile("sample.txt", SampleProtocol());
   ASSERT_EQ(Export("sample.txt"), 0) << dir.Read("err.txt");
   EXPECT_EQ(dir.Read("err.txt"), "");
   std::vector<std::string> records = Split(dir.Read("out.txt"), "\r\n");
@@ -346,10 +331,10 @@ TEST(ExportCommand, SampleRowFieldByField) {
 
 TEST(ExportCommand, ExitStatusAndMessages) {
   TempDir dir;
-  WriteFile("sample.txt", Sample());
-  std::vector<std::string> spoilt = SampleLines();
+  WriteFile("sample.txt", SampleProtocol());
+  std::vector<std::string> spoilt = SampleProtocolLines();
   Replace(spoilt[22], "  5 ", "  6 ");
-  const std::string damaged = Sample() + Join(spoilt) + Sample();
+  const std::string damaged = SampleProtocol() + Join(spoilt) + SampleProtocol();
   WriteFile("damaged.txt", damaged);
   WriteFile("notes.txt", "Protocols of group 3\r\n");
   WriteFile("empty.txt", "");
@@ -392,13 +377,13 @@ TEST(ExportCommand, ExitStatusAndMessages) {
   // Nothing was written to a protocol file, not even when asked to.
   EXPECT_EQ(Export("sample.txt", ">>sample.txt"), 2);
   EXPECT_EQ(Export("- <sample.txt", ">>sample.txt"), 2);
-  EXPECT_EQ(dir.Read("sample.txt"), Sample());
+  EXPECT_EQ(dir.Read("sample.txt"), SampleProtocol());
   EXPECT_EQ(dir.Read("damaged.txt"), damaged);
 }
 
 TEST(ExportCommand, OutputFileBomHelpVersion) {
   TempDir dir;
-  WriteFile("sample.txt", Sample());
+  WriteFile("sample.txt", SampleProtocol());
   ASSERT_EQ(Export("--bom --output results.csv sample.txt"), 0);
   EXPECT_EQ(dir.Read("out.txt"), "");
   EXPECT_EQ(dir.Read("results.csv").substr(0, 8),
@@ -449,7 +434,7 @@ TEST(ExportCommand, ProtocolsWrittenByTheProgram) {
   const Subject* subjects[] = {&all_yes, &all_no, &longest};
 
   TempDir dir;
-  WriteFile("protokol.txt", Sample());
+  WriteFile("protokol.txt", SampleProtocol());
   for (const Subject* s : subjects) {
     SubjectRecord r{};
     std::strcpy(r.subjectName, s->name.c_str());
@@ -498,7 +483,7 @@ TEST(Install, IntoTemporaryPrefix) {
         "usr/share/man/man1/aggression-inventory.1", "usr/share/man/man1/aggression-inventory-export.1"})
     EXPECT_TRUE(dir.Exists(f)) << f;
 
-  WriteFile("protokol.txt", Sample());
+  WriteFile("protokol.txt", SampleProtocol());
   EXPECT_EQ(std::system("usr/bin/aggression-inventory-export protokol.txt >out.csv"), 0);
   std::vector<std::string> records = Split(dir.Read("out.csv"), "\r\n");
   ASSERT_EQ(records.size(), 3u);
@@ -532,7 +517,7 @@ TEST(Install, DebianPackage) {
   ASSERT_EQ(std::system(("dpkg-deb -x " + deb + " root").c_str()), 0);
   EXPECT_TRUE(dir.Exists("root/usr/bin/aggression-inventory"));
   EXPECT_TRUE(dir.Exists("root/usr/share/man/man1/aggression-inventory-export.1"));
-  WriteFile("protokol.txt", Sample());
+  WriteFile("protokol.txt", SampleProtocol());
   EXPECT_EQ(std::system("root/usr/bin/aggression-inventory-export protokol.txt >out.csv"), 0);
   EXPECT_EQ(Split(dir.Read("out.csv"), "\r\n").size(), 3u);
 }

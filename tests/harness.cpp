@@ -16,10 +16,13 @@ ScriptPresenter::ScriptPresenter(std::vector<KeyCode> k) : keys(std::move(k)) {
 
 ScriptPresenter::~ScriptPresenter() { AttachPresenter(previous); }
 
-void ScriptPresenter::Show(const Screen& screen) { shown = screen; }
+void ScriptPresenter::Show(const Screen& screen) {
+  if (onShow) onShow(screen);
+  if (keepWaits) shown = screen;
+}
 
 KeyCode ScriptPresenter::ReadKey() {
-  waits.push_back(Wait{shown, beeps});
+  if (keepWaits) waits.push_back(Wait{shown, beeps});
   if (next >= keys.size()) throw ScriptExhausted{};
   return keys[next++];
 }
@@ -87,6 +90,44 @@ long long BytesRead() {
   while (io >> name >> value)
     if (name == "rchar:") return value;
   return -1;
+}
+
+std::vector<KeyCode> Typed(const std::string& cp866) {
+  std::vector<KeyCode> keys;
+  for (unsigned char c : cp866) keys.push_back(c);
+  return keys;
+}
+
+std::vector<KeyCode> Entered(const std::string& cp866) { return Typed(cp866) + std::vector<KeyCode>{key::kEnter}; }
+
+std::vector<KeyCode> operator+(std::vector<KeyCode> a, const std::vector<KeyCode>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+const std::string kSampleValues[5] = {"Пробная Запись"_cp, "инженер-технолог"_cp, "1961", "М"_cp, "15.04.1999"};
+
+std::vector<KeyCode> SampleForm() {
+  std::vector<KeyCode> keys;
+  for (const std::string& v : kSampleValues) keys = keys + Entered(v);
+  return keys;
+}
+
+std::string Fixture(const std::string& name) {
+  std::ifstream in(AI_SOURCE_DIR "/tests/fixtures/" + name, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+std::string SampleProtocol() { return Fixture("sample-protocol.txt"); }
+
+std::vector<std::string> SampleProtocolLines() {
+  std::vector<std::string> lines;
+  std::string s = SampleProtocol();
+  for (size_t at = 0, nl; (nl = s.find("\r\n", at)) != std::string::npos; at = nl + 2)
+    lines.push_back(s.substr(at, nl - at));
+  return lines;
 }
 
 std::string Quote(const std::string& s) {

@@ -18,6 +18,9 @@ struct Wait {
   int beeps;      // beeps so far
 };
 
+// The one scripted presenter: hands out keys and records the screen at
+// every key wait. A long script can keep no screens and look at each one
+// shown instead.
 class ScriptPresenter : public Presenter {
  public:
   explicit ScriptPresenter(std::vector<KeyCode> keys);
@@ -31,6 +34,8 @@ class ScriptPresenter : public Presenter {
   size_t next = 0;
   std::vector<Wait> waits;
   int beeps = 0;
+  bool keepWaits = true;
+  std::function<void(const Screen&)> onShow;  // called for every screen shown
 
  private:
   Screen shown{};
@@ -47,6 +52,22 @@ std::string Text(const Screen& s, int row, int col, int count);
 std::string RowUtf8(const Screen& s, int row);
 // CP866 bytes to UTF-8.
 std::string Utf8(const std::string& cp866);
+
+// Key scripts: every byte of CP866 text a key; text and Enter; two
+// scripts one after the other.
+std::vector<KeyCode> Typed(const std::string& cp866);
+std::vector<KeyCode> Entered(const std::string& cp866);
+std::vector<KeyCode> operator+(std::vector<KeyCode> a, const std::vector<KeyCode>& b);
+
+// The sample subject (name, profession, year, sex, date; CP866), the five
+// fields as typed into the form, and tests/fixtures/sample-protocol.txt,
+// the protocol its administration with odd items yes appends.
+extern const std::string kSampleValues[5];
+std::vector<KeyCode> SampleForm();
+std::string Fixture(const std::string& name);
+std::string SampleProtocol();
+// The sample protocol's 30 lines, without their CR LF.
+std::vector<std::string> SampleProtocolLines();
 
 // s in single quotes for a POSIX shell.
 std::string Quote(const std::string& s);

@@ -31,16 +31,6 @@ void WorkWindow() {
 // The field cell the visible cursor stands on.
 int CursorCell(const Screen& s) { return s.left + s.col - 1 - (2 + 9); }
 
-std::vector<KeyCode> Typed(const char* cp866) {
-  std::vector<KeyCode> keys;
-  for (const char* c = cp866; *c; c++) keys.push_back(static_cast<unsigned char>(*c));
-  return keys;
-}
-
-std::vector<KeyCode> operator+(std::vector<KeyCode> a, const std::vector<KeyCode>& b) {
-  a.insert(a.end(), b.begin(), b.end());
-  return a;
-}
 
 struct Edited {
   std::string buffer;

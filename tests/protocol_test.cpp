@@ -14,13 +14,6 @@
 
 namespace {
 
-std::string Fixture(const char* name) {
-  std::ifstream in(std::string(AI_SOURCE_DIR) + "/tests/fixtures/" + name, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
 SubjectRecord Record(const char* name, const char* profession, const char* year, const char* sex,
                      const char* date) {
   SubjectRecord r{};
@@ -66,7 +59,7 @@ std::string Line(const std::string& text, int n) {  // 1-based, without CR LF
 TEST(Protocol, SampleByteForByte) {
   TempDir dir;
   protocolStart = 0;
-  std::string sample = Fixture("sample-protocol.txt");
+  std::string sample = SampleProtocol();
   ASSERT_EQ(sample.size(), 1349u);
 
   Write(SampleRecord(), OddYes());
@@ -78,7 +71,7 @@ TEST(Protocol, SampleByteForByte) {
 TEST(Protocol, SecondProtocolGoesBehindTheFirst) {
   TempDir dir;
   protocolStart = 0;
-  std::string sample = Fixture("sample-protocol.txt");
+  std::string sample = SampleProtocol();
   Write(SampleRecord(), OddYes());
   AnswerSheet yes{};
   for (int16_t& a : yes.answers) a = 1;

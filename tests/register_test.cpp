@@ -18,25 +18,14 @@ namespace {
 using Values = std::array<std::string, 5>;  // CP866, in the order asked
 
 // name, profession, year, sex, date
-const Values kSample = {"Пробная Запись"_cp, "инженер-технолог"_cp, "1961", "М"_cp, "15.04.1999"};
-
-void Add(std::vector<KeyCode>& keys, const std::string& typed) {
-  for (unsigned char c : typed) keys.push_back(c);
-}
+const Values kSample = {kSampleValues[0], kSampleValues[1], kSampleValues[2], kSampleValues[3],
+                        kSampleValues[4]};
 
 // The five values, each typed and ended with Enter.
 std::vector<KeyCode> Form(const Values& v) {
   std::vector<KeyCode> keys;
-  for (const std::string& s : v) {
-    Add(keys, s);
-    keys.push_back(key::kEnter);
-  }
+  for (const std::string& s : v) keys = keys + Entered(s);
   return keys;
-}
-
-std::vector<KeyCode> operator+(std::vector<KeyCode> a, const std::vector<KeyCode>& b) {
-  a.insert(a.end(), b.begin(), b.end());
-  return a;
 }
 
 // As the title screen leaves it: the work window, cleared, yellow on blue.
@@ -187,7 +176,7 @@ TEST(RegisterSubject, EscInLastFieldEndsProgramWritingNothing) {
   std::vector<KeyCode> keys = {key::kEnter};  // the title screen
   keys = keys + Form(kSample);
   keys.resize(keys.size() - kSample[4].size() - 1);
-  Add(keys, "15.04");
+  keys = keys + Typed("15.04");
   keys.push_back(key::kEsc);
   ScriptPresenter p(keys);
   RunScript(p, [] { RunProgram(); });

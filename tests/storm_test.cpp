@@ -12,6 +12,7 @@
 #include "admin/program.h"
 #include "console/cp866.h"
 #include "console/presenter.h"
+#include "scoring/protolayout.h"
 #include "terminal/term_keydecode.h"
 #include "tests/harness.h"
 
@@ -25,34 +26,13 @@ const char* const kSequences[] = {
 
 const char* const kLetters[] = {"а", "б", "М", "м", "Ж", "ж", "Ё", "я", "Я", "п", "р", "-", " ", "z", "Q"};
 
-class StormPresenter : public Presenter {
- public:
-  explicit StormPresenter(std::vector<KeyCode> k) : keys(std::move(k)) { previous = AttachPresenter(this); }
-  ~StormPresenter() override { AttachPresenter(previous); }
-
-  void Show(const Screen& s) override {
-    waits++;
-    bool ok = s.top >= 1 && s.top <= s.bottom && s.bottom <= kScreenRows && s.left >= 1 &&
-              s.left <= s.right && s.right <= kScreenCols && s.row >= 1 &&
-              s.row <= s.bottom - s.top + 1 && s.col >= 1 && s.col <= s.right - s.left + 1 &&
-              s.fg >= 0 && s.fg <= 15 && s.bg >= 0 && s.bg <= 7;
-    if (!ok && broken++ == 0)
-      ADD_FAILURE() << "inconsistent screen at key " << next << ": window " << s.top << "," << s.left
-                    << "-" << s.bottom << "," << s.right << " position " << s.row << "," << s.col;
-  }
-  KeyCode ReadKey() override {
-    if (next >= keys.size()) throw ScriptExhausted{};
-    return keys[next++];
-  }
-  void Beep() override { beeps++; }
-
-  std::vector<KeyCode> keys;
-  size_t next = 0;
-  long waits = 0, beeps = 0, broken = 0;
-
- private:
-  Presenter* previous;
-};
+// A window inside the screen, the position inside the window, colours
+// in range.
+bool Consistent(const Screen& s) {
+  return s.top >= 1 && s.top <= s.bottom && s.bottom <= kScreenRows && s.left >= 1 && s.left <= s.right &&
+         s.right <= kScreenCols && s.row >= 1 && s.row <= s.bottom - s.top + 1 && s.col >= 1 &&
+         s.col <= s.right - s.left + 1 && s.fg >= 0 && s.fg <= 15 && s.bg >= 0 && s.bg <= 7;
+}
 
 // Bytes a terminal might send: mostly what moves an administration on,
 // mixed with everything else.
@@ -114,7 +94,7 @@ std::vector<KeyCode> Decode(const std::string& bytes, std::mt19937& rng) {
 
 // protokol.txt as a run of whole 30-line protocols; returns how many.
 int WholeProtocols(const std::string& file) {
-  const std::string first = "Заключение по методике диагностики показателей\r\n"_cp;
+  const std::string first = std::string(layout::kTitle1) + "\r\n";
   const std::string last = "\r\n\f\r\n";
   int count = 0;
   size_t at = 0;
@@ -136,7 +116,14 @@ TEST(Storm, SeededKeysThroughTheWholeProgram) {
     SCOPED_TRACE(testing::Message() << "seed " << seed);
     TempDir dir;
     std::mt19937 rng(seed);
-    StormPresenter p(Decode(StormBytes(rng, 12000), rng));
+    ScriptPresenter p(Decode(StormBytes(rng, 12000), rng));
+    p.keepWaits = false;  // some 30 000 keys
+    long broken = 0;
+    p.onShow = [&](const Screen& s) {
+      if (!Consistent(s) && broken++ == 0)
+        ADD_FAILURE() << "inconsistent screen at key " << p.next << ": window " << s.top << "," << s.left << "-"
+                      << s.bottom << "," << s.right << " position " << s.row << "," << s.col;
+    };
     int runs = 0;
     try {
       for (;;) {
@@ -145,11 +132,11 @@ TEST(Storm, SeededKeysThroughTheWholeProgram) {
       }
     } catch (const ScriptExhausted&) {
     }
-    EXPECT_EQ(p.broken, 0);
+    EXPECT_EQ(broken, 0);
     int protocols = WholeProtocols(dir.Read("protokol.txt"));
     EXPECT_GE(protocols, 1) << "the storm should complete administrations (runs " << runs << ", keys "
                             << p.keys.size() << ")";
-    std::printf("seed %u: %zu keys, %d runs, %d protocols, %ld beeps\n", seed, p.keys.size(), runs,
+    std::printf("seed %u: %zu keys, %d runs, %d protocols, %d beeps\n", seed, p.keys.size(), runs,
                 protocols, p.beeps);
   }
 }

@@ -130,18 +130,11 @@ std::string Inside(const std::string& row) {
   return s;
 }
 
-std::string Fixture() {
-  std::ifstream in(std::string(AI_SOURCE_DIR) + "/tests/fixtures/sample-protocol.txt", std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
 // The fixture's lines as the protocol screen shows them: UTF-8, line ends
 // and trailing blanks gone.
 std::vector<std::string> FixtureLines() {
   std::vector<std::string> lines;
-  std::istringstream in(Utf8(Fixture()));
+  std::istringstream in(Utf8(SampleProtocol()));
   for (std::string line; std::getline(in, line);) {
     while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
     lines.push_back(line);
@@ -215,7 +208,7 @@ TEST_F(TerminalForm, WholeAdministrationTyped) {
 
   ASSERT_TRUE(t.WaitForText("Для продолжения работы нажмите ESC")) << t.Pane();
   ASSERT_TRUE(t.WaitForText("Испытуемый: Пробная Запись")) << t.Pane();
-  EXPECT_EQ(dir.Read("protokol.txt"), Fixture());
+  EXPECT_EQ(dir.Read("protokol.txt"), SampleProtocol());
 
   // The first page of the protocol, 21 rows, then lines 9-29 after PgDn.
   std::vector<std::string> lines = FixtureLines();
@@ -230,7 +223,7 @@ TEST_F(TerminalForm, WholeAdministrationTyped) {
   ASSERT_TRUE(t.WaitForText("МОСКВА, 1999")) << t.Pane();
   t.Keys({"Escape"});
   ASSERT_TRUE(t.WaitForText("[exit 0]")) << t.Pane();
-  EXPECT_EQ(dir.Read("protokol.txt"), Fixture());
+  EXPECT_EQ(dir.Read("protokol.txt"), SampleProtocol());
 }
 
 // A paste reaches the fields key by key: nothing lost, nothing doubled,

@@ -26,13 +26,6 @@ using namespace key;
 constexpr const char* kHelp = "Для продолжения работы нажмите ESC"_cp;
 constexpr const char* kNotSaved = "ПРОТОКОЛ НЕ ЗАПИСАН в protokol.txt!  Продолжить - ESC"_cp;
 
-std::string Sample() {
-  std::ifstream in(AI_SOURCE_DIR "/tests/fixtures/sample-protocol.txt", std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
 std::vector<std::string> SplitCrLf(const std::string& bytes) {
   std::vector<std::string> out;
   size_t at = 0;
@@ -43,7 +36,7 @@ std::vector<std::string> SplitCrLf(const std::string& bytes) {
 
 // The sample protocol with another name and profession.
 std::string Protocol(const std::string& name, const std::string& profession) {
-  std::vector<std::string> lines = SplitCrLf(Sample());
+  std::vector<std::string> lines = SplitCrLf(SampleProtocol());
   lines[2] = "Испытуемый: "_cp + name;
   lines[3] = "Профессия (род занятий): "_cp + profession;
   std::string out;
@@ -283,9 +276,9 @@ TEST_F(TextScreen, ProtocolMissing) {
   };
   const Missing cases[] = {
       {"no file", "", 0},
-      {"start at the end", Sample(), 1349},
-      {"start beyond the end", Sample(), 5000},
-      {"start not representable", Sample(), -1},
+      {"start at the end", SampleProtocol(), 1349},
+      {"start beyond the end", SampleProtocol(), 5000},
+      {"start not representable", SampleProtocol(), -1},
   };
   for (const Missing& m : cases) {
     remove("protokol.txt");
@@ -309,7 +302,7 @@ TEST_F(TextScreen, ProtocolMissing) {
 // A protocol not saved and not composed either shows empty rows and the
 // warning, not whatever the file holds.
 TEST_F(TextScreen, UnsavedEmptyProtocol) {
-  Append(Sample());
+  Append(SampleProtocol());
   ScriptPresenter p({kEsc});
   ASSERT_TRUE(RunScript(p, [] {
     Enter(79);
@@ -390,7 +383,7 @@ TEST_F(TextScreen, AfterTheWriter) {
     const char* where = saved ? "saved" : "not saved";
     remove("protokol.txt");
     if (saved)
-      Append(Sample());
+      Append(SampleProtocol());
     else
       ASSERT_EQ(symlink("/dev/full", "protokol.txt"), 0);
     ScriptPresenter p({kEsc, kPgDn, kEsc});

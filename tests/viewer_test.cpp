@@ -90,6 +90,10 @@ const Case kCases[] = {
       {kDown, 8, true}, {kUp, 7, false}, {kPgDn, 8, false}, {kUp, 7, false},
       {kUp, 6, false}, {kPgUp, 0, false}, {kDown, 1, false}, {kPgDn, 8, false},
       {kPgUp, 0, false}}},
+    // PgDn from count - 43 still moves a whole page, here to the last one.
+    {43,
+     {{kPgDn, 21, false}, {kPgDn, 22, false}, {kPgDn, 22, true}, {kPgUp, 1, false},
+      {kPgUp, 0, false}}},
     {50,
      {{kPgDn, 21, false}, {kPgDn, 29, false}, {kPgDn, 29, true}, {kDown, 29, true},
       {kPgUp, 8, false}, {kPgUp, 0, false}, {kPgUp, 0, true}, {kUp, 0, true},
