@@ -105,11 +105,14 @@ std::vector<KeyCode> operator+(std::vector<KeyCode> a, const std::vector<KeyCode
   return a;
 }
 
-const std::string kSampleValues[5] = {"Пробная Запись"_cp, "инженер-технолог"_cp, "1961", "М"_cp, "15.04.1999"};
+const SubjectValues& SampleValues() {
+  static const SubjectValues values = {"Пробная Запись"_cp, "инженер-технолог"_cp, "1961", "М"_cp, "15.04.1999"};
+  return values;
+}
 
 std::vector<KeyCode> SampleForm() {
   std::vector<KeyCode> keys;
-  for (const std::string& v : kSampleValues) keys = keys + Entered(v);
+  for (const std::string& v : SampleValues()) keys = keys + Entered(v);
   return keys;
 }
 
@@ -128,6 +131,19 @@ std::vector<std::string> SampleProtocolLines() {
   for (size_t at = 0, nl; (nl = s.find("\r\n", at)) != std::string::npos; at = nl + 2)
     lines.push_back(s.substr(at, nl - at));
   return lines;
+}
+
+void WriteFile(const std::string& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+std::vector<std::string> Split(const std::string& s, const std::string& by) {
+  std::vector<std::string> parts;
+  size_t at = 0;
+  for (size_t next; (next = s.find(by, at)) != std::string::npos; at = next + by.size())
+    parts.push_back(s.substr(at, next - at));
+  parts.push_back(s.substr(at));
+  return parts;
 }
 
 std::string Quote(const std::string& s) {

@@ -2,6 +2,7 @@
 // a script of keys, and keeps the screen as it stood at every key wait.
 #pragma once
 
+#include <array>
 #include <functional>
 #include <string>
 #include <vector>
@@ -62,12 +63,18 @@ std::vector<KeyCode> operator+(std::vector<KeyCode> a, const std::vector<KeyCode
 // The sample subject (name, profession, year, sex, date; CP866), the five
 // fields as typed into the form, and tests/fixtures/sample-protocol.txt,
 // the protocol its administration with odd items yes appends.
-extern const std::string kSampleValues[5];
+using SubjectValues = std::array<std::string, 5>;
+const SubjectValues& SampleValues();
 std::vector<KeyCode> SampleForm();
 std::string Fixture(const std::string& name);
 std::string SampleProtocol();
 // The sample protocol's 30 lines, without their CR LF.
 std::vector<std::string> SampleProtocolLines();
+
+// Writes bytes to the file at path, replacing it.
+void WriteFile(const std::string& path, const std::string& bytes);
+// s cut at every occurrence of by.
+std::vector<std::string> Split(const std::string& s, const std::string& by);
 
 // s in single quotes for a POSIX shell.
 std::string Quote(const std::string& s);

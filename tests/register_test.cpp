@@ -15,11 +15,10 @@
 
 namespace {
 
-using Values = std::array<std::string, 5>;  // CP866, in the order asked
+using Values = SubjectValues;  // CP866, in the order asked
 
 // name, profession, year, sex, date
-const Values kSample = {kSampleValues[0], kSampleValues[1], kSampleValues[2], kSampleValues[3],
-                        kSampleValues[4]};
+const Values& kSample = SampleValues();
 
 // The five values, each typed and ended with Enter.
 std::vector<KeyCode> Form(const Values& v) {

@@ -1,5 +1,5 @@
-// The built program on a real terminal: a tmux pane on a server of the
-// test's own. Every wait is bounded; the server dies with the fixture.
+// The built program on a real terminal: its start, its looks, the signals
+// and the terminals and locales it meets.
 #include <gtest/gtest.h>
 #include <iconv.h>
 #include <poll.h>
@@ -17,85 +17,15 @@
 #include <thread>
 
 #include "tests/harness.h"
+#include "tests/tmux_pane.h"
 
 namespace {
-
-std::string Shell(const std::string& command, int* status = nullptr) {
-  std::string out;
-  FILE* f = popen(command.c_str(), "r");
-  if (!f) return out;
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
-  int st = pclose(f);
-  if (status) *status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-  return out;
-}
-
-class Pane {
- public:
-  // Starts the program in a cols x rows pane: script runs the binary in
-  // the temp dir as $BIN, noting the terminal modes before and after, its
-  // pid and exit status. env goes in front of the binary.
-  Pane(int cols, int rows, const std::string& env = "", bool interactive = false,
-       const std::string& redirect = "") {
-    static int serial = 0;
-    socket = "ai-term-" + std::to_string(getpid()) + "-" + std::to_string(serial++);
-    std::string script = dir.path + "/run.sh";
-    std::ofstream(script) << "trap '' INT\n"
-                             "cd " << Quote(dir.path) << "\n"
-                             "stty -g > before\n"
-                             "env TERM=tmux-256color " << env << " " << Quote(AI_BINARY) << " </dev/tty 2>err " << redirect << " &\n"
-                             "echo $! > pid\n"
-                             "wait $!\n"
-                             "echo $? > rc.tmp; mv rc.tmp rc\n"
-                             "stty -g > after\n"
-                             "echo DONE\n"
-                             "exec sleep 60\n";
-    std::string command = interactive ? "env PS1='$ ' ENV= sh -i" : "sh " + Quote(script);
-    Tmux("-f /dev/null new-session -d -x " + std::to_string(cols) + " -y " + std::to_string(rows) + " " +
-         Quote(command));
-  }
-  ~Pane() { Tmux("kill-server"); }
-
-  std::string Tmux(const std::string& args) {
-    return Shell("timeout 10 tmux -L " + socket + " " + args + " 2>/dev/null");
-  }
-  void Keys(const std::string& keys) { Tmux("send-keys " + keys); }
-  std::string Screen(bool colours = false) { return Tmux(std::string("capture-pane -p") + (colours ? " -e" : "")); }
-  std::string Line(int row) {  // from 1
-    std::istringstream in(Screen());
-    std::string line;
-    for (int i = 0; i < row && std::getline(in, line);) i++;
-    return line;
-  }
-  std::string Format(const std::string& f) { return Tmux("display -p " + Quote(f)); }
-
-  // Waits until the condition holds; false after 10 s.
-  bool Until(const std::function<bool()>& ok) {
-    for (int i = 0; i < 200; i++) {
-      if (ok()) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return ok();
-  }
-  bool Shows(const std::string& text) {
-    return Until([&] { return Screen().find(text) != std::string::npos; });
-  }
-  bool Ended() { return Until([&] { return dir.Exists("rc"); }); }
-  std::string File(const std::string& name) { return dir.Read(name); }
-  int Status() { return std::stoi("0" + File("rc")); }
-  void Signal(const char* sig) { Shell(std::string("kill -") + sig + " " + File("pid")); }
-
-  TempDir dir;
-  std::string socket;
-};
 
 const std::string kTitle = "Методика диагностики показателей и форм агрессии";
 const std::string kLeave = "Для выхода из программы нажмите ESC";
 
 // The terminal as found: same modes, cursor shown, normal screen back.
-void ExpectGivenBack(Pane& p) {
+void ExpectGivenBack(TmuxPane& p) {
   ASSERT_TRUE(p.Shows("DONE"));
   EXPECT_FALSE(p.File("before").empty());
   EXPECT_EQ(p.File("before"), p.File("after"));
@@ -103,7 +33,7 @@ void ExpectGivenBack(Pane& p) {
 }
 
 TEST(Terminal, TitleInYellowOnBlueIgnoresKeysEscEnds) {
-  Pane p(80, 25);
+  TmuxPane p(80, 25);
   ASSERT_TRUE(p.Shows(kTitle)) << p.Screen();
   std::string first = p.Screen(true);
   // Bright yellow on blue, from the frame's first corner on.
@@ -138,7 +68,7 @@ TEST(Terminal, SignalsGiveTheTerminalBack) {
                {"SEGV", 139, ""}, {"SEGV", 139, "TERM=linux"}, {"ABRT", 134, ""}};
   for (auto& c : cases) {
     SCOPED_TRACE(std::string(c.how) + " " + c.env);
-    Pane p(80, 25, c.env);
+    TmuxPane p(80, 25, c.env);
     ASSERT_TRUE(p.Shows(kTitle));
     if (c.how[0] == 'C') p.Keys(c.how);
     else p.Signal(c.how);
@@ -150,7 +80,7 @@ TEST(Terminal, SignalsGiveTheTerminalBack) {
 }
 
 TEST(Terminal, SmallTerminalWaitsUntilLargeEnough) {
-  Pane p(70, 20);
+  TmuxPane p(70, 20);
   ASSERT_TRUE(p.Shows("Нужен терминал не меньше 80×25, сейчас 70×20")) << p.Screen();
   p.Keys("Escape");  // nobody can see what it would act on: dropped
   p.Tmux("resize-window -x 75 -y 30");
@@ -172,7 +102,7 @@ TEST(Terminal, SmallTerminalWaitsUntilLargeEnough) {
 }
 
 TEST(Terminal, CtrlZSuspendsAndFgRedraws) {
-  Pane p(80, 25, "", true);
+  TmuxPane p(80, 25, "", true);
   ASSERT_TRUE(p.Shows("$"));
   p.Keys(Quote(std::string("cd ") + p.dir.path + " && " + AI_BINARY) + " Enter");
   ASSERT_TRUE(p.Shows(kTitle));
@@ -190,7 +120,7 @@ TEST(Terminal, CtrlZSuspendsAndFgRedraws) {
 // Stopped and continued from outside, with the modes changed meanwhile (as
 // a shell may do): the program takes its modes again and goes on.
 TEST(Terminal, ContinuedAfterAStopFromOutside) {
-  Pane p(80, 25);
+  TmuxPane p(80, 25);
   ASSERT_TRUE(p.Shows(kTitle));
   p.Signal("STOP");
   p.Tmux("send-keys -l 'x'");  // typed while stopped: waits in the terminal
@@ -209,7 +139,7 @@ TEST(Terminal, ContinuedAfterAStopFromOutside) {
 TEST(Terminal, KilledWhileStoppedEnds) {
   for (bool fg : {true, false}) {
     SCOPED_TRACE(fg ? "fg" : "SIGCONT");
-    Pane p(80, 25, "", true);
+    TmuxPane p(80, 25, "", true);
     ASSERT_TRUE(p.Shows("$"));
     p.Keys(Quote("cd " + p.dir.path + " && stty -g > before && " + AI_BINARY) + " Enter");
     ASSERT_TRUE(p.Shows(kTitle));
@@ -237,7 +167,7 @@ TEST(Terminal, UnknownOrDumbTerminalIsRefused) {
                {"TERM=", "TERM, and it is not set"}};
   for (auto& c : cases) {
     SCOPED_TRACE(c.env);
-    Pane p(80, 25, c.env);
+    TmuxPane p(80, 25, c.env);
     ASSERT_TRUE(p.Ended());
     EXPECT_EQ(p.Status(), 1);
     std::string err = p.File("err");
@@ -266,7 +196,7 @@ TEST(Terminal, TypingAndLooks) {
   };
   for (auto& c : cases) {
     SCOPED_TRACE(c.env);
-    Pane p(80, 25, c.env);
+    TmuxPane p(80, 25, c.env);
     ASSERT_TRUE(p.Shows(kTitle));
     EXPECT_EQ(p.Screen(true).rfind(std::string(c.frame) + "╔═", 0), 0u) << p.Screen(true).substr(0, 30);
     p.Keys("Enter");
@@ -290,7 +220,7 @@ TEST(Terminal, TypingAndLooks) {
 // The line editor's beep reaches the terminal as a bell and leaves the
 // screen alone.
 TEST(Terminal, BeepRingsTheBell) {
-  Pane p(80, 25);
+  TmuxPane p(80, 25);
   ASSERT_TRUE(p.Shows(kTitle));
   p.Keys("Enter");
   ASSERT_TRUE(p.Shows("Фамилию"));
@@ -400,7 +330,7 @@ TEST(Terminal, LocaleWithoutCyrillicIsRefused) {
   TempDir locales;
   Shell("localedef -i en_US -f ISO-8859-1 " + locales.path + "/en_US.ISO-8859-1 >/dev/null 2>&1; echo");
   if (!std::ifstream(locales.path + "/en_US.ISO-8859-1/LC_CTYPE")) GTEST_SKIP() << "localedef cannot make a Latin-1 locale";
-  Pane p(80, 25, "LOCPATH=" + locales.path + " LC_ALL=en_US.ISO-8859-1");
+  TmuxPane p(80, 25, "LOCPATH=" + locales.path + " LC_ALL=en_US.ISO-8859-1");
   ASSERT_TRUE(p.Ended());
   EXPECT_EQ(p.Status(), 1);
   EXPECT_EQ(p.File("err"),
@@ -412,7 +342,7 @@ TEST(Terminal, LocaleWithoutCyrillicIsRefused) {
 TEST(Terminal, NotATerminalIsRefused) {
   for (const char* redirect : {"</dev/null", ">out", "</dev/null >out"}) {
     SCOPED_TRACE(redirect);
-    Pane p(80, 25, "", false, redirect);
+    TmuxPane p(80, 25, "", false, redirect);
     ASSERT_TRUE(p.Ended());
     EXPECT_EQ(p.Status(), 1);
     std::string err = p.File("err");

@@ -1,0 +1,60 @@
+// The programs as installed: by cmake --install and from the .deb.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/harness.h"
+
+// Both programs and their man pages land under the prefix and run from there.
+TEST(Install, IntoTemporaryPrefix) {
+  TempDir dir;
+  std::string cmd = std::string("\"") + AI_CMAKE_COMMAND + "\" --install \"" + AI_BUILD_DIR +
+                    "\" --prefix \"" + dir.path + "/usr\" >install.txt 2>&1";
+  ASSERT_EQ(std::system(cmd.c_str()), 0) << dir.Read("install.txt");
+  for (const char* f :
+       {"usr/bin/aggression-inventory", "usr/bin/aggression-inventory-export",
+        "usr/share/man/man1/aggression-inventory.1", "usr/share/man/man1/aggression-inventory-export.1"})
+    EXPECT_TRUE(dir.Exists(f)) << f;
+
+  WriteFile("protokol.txt", SampleProtocol());
+  EXPECT_EQ(std::system("usr/bin/aggression-inventory-export protokol.txt >out.csv"), 0);
+  std::vector<std::string> records = Split(dir.Read("out.csv"), "\r\n");
+  ASSERT_EQ(records.size(), 3u);
+  EXPECT_EQ(records[1].substr(0, 44), "protokol.txt,1,1,Пробная Запись");
+
+  // Without a terminal the program refuses to start.
+  int status = std::system("usr/bin/aggression-inventory </dev/null >screen.txt 2>&1");
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) != 0) << status;
+}
+
+// The .deb names its package, maintainer and libraries, and holds both
+// programs, which run from where it unpacks.
+TEST(Install, DebianPackage) {
+  if (std::system("command -v dpkg-deb >/dev/null") != 0) GTEST_SKIP() << "no dpkg-deb";
+  TempDir dir;
+  std::string cmd = std::string("\"") + AI_CPACK_COMMAND + "\" -G DEB --config \"" + AI_BUILD_DIR +
+                    "/CPackConfig.cmake\" -B \"" + dir.path + "/pkg\" >cpack.txt 2>&1";
+  ASSERT_EQ(std::system(cmd.c_str()), 0) << dir.Read("cpack.txt");
+  std::string deb;
+  for (const auto& e : std::filesystem::directory_iterator(dir.path + "/pkg"))
+    if (e.path().extension() == ".deb") deb = e.path();
+  ASSERT_NE(deb, "") << dir.Read("cpack.txt");
+
+  ASSERT_EQ(std::system(("dpkg-deb -f " + deb + " Package Maintainer Depends >control.txt").c_str()), 0);
+  std::string control = dir.Read("control.txt");
+  EXPECT_NE(control.find("Package: aggression-inventory\n"), std::string::npos) << control;
+  EXPECT_NE(control.find("Maintainer: aggression-inventory <" AI_CONTACT_EMAIL ">"), std::string::npos)
+      << control;
+  EXPECT_NE(control.find("libncursesw6"), std::string::npos) << control;
+
+  ASSERT_EQ(std::system(("dpkg-deb -x " + deb + " root").c_str()), 0);
+  EXPECT_TRUE(dir.Exists("root/usr/bin/aggression-inventory"));
+  EXPECT_TRUE(dir.Exists("root/usr/share/man/man1/aggression-inventory-export.1"));
+  WriteFile("protokol.txt", SampleProtocol());
+  EXPECT_EQ(std::system("root/usr/bin/aggression-inventory-export protokol.txt >out.csv"), 0);
+  EXPECT_EQ(Split(dir.Read("out.csv"), "\r\n").size(), 3u);
+}

@@ -1,0 +1,102 @@
+#include "tests/tmux_pane.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+std::string Shell(const std::string& command, int* status) {
+  std::string out;
+  FILE* f = popen(command.c_str(), "r");
+  if (!f) return out;
+  char buf[4096];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
+  int st = pclose(f);
+  if (status) *status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+  return out;
+}
+
+TmuxPane::TmuxPane(int cols, int rowCount, const std::string& env, bool interactive,
+                   const std::string& redirect)
+    : rows(rowCount) {
+  static int serial = 0;
+  socket = "ai-test-" + std::to_string(getpid()) + "-" + std::to_string(serial++);
+  std::string script = dir.path + "/run.sh";
+  std::ofstream(script) << "trap '' INT\n"
+                           "cd " << Quote(dir.path) << "\n"
+                           "stty -g > before\n"
+                           "env TERM=tmux-256color " << env << " " << Quote(AI_BINARY) << " </dev/tty 2>err " << redirect << " &\n"
+                           "echo $! > pid\n"
+                           "wait $!\n"
+                           "echo $? > rc.tmp; mv rc.tmp rc\n"
+                           "stty -g > after\n"
+                           "echo DONE\n"
+                           "exec sleep 60\n";
+  std::string command = interactive ? "env PS1='$ ' ENV= sh -i" : "sh " + Quote(script);
+  Tmux("-f /dev/null new-session -d -x " + std::to_string(cols) + " -y " + std::to_string(rows) + " " +
+       Quote(command));
+}
+
+TmuxPane::~TmuxPane() { Tmux("kill-server"); }
+
+std::string TmuxPane::Tmux(const std::string& args) {
+  return Shell("timeout 10 tmux -L " + socket + " " + args + " 2>/dev/null");
+}
+
+void TmuxPane::Keys(const std::string& names) { Tmux("send-keys " + names); }
+
+void TmuxPane::Literal(const std::string& utf8) { Tmux("send-keys -l " + Quote(utf8)); }
+
+std::string TmuxPane::Screen(bool colours) { return Tmux(std::string("capture-pane -p") + (colours ? " -e" : "")); }
+
+std::vector<std::string> TmuxPane::Rows() {
+  std::vector<std::string> out;
+  std::istringstream in(Screen());
+  for (std::string line; std::getline(in, line);) {
+    while (!line.empty() && line.back() == ' ') line.pop_back();
+    out.push_back(line);
+  }
+  out.resize(static_cast<size_t>(rows));
+  return out;
+}
+
+std::string TmuxPane::Line(int row) {
+  std::istringstream in(Screen());
+  std::string line;
+  for (int i = 0; i < row && std::getline(in, line);) i++;
+  return line;
+}
+
+std::string TmuxPane::Format(const std::string& format) { return Tmux("display -p " + Quote(format)); }
+
+std::string TmuxPane::Cursor() {
+  std::string s = Format("#{cursor_x} #{cursor_y} #{cursor_flag}");
+  while (!s.empty() && s.back() == '\n') s.pop_back();
+  return s;
+}
+
+bool TmuxPane::Until(const std::function<bool()>& ok, int ms) {
+  auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  do {
+    if (ok()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  } while (std::chrono::steady_clock::now() < until);
+  return ok();
+}
+
+bool TmuxPane::WaitFor(const std::function<bool(const std::vector<std::string>&)>& pred, int ms) {
+  return Until([&] { return pred(Rows()); }, ms);
+}
+
+bool TmuxPane::Shows(const std::string& text, int ms) {
+  return Until([&] { return Screen().find(text) != std::string::npos; }, ms);
+}
+
+bool TmuxPane::Ended() { return Until([&] { return dir.Exists("rc"); }); }
+
+void TmuxPane::Signal(const char* sig) { Shell(std::string("kill -") + sig + " " + File("pid")); }
