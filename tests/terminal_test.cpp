@@ -1,5 +1,6 @@
 // The built program on a real terminal: its start, its looks, the signals
 // and the terminals and locales it meets.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <iconv.h>
 #include <poll.h>
@@ -16,6 +17,7 @@
 #include <string>
 #include <thread>
 
+#include "data/items.h"
 #include "tests/harness.h"
 #include "tests/tmux_pane.h"
 
@@ -77,6 +79,53 @@ TEST(Terminal, SignalsGiveTheTerminalBack) {
     ExpectGivenBack(p);
     EXPECT_EQ(p.Screen().find(kTitle), std::string::npos) << p.Screen();
   }
+}
+
+// A signal is acted on at the next key wait; a second one while the
+// program is still busy (here: the append waits for another instance's
+// lock on protokol.txt) ends it at once, the terminal given back.
+TEST(Terminal, SecondTermWhileBusyEndsAtOnce) {
+  TmuxPane p(80, 25, "LANG=C.UTF-8 LC_ALL=C.UTF-8");
+  int fd = open((p.dir.path + "/protokol.txt").c_str(), O_RDWR | O_CREAT, 0644);
+  ASSERT_GE(fd, 0);
+  struct flock lock {};
+  lock.l_type = F_WRLCK;
+  lock.l_whence = SEEK_SET;
+  ASSERT_EQ(fcntl(fd, F_SETLK, &lock), 0);
+
+  ASSERT_TRUE(p.Shows(kTitle)) << p.Screen();
+  p.Keys("Enter");
+  ASSERT_TRUE(p.Shows("Введите Фамилию")) << p.Screen();
+  for (const char* value : {"Пробная Запись", "инженер", "1961", "М", "15.04.1999"}) {
+    p.Literal(value);
+    p.Keys("Enter");
+  }
+  ASSERT_TRUE(p.Shows("ПРАВИЛЬНО ?")) << p.Screen();
+  p.Keys("Enter");
+  ASSERT_TRUE(p.Shows("ИНСТРУКЦИЯ")) << p.Screen();
+  p.Keys("Escape");
+  ASSERT_TRUE(p.Shows("1 - ДА")) << p.Screen();
+  std::string answers;
+  for (int i = 0; i < kItemCount; i++) answers += " 1 Enter";
+  p.Keys(answers);
+  // Waiting for the lock: /proc/locks lists the blocked request with "->".
+  const std::string pid = p.File("pid").substr(0, p.File("pid").find('\n'));
+  ASSERT_TRUE(p.Until([&] {
+    std::ifstream in("/proc/locks");
+    for (std::string line; std::getline(in, line);)
+      if (line.find("->") != std::string::npos && line.find(" " + pid + " ") != std::string::npos) return true;
+    return false;
+  })) << p.Screen();
+
+  p.Signal("TERM");
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_FALSE(p.dir.Exists("rc")) << "the first SIGTERM waits for the program to come back to a key";
+  p.Signal("TERM");
+  ASSERT_TRUE(p.Until([&] { return p.dir.Exists("rc"); }, 2000)) << "the second SIGTERM must not wait";
+  EXPECT_EQ(p.Status(), 143);
+  ExpectGivenBack(p);
+  EXPECT_EQ(p.File("protokol.txt"), "");
+  close(fd);
 }
 
 TEST(Terminal, SmallTerminalWaitsUntilLargeEnough) {
