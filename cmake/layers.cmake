@@ -1,0 +1,33 @@
+# Keeps the folders layered: a file in one of the program's folders includes
+# only headers of its own folder and of the folders its targets link, and
+# the folders form no cycle. The links are the one statement of the graph;
+# the test layers.includes holds the sources to it.
+set(AI_LAYER_FOLDERS console data scoring admin terminal export)
+
+set(AI_LAYER_ARGS)
+foreach(folder ${AI_LAYER_FOLDERS})
+  get_property(targets DIRECTORY ${PROJECT_SOURCE_DIR}/${folder} PROPERTY BUILDSYSTEM_TARGETS)
+  set(uses)
+  foreach(target ${targets})
+    get_target_property(links ${target} LINK_LIBRARIES)
+    foreach(link ${links})
+      foreach(other ${AI_LAYER_FOLDERS})
+        get_property(others DIRECTORY ${PROJECT_SOURCE_DIR}/${other} PROPERTY BUILDSYSTEM_TARGETS)
+        if(link IN_LIST others AND NOT other STREQUAL folder)
+          list(APPEND uses ${other})
+        endif()
+      endforeach()
+    endforeach()
+  endforeach()
+  list(REMOVE_DUPLICATES uses)
+  string(REPLACE ";" "," uses "${uses}")
+  list(APPEND AI_LAYER_ARGS -DUSES_${folder}=${uses})
+endforeach()
+
+if(BUILD_TESTING)
+  string(REPLACE ";" "," folders "${AI_LAYER_FOLDERS}")
+  add_test(NAME layers.includes
+    COMMAND ${CMAKE_COMMAND} -DROOT=${PROJECT_SOURCE_DIR} -DFOLDERS=${folders} ${AI_LAYER_ARGS}
+            -P ${PROJECT_SOURCE_DIR}/cmake/check_layers.cmake)
+  set_tests_properties(layers.includes PROPERTIES LABELS unit)
+endif()
