@@ -94,32 +94,37 @@ std::string Shown(std::string_view s) {
 
 bool StartsWith(std::string_view s, std::string_view tag) { return s.substr(0, tag.size()) == tag; }
 
+// Whether s begins with the field's label; *value is what follows it.
+bool AfterLabel(std::string_view s, SubjectFieldId id, std::string_view* value) {
+  std::string_view label = kSubjectFields[id].label;
+  if (!StartsWith(s, label)) return false;
+  *value = s.substr(label.size());
+  return true;
+}
+
+size_t MaxLength(SubjectFieldId id) { return static_cast<size_t>(kSubjectFields[id].length); }
+
 // A name or profession: 1 to its length of characters after its label,
 // not all blank, no control codes.
 std::string TextField(std::string_view s, SubjectFieldId id, std::string* out) {
-  const SubjectField& f = kSubjectFields[id];
-  std::string_view tag = f.label;
-  const char* what = f.what;
-  size_t max = static_cast<size_t>(f.length);
-  if (!StartsWith(s, tag)) return std::string("expected the ") + what + " line";
-  std::string_view v = s.substr(tag.size());
-  if (v.find_first_not_of(' ') == std::string_view::npos) return std::string("the ") + what + " is empty";
-  if (v.size() > max)
-    return std::string("the ") + what + " is longer than " + std::to_string(max) + " characters";
+  const std::string what = kSubjectFields[id].what;
+  std::string_view v;
+  if (!AfterLabel(s, id, &v)) return "expected the " + what + " line";
+  if (v.find_first_not_of(' ') == std::string_view::npos) return "the " + what + " is empty";
+  if (v.size() > MaxLength(id)) return "the " + what + " is longer than " + std::to_string(MaxLength(id)) + " characters";
   for (unsigned char c : v)
-    if (c < 32 || c == 127) return std::string("the ") + what + " holds a control code";
+    if (c < 32 || c == 127) return "the " + what + " holds a control code";
   out->assign(v);
   return "";
 }
 
 std::string YearAndSex(std::string_view s, Protocol* p) {
-  std::string_view yearTag = kSubjectFields[kFieldBirthYear].label;
-  const size_t yearLength = static_cast<size_t>(kSubjectFields[kFieldBirthYear].length);
-  if (!StartsWith(s, yearTag)) return "expected the birth year and sex line";
-  std::string_view v = s.substr(yearTag.size());
+  std::string_view v;
+  if (!AfterLabel(s, kFieldBirthYear, &v)) return "expected the birth year and sex line";
   size_t n = 0;
   while (n < v.size() && v[n] >= '0' && v[n] <= '9') n++;
-  if (n < 1 || n > yearLength) return "the birth year is not 1 to " + std::to_string(yearLength) + " digits";
+  if (n < 1 || n > MaxLength(kFieldBirthYear))
+    return "the birth year is not 1 to " + std::to_string(MaxLength(kFieldBirthYear)) + " digits";
   std::string_view word = v.substr(n);
   if (!StartsWith(word, kSexTag)) return "expected the sex after the birth year";
   word.remove_prefix(kSexTag.size());
@@ -130,12 +135,10 @@ std::string YearAndSex(std::string_view s, Protocol* p) {
 }
 
 std::string Date(std::string_view s, Protocol* p) {
-  std::string_view tag = kSubjectFields[kFieldTestDate].label;
-  const size_t length = static_cast<size_t>(kSubjectFields[kFieldTestDate].length);
-  if (!StartsWith(s, tag)) return "expected the test date line";
-  std::string_view v = s.substr(tag.size());
-  if (v.empty() || v.size() > length || v.find_first_not_of("0123456789./") != std::string_view::npos)
-    return "the test date is not 1 to " + std::to_string(length) + " digits, dots and slashes";
+  std::string_view v;
+  if (!AfterLabel(s, kFieldTestDate, &v)) return "expected the test date line";
+  if (v.empty() || v.size() > MaxLength(kFieldTestDate) || v.find_first_not_of("0123456789./") != std::string_view::npos)
+    return "the test date is not 1 to " + std::to_string(MaxLength(kFieldTestDate)) + " digits, dots and slashes";
   p->testDate.assign(v);
   return "";
 }
