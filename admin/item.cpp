@@ -15,20 +15,23 @@ constexpr const char* kYesLabel = "1 - ДА"_cp;
 constexpr const char* kNoLabel = "0 - НЕТ"_cp;
 constexpr const char* kBlank = "       ";
 constexpr int16_t kYesCol = 25, kNoCol = 45;
+// The item's text: screen rows 3-4, from its left edge to column 74.
+constexpr int16_t kItemTop = 3, kItemBottom = 4, kItemRight = 74;
+constexpr int16_t kItemCentre = 41;  // screen column
 
-// Screen column where the item starts: centred on column 41 by its first line.
+// Screen column where the item starts: centred on kItemCentre by its first line.
 int16_t ItemLeft(const char* text) {
   int16_t n = 0;
   while (text[n] != '\0' && text[n] != '\n') n++;
-  if (text[n] == '\n') return static_cast<int16_t>(41 - n / 2);
-  return static_cast<int16_t>(41 - (n - 1) / 2);
+  if (text[n] == '\n') return static_cast<int16_t>(kItemCentre - n / 2);
+  return static_cast<int16_t>(kItemCentre - (n - 1) / 2);
 }
 
 void DrawItem(const char* text) {
   ConSetWindow(kWorkWindow);
   ConClear(kClearWindow);
   ConSetPos(1, 1);
-  ConSetWindow(3, ItemLeft(text), 4, 74);
+  ConSetWindow(kItemTop, ItemLeft(text), kItemBottom, kItemRight);
   ConWrite(text);
   ConSetWindow(kWorkWindow);
   ConSetPos(5, 6);
