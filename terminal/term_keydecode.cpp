@@ -4,13 +4,33 @@
 
 namespace {
 
-enum : uint8_t { kGround, kEscape, kCsi, kCsiBracket, kSs3, kUtf8 };
+enum : uint8_t { kGround, kEscape, kCsi, kCsiBracket, kSs3, kUtf8, kString, kStringEsc, kMouse };
 
 // flags
 constexpr uint8_t kOdd = 1;   // private marker, sub-parameter or intermediate
 constexpr uint8_t kDrop = 2;  // the UTF-8 character being read follows ESC
 constexpr uint8_t kCr = 4;    // the last byte was CR
 constexpr uint8_t kMeta = 8;  // an ESC came before this one: Alt, as rxvt sends it
+constexpr uint8_t kEight = 16;   // the string began with an 8-bit C1 byte, so 0x9C ends it
+constexpr uint8_t kAfterC2 = 32;  // UTF-8: the string's last byte was 0xC2, the lead of C1 ST
+
+// Control strings a terminal sends as replies (colour and clipboard queries,
+// capability and setting reports) or that a paste may carry: the byte after
+// ESC, and its 8-bit C1 form. Dropped whole, up to ST, BEL, CAN or SUB.
+struct StringIntro {
+  uint8_t esc, c1;
+};
+constexpr StringIntro kStrings[] = {
+    {']', 0x9D},  // OSC
+    {'P', 0x90},  // DCS
+    {'_', 0x9F},  // APC
+    {'^', 0x9E},  // PM
+    {'X', 0x98},  // SOS
+};
+constexpr uint8_t kC1Csi = 0x9B, kC1Ss3 = 0x8F, kC1St = 0x9C;
+constexpr uint8_t kBel = 0x07, kCan = 0x18, kSub = 0x1A;
+// The X10 mouse report: ESC [ M and three bytes of button and position.
+constexpr uint8_t kX10MouseBytes = 3;
 
 // Modifier bits as xterm numbers them (parameter - 1).
 constexpr int kShift = 1, kAlt = 2, kCtrl = 4;
@@ -101,6 +121,52 @@ void Reset(KeyDecoder& d) {
   d.flags = 0;
   d.param[0] = d.param[1] = 0;
   d.need = 0;
+  d.intro = 0;
+  d.length = 0;
+}
+
+// ESC P and ESC X alone are also Alt+P and Alt+X: which one only silence
+// right after them tells.
+bool AltIntro(const KeyDecoder& d) {
+  return (d.state == kString || d.state == kStringEsc) && d.length == 0 && !(d.flags & kEight) && (d.intro == 'P' || d.intro == 'X');
+}
+
+void OpenString(KeyDecoder& d, uint8_t intro, bool eight) {
+  bool meta = d.flags & kMeta;
+  Reset(d);
+  if (meta) Emit(d, key::kEsc);
+  d.state = kString;
+  d.intro = intro;
+  if (eight) d.flags |= kEight;
+}
+
+// A C1 control, as a raw byte in UTF-8 input or as a UTF-8 character.
+void C1(KeyDecoder& d, char32_t c, bool eight) {
+  for (const StringIntro& s : kStrings)
+    if (c == s.c1) return OpenString(d, s.esc, eight);
+  if (c == kC1Csi) d.state = kCsi;
+  else if (c == kC1Ss3) d.state = kSs3;
+  // any other C1 control, a stray ST among them, is no key
+}
+
+bool StringIntroByte(uint8_t c) {
+  for (const StringIntro& s : kStrings)
+    if (c == s.esc) return true;
+  return false;
+}
+
+void InString(KeyDecoder& d, uint8_t c) {
+  bool afterC2 = d.flags & kAfterC2;
+  d.flags &= static_cast<uint8_t>(~kAfterC2);
+  if (c == kBel || c == kCan || c == kSub || (c == kC1St && ((d.flags & kEight) || afterC2))) {
+    Reset(d);
+  } else if (c == 0x1B) {
+    d.state = kStringEsc;
+  } else if (++d.length >= kStringMaxBytes) {
+    Reset(d);  // never ended: what follows is keys again
+  } else if (c == 0xC2 && !d.high) {
+    d.flags |= kAfterC2;
+  }
 }
 
 // Modifier bits of an xterm "n;m" parameter pair, or -1 for a bad one.
@@ -176,6 +242,7 @@ bool Parameter(KeyDecoder& d, uint8_t c) {
 }
 
 void Character(KeyDecoder& d, char32_t u) {
+  if (u >= 0x80 && u <= 0x9F) return C1(d, u, false);
   int code = cp866::FromUnicode(u);
   if (code >= 128 && code <= 255) Emit(d, code);
 }
@@ -197,6 +264,8 @@ void Ground(KeyDecoder& d, uint8_t c) {
     Emit(d, c);  // 0 is no key and is dropped there
   } else if (d.high) {
     Character(d, d.high[c - 0x80]);
+  } else if (c <= 0x9F) {
+    C1(d, c, true);  // no UTF-8 byte can start with these
   } else if (c >= 0xC2 && c <= 0xF4) {
     d.state = kUtf8;
     d.need = c < 0xE0 ? 1 : c < 0xF0 ? 2 : 3;
@@ -224,6 +293,8 @@ void KeyFeed(KeyDecoder& d, uint8_t c) {
         d.state = kCsi;
       } else if (c == 'O') {
         d.state = kSs3;
+      } else if (StringIntroByte(c)) {
+        OpenString(d, c, false);
       } else if (c == 0x1B) {
         // ESC ESC: Alt+Esc or Alt with a sequence (rxvt), or Esc twice;
         // the next byte tells. A third ESC settles the first as Esc.
@@ -248,6 +319,10 @@ void KeyFeed(KeyDecoder& d, uint8_t c) {
       if (c == '[' && d.params == 0 && !(d.flags & kOdd)) {
         d.state = kCsiBracket;
       } else if (Parameter(d, c)) {
+      } else if (c == 'M' && d.params == 0 && !(d.flags & kOdd)) {
+        Reset(d);
+        d.state = kMouse;
+        d.need = kX10MouseBytes;
       } else if (c >= 0x40 && c <= 0x7E) {
         FinishCsi(d, c);
       } else if (c == '$') {
@@ -289,6 +364,25 @@ void KeyFeed(KeyDecoder& d, uint8_t c) {
         if (!drop) Character(d, u);
       }
       return;
+    case kString:
+      InString(d, c);
+      return;
+    case kStringEsc:
+      if (c == '\\') {
+        Reset(d);  // ST
+      } else {
+        // ESC and anything else ends the string and begins a sequence;
+        // right after ESC P or ESC X it was Alt+P or Alt+X.
+        int alt = AltIntro(d) ? AltScan(d.intro) : 0;
+        Reset(d);
+        if (alt) Emit(d, key::kExtended + alt);
+        d.state = kEscape;
+        KeyFeed(d, c);
+      }
+      return;
+    case kMouse:
+      if (--d.need == 0) Reset(d);
+      return;
   }
   Reset(d);
 }
@@ -297,13 +391,20 @@ void KeyTimeout(KeyDecoder& d) {
   bool meta = d.flags & kMeta;
   bool altO = d.state == kSs3 && d.params == 0 && !(d.flags & kOdd);
   bool esc = d.state == kEscape;
+  int alt = AltIntro(d) ? AltScan(d.intro) : 0;
   Reset(d);
   if (meta) Emit(d, key::kEsc);
   if (esc) Emit(d, key::kEsc);
   if (altO) Emit(d, key::kExtended + 24);  // Alt+O
+  if (alt) Emit(d, key::kExtended + alt);
 }
 
-bool KeyOpen(const KeyDecoder& d) { return d.state != kGround; }
+bool KeyOpen(const KeyDecoder& d) { return d.state != kGround || (d.flags & kCr); }
+
+int KeyWaitMs(const KeyDecoder& d) {
+  bool inString = (d.state == kString || d.state == kStringEsc) && !AltIntro(d);
+  return inString ? kStringWaitMs : kKeyWaitMs;
+}
 
 KeyCode KeyTake(KeyDecoder& d) {
   if (d.count == 0) return 0;

@@ -9,7 +9,8 @@
 namespace {
 
 // Feeds bytes; '|' in a case stands for a pause long enough to settle an
-// open sequence. A pause is also assumed at the end.
+// open sequence, which the reader only times out while one is open. A pause
+// is also assumed at the end.
 std::vector<int> Decode(const std::string& bytes, const char32_t* high = nullptr) {
   KeyDecoder d;
   KeyDecoderInit(d, high);
@@ -18,11 +19,11 @@ std::vector<int> Decode(const std::string& bytes, const char32_t* high = nullptr
     while (KeyCode k = KeyTake(d)) keys.push_back(k);
   };
   for (char c : bytes) {
-    if (c == '|') KeyTimeout(d);
-    else KeyFeed(d, static_cast<uint8_t>(c));
+    if (c != '|') KeyFeed(d, static_cast<uint8_t>(c));
+    else if (KeyOpen(d)) KeyTimeout(d);
     take();
   }
-  KeyTimeout(d);
+  if (KeyOpen(d)) KeyTimeout(d);
   take();
   return keys;
 }
@@ -102,6 +103,24 @@ const Case kCases[] = {
     {"endless parameters", "\x1b[" + std::string(300, '1') + ";" + std::string(300, '9') + "A", {}},
     {"Alt with punctuation", "\x1b." "b", {'b'}},
     {"paste of mixed keys", "ab\x1b[AЖ\r\x1bOP", {'a', 'b', X + 72, 134, 13, X + 59}},
+    {"LF long after a CR is an Enter of its own", "\r|\n", {13, 13}},
+    // Terminal replies and other control strings: dropped whole, never typed
+    {"OSC colour reply, ST", "a\x1b]11;rgb:ffff/ffff/ffff\x1b\\b", {'a', 'b'}},
+    {"OSC colour reply, BEL", "\x1b]11;rgb:0000/0000/0000\x07" "1", {'1'}},
+    {"OSC 52 clipboard", "\x1b]52;c;MTAxMA==\x07\r", {13}},
+    {"DCS XTGETTCAP and DECRQSS replies", "\x1bP1+r544e=787465726d\x1b\\\x1bP1$r0;1m\x1b\\0", {'0'}},
+    {"APC, PM, SOS", "\x1b_G1;OK\x1b\\\x1b^12\x1b\\\x1bX34\x1b\\" "a", {'a'}},
+    {"8-bit OSC and DCS", "\x9d" "11;rgb:ffff\x9c\x90" "1$r0m\x9c" "a", {'a'}},
+    {"8-bit APC, PM, SOS", "\x9f" "1\x9c\x9e" "2\x9c\x98" "3\x9c" "a", {'a'}},
+    {"C1 as UTF-8", "\xc2\x9d" "0;1\xc2\x9c\xc2\x9b" "A", {X + 72}},
+    {"8-bit CSI and SS3", "\x9b" "B\x8f" "P", {X + 80, X + 59}},
+    {"Cyrillic in a string does not end it", "\x1b]l" "ќ1\x1b\\" "a", {'a'}},
+    {"CAN and SUB end a string", "\x1b]0;1\x18" "a\x1bP1\x1a" "b", {'a', 'b'}},
+    {"ESC in a string starts a sequence", "\x1b]0;1\x1b[A", {X + 72}},
+    {"string cut by silence", "\x1b]0;12|3", {'3'}},
+    {"string that never ends", "\x1b]" + std::string(kStringMaxBytes, '1') + "ab", {'a', 'b'}},
+    {"Alt+P, Alt+X stay keys", "\x1bP|\x1bX\x1bP\x1b\x1bx", {X + 25, X + 45, X + 25, 27, X + 45}},
+    {"X10 mouse report", "\x1b[M !!a\x1b[M\xff\xc3\x80" "b", {'a', 'b'}},
 };
 
 TEST(KeyDecoder, TerminalSequencesToKeyCodes) {
