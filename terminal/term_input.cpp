@@ -12,15 +12,6 @@
 #include "terminal/term_presenter.h"
 #include "terminal/term_state.h"
 
-namespace {
-
-// How long a lone ESC waits for the rest of an escape sequence. A terminal
-// sends a key's sequence in one piece, so this only needs to cover a slow
-// line; it is short enough that Esc answers at once.
-constexpr int kEscWaitMs = 25;
-
-}  // namespace
-
 int TermPresenter::Fill(int timeoutMs) {
   pollfd p{STDIN_FILENO, POLLIN, 0};
   int n = poll(&p, 1, timeoutMs);
@@ -81,7 +72,8 @@ KeyCode TermPresenter::ReadKey() {
     if (inputNext < inputEnd) {
       KeyFeed(decoder, input[inputNext++]);
     } else if (KeyOpen(decoder)) {
-      if (Fill(kEscWaitMs) == 0) KeyTimeout(decoder);
+      // The decoder knows how long what it has begun may pause.
+      if (Fill(KeyWaitMs(decoder)) == 0) KeyTimeout(decoder);
     } else {
       Fill(-1);
     }
