@@ -9,9 +9,16 @@
 struct CsvRecord {
   std::string text;  // the record so far
   int fields = 0;
+  // Text that a spreadsheet would run as a formula (=, +, @, a tab or CR
+  // first, or - before a digit, (, = or +) gets a leading apostrophe, as
+  // OWASP advises for CSV; raw leaves it as it is.
+  bool raw = false;
 
   void Add(std::string_view value);
-  void Add(long value);
+  void Add(long value);  // numbers as they are
   void End() { text += "\r\n"; }
   void Clear() { text.clear(), fields = 0; }
+
+ private:
+  void Put(std::string_view value, bool guard);
 };

@@ -46,12 +46,14 @@ static void Report(std::FILE* err, const char* program, std::string_view file, c
                d.line, where.c_str(), d.what.c_str(), skipped.c_str());
 }
 
-int ExportFile(std::FILE* in, std::string_view file, std::FILE* out, std::FILE* err, const char* program) {
+int ExportFile(std::FILE* in, std::string_view file, std::FILE* out, std::FILE* err, const char* program,
+               bool raw) {
   LineReader lines(in);
   ProtocolReader reader(lines);
   Protocol p;
   Damage d;
   CsvRecord r;
+  r.raw = raw;
   int skipped = 0;
   for (;;) {
     ProtocolReader::Result got = reader.Next(&p, &d);

@@ -18,5 +18,6 @@ void ProtocolRecord(CsvRecord& r, std::string_view file, const Protocol& p);
 // Writes the record of every sound protocol in the file to out and reports
 // every damaged or foreign block on err as "program: file:line: ...".
 // Returns the number of blocks skipped, one more if the file could not be
-// read to its end.
-int ExportFile(std::FILE* in, std::string_view file, std::FILE* out, std::FILE* err, const char* program);
+// read to its end. raw: formula-like text cells as they are (CsvRecord).
+int ExportFile(std::FILE* in, std::string_view file, std::FILE* out, std::FILE* err, const char* program,
+               bool raw);

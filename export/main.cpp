@@ -72,7 +72,7 @@ int main(int argc, char** argv) {
       skipped++;
       continue;
     }
-    skipped += ExportFile(in, f, out, stderr, kProgram);
+    skipped += ExportFile(in, f, out, stderr, kProgram, o.raw);
     if (in != stdin) std::fclose(in);
   }
 

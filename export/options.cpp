@@ -3,7 +3,7 @@
 #include <string_view>
 
 const char kUsage[] =
-    "Usage: aggression-inventory-export [--output FILE] [--bom] FILE...\n"
+    "Usage: aggression-inventory-export [--output FILE] [--bom] [--raw] FILE...\n"
     "Writes the protocols of protocol files (protokol.txt) as CSV, UTF-8,\n"
     "one row per protocol. Damaged protocols and lines that belong to no\n"
     "protocol are reported on standard error and skipped. A FILE of - is\n"
@@ -11,6 +11,8 @@ const char kUsage[] =
     "\n"
     "  -o, --output FILE  write the CSV to FILE instead of standard output\n"
     "      --bom          begin the CSV with a UTF-8 byte order mark\n"
+    "      --raw          write cells that a spreadsheet would take for a\n"
+    "                     formula as they are, without the leading '\n"
     "  -h, --help         show this help and exit\n"
     "  -V, --version      show the version and exit\n"
     "\n"
@@ -31,20 +33,23 @@ bool ParseOptions(int argc, char** argv, Options* o, std::string* error) {
       o->version = true;
     } else if (a == "--bom") {
       o->bom = true;
-    } else if (a == "-o" || a == "--output") {
-      if (i + 1 >= argc) {
+    } else if (a == "--raw") {
+      o->raw = true;
+    } else if (a == "-o" || a == "--output" || a.starts_with("--output=")) {
+      if (a.starts_with("--output=")) {
+        o->output = a.substr(9);
+      } else if (i + 1 < argc) {
+        o->output = argv[++i];
+      } else {
         *error = "option '" + std::string(a) + "' needs a file name";
         return false;
       }
-      o->output = argv[++i];
-    } else if (a.starts_with("--output=")) {
-      o->output = a.substr(9);
+      if (o->output.empty()) {
+        *error = "the output file name is empty";
+        return false;
+      }
     } else {
       *error = "unknown option '" + std::string(a) + "'";
-      return false;
-    }
-    if (o->output.empty() && (a == "-o" || a == "--output" || a.starts_with("--output="))) {
-      *error = "the output file name is empty";
       return false;
     }
   }

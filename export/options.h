@@ -8,6 +8,7 @@ struct Options {
   bool help = false;
   bool version = false;
   bool bom = false;    // begin the CSV with a UTF-8 byte order mark
+  bool raw = false;    // text cells as they are, formula-like ones too
   std::string output;  // empty: standard output
   std::vector<std::string> files;
 };

@@ -237,6 +237,38 @@ TEST(ExportCsv, QuotesOnlyWhatNeedsIt) {
   EXPECT_EQ(r.text, ",-5,\"a,b\"\r\n");
 }
 
+// Only a forged or edited file can hold these, but a spreadsheet opening
+// the CSV would run them.
+TEST(ExportCsv, FormulaCellsGetAnApostrophe) {
+  struct Case {
+    std::string field, written;
+  } const cases[] = {
+      {"=HYPERLINK(\"http://x\",\"y\")", "\"'=HYPERLINK(\"\"http://x\"\",\"\"y\"\")\""},
+      {"=cmd|' /C calc'!A0", "'=cmd|' /C calc'!A0"},
+      {"+1+2", "'+1+2"},
+      {"@SUM(A1)", "'@SUM(A1)"},
+      {"\tx", "'\tx"},
+      {"\rx", "\"'\rx\""},
+      {"-1+2", "'-1+2"},
+      {"-(1)", "'-(1)"},
+      {"-=1", "'-=1"},
+      {"-+1", "'-+1"},
+      {"-Иванов", "-Иванов"},
+      {"-", "-"},
+      {"Иванов=Петров", "Иванов=Петров"},
+  };
+  for (const Case& c : cases) {
+    CsvRecord r;
+    r.Add(c.field);
+    EXPECT_EQ(r.text, c.written) << c.field;
+  }
+  CsvRecord raw;
+  raw.raw = true;
+  raw.Add("=1+2");
+  raw.Add("=a,b");
+  EXPECT_EQ(raw.text, "=1+2,\"=a,b\"");
+}
+
 TEST(ExportCsv, Cp866ToUtf8) {
   std::string out;
   AppendUtf8(out, "Ёё АЯая рп -1.9/"_cp);
@@ -252,11 +284,15 @@ TEST(ExportOptions, Usage) {
     bool bom;
     size_t files;
     std::string error;
+    bool raw = false;
   } const cases[] = {
       {{"p.txt"}, true, "", false, 1, ""},
       {{"--bom", "-o", "out.csv", "a", "b"}, true, "out.csv", true, 2, ""},
       {{"a", "--output=r.csv", "b"}, true, "r.csv", false, 2, ""},
       {{"--", "--bom", "-"}, true, "", false, 2, ""},
+      {{"--", "-o"}, true, "", false, 1, ""},
+      {{"--", "--output=x.csv", "p.txt"}, true, "", false, 2, ""},
+      {{"--raw", "p.txt"}, true, "", false, 1, "", true},
       {{"--help"}, true, "", false, 0, ""},
       {{}, false, "", false, 0, "no protocol file given"},
       {{"--bom"}, false, "", true, 0, "no protocol file given"},
@@ -276,6 +312,7 @@ TEST(ExportOptions, Usage) {
     if (ok) {
       EXPECT_EQ(o.output, c.output);
       EXPECT_EQ(o.bom, c.bom);
+      EXPECT_EQ(o.raw, c.raw);
       EXPECT_EQ(o.files.size(), c.files);
     } else {
       EXPECT_NE(error.find(c.error), std::string::npos) << error;
@@ -365,6 +402,22 @@ TEST(ExportCommand, ExitStatusAndMessages) {
   EXPECT_EQ(Export("- <sample.txt", ">>sample.txt"), 2);
   EXPECT_EQ(dir.Read("sample.txt"), SampleProtocol());
   EXPECT_EQ(dir.Read("damaged.txt"), damaged);
+}
+
+// A file whose name begins with a hyphen, after "--"; a forged name that a
+// spreadsheet would run, guarded unless --raw.
+TEST(ExportCommand, DashDashAndFormulaNames) {
+  TempDir dir;
+  std::vector<std::string> forged = SampleProtocolLines();
+  Replace(forged[2], "Пробная Запись"_cp, "=1+2");
+  WriteFile("-o", Join(forged));
+  ASSERT_EQ(Export("-- -o"), 0) << dir.Read("err.txt");
+  std::vector<std::string> row = Split(Split(dir.Read("out.txt"), "\r\n")[1], ",");
+  ASSERT_GT(row.size(), 4u);
+  EXPECT_EQ(row[0], "-o");
+  EXPECT_EQ(row[3], "'=1+2");
+  ASSERT_EQ(Export("--raw --output=x.csv -- -o"), 0) << dir.Read("err.txt");
+  EXPECT_EQ(Split(Split(dir.Read("x.csv"), "\r\n")[1], ",")[3], "=1+2");
 }
 
 TEST(ExportCommand, OutputFileBomHelpVersion) {
