@@ -13,6 +13,7 @@ bool LineReader::Fill() {
 
 bool LineReader::Next() {
   line_.clear();
+  tail_.clear();
   overlong_ = false;
   bool any = false;
   for (;;) {
@@ -27,6 +28,9 @@ bool LineReader::Next() {
     size_t room = kMaxLine + 1 - line_.size();  // one over, to see a CR at the limit
     if (n > room) overlong_ = true;
     line_.append(start, n < room ? n : room);
+    // The end of a long line too, one over for the CR, the kept bytes flat.
+    tail_.append(start, n);
+    if (tail_.size() > kMaxLine + 1) tail_.erase(0, tail_.size() - (kMaxLine + 1));
     pos_ += n;
     if (nl) {
       pos_++;
@@ -34,6 +38,8 @@ bool LineReader::Next() {
     }
   }
   if (!line_.empty() && line_.back() == '\r' && !overlong_) line_.pop_back();
+  if (!tail_.empty() && tail_.back() == '\r') tail_.pop_back();
+  if (tail_.size() > kMaxLine) tail_.erase(0, tail_.size() - kMaxLine);
   if (line_.size() > kMaxLine) {
     line_.resize(kMaxLine);
     overlong_ = true;

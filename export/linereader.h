@@ -21,6 +21,8 @@ class LineReader {
   std::string_view line() const { return line_; }
   long number() const { return number_; }      // of the current line, from 1
   bool overlong() const { return overlong_; }  // line() holds its start only
+  // The line's last kMaxLine bytes at most; all of it when not overlong.
+  std::string_view tail() const { return overlong_ ? std::string_view(tail_) : line(); }
   bool failed() const { return std::ferror(file_) != 0; }
   int error() const { return error_; }  // errno of the failed read
 
@@ -31,6 +33,7 @@ class LineReader {
   char buf_[1 << 16];
   size_t pos_ = 0, len_ = 0;
   std::string line_;
+  std::string tail_;
   long number_ = 0;
   bool overlong_ = false;
   int error_ = 0;

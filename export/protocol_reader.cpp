@@ -190,6 +190,12 @@ bool ProtocolReader::Fetch() {
 
 bool ProtocolReader::AtStart() const { return !in_.overlong() && in_.line() == layout::kTitle1; }
 
+// A protocol's first line behind a fragment without a line end.
+bool ProtocolReader::Glued() const {
+  std::string_view t = in_.tail(), title = layout::kTitle1;
+  return !AtStart() && t.size() > title.size() && t.substr(t.size() - title.size()) == title;
+}
+
 // Skips to the next protocol start, which is left for the next call.
 void ProtocolReader::SkipToStart(Damage* d) {
   d->last = in_.number();
@@ -199,6 +205,10 @@ void ProtocolReader::SkipToStart(Damage* d) {
       return;
     }
     d->last = in_.number();
+    if (Glued()) {
+      held_ = glued_ = true;
+      return;
+    }
   }
 }
 
@@ -252,8 +262,16 @@ std::string ProtocolReader::Check(int n, std::string_view s, Protocol* p, int16_
 }
 
 ProtocolReader::Result ProtocolReader::Next(Protocol* p, Damage* d) {
+  bool glued = glued_;
+  glued_ = false;
   if (!Fetch()) return kEnd;
-  if (!AtStart()) {
+  if (!glued && Glued()) {
+    *d = Damage{0, in_.number(), "not part of a protocol: a cut-off line, with a protocol's first line after it",
+                in_.number(), in_.number()};
+    held_ = glued_ = true;
+    return kDamage;
+  }
+  if (!glued && !AtStart()) {
     // An editor that saved the file as UTF-8 leaves the title readable.
     static const std::string title1Utf8 = [] {
       std::string t;
@@ -283,6 +301,13 @@ ProtocolReader::Result ProtocolReader::Next(Protocol* p, Damage* d) {
       *d = Damage{p->number, in_.number(),
                   "a new protocol starts at line " + std::to_string(k) + " of this one", p->line,
                   in_.number() - 1};
+      return kDamage;
+    }
+    if (Glued()) {
+      held_ = glued_ = true;
+      *d = Damage{p->number, in_.number(),
+                  "line " + std::to_string(k) + " is cut off, and a new protocol starts behind it", p->line,
+                  in_.number()};
       return kDamage;
     }
     std::string fault = Check(k, in_.line(), p, raw);

@@ -37,16 +37,19 @@ class ProtocolReader {
 
   // The next protocol, or the next damaged or foreign block, or the end of
   // the file. After a damaged block reading goes on at the next line that
-  // starts a protocol.
+  // starts a protocol, or that ends with a protocol's first line: one that
+  // was appended to a file whose last line had been cut off.
   Result Next(Protocol* p, Damage* d);
 
  private:
   bool Fetch();
   bool AtStart() const;
+  bool Glued() const;
   std::string Check(int n, std::string_view s, Protocol* p, int16_t* raw);
   void SkipToStart(Damage* d);
 
   LineReader& in_;
   bool held_ = false;  // the current line is not used up yet
+  bool glued_ = false;  // and a protocol starts at its end, its fragment accounted for
   int starts_ = 0;
 };

@@ -196,6 +196,40 @@ TEST(ExportReader, ForeignLines) {
   EXPECT_EQ(o.protocols[1].line, 33);
 }
 
+// Appended to a file whose last line had lost its line end (cut by another
+// program, a NUL-filled tail after a crash): the new protocol's first line
+// is glued to the fragment. Only the fragment is reported.
+TEST(ExportReader, ProtocolGluedToACutOffLine) {
+  std::vector<std::string> head = SampleProtocolLines();
+  head.resize(14);
+  struct Case {
+    const char* what;
+    std::string before;
+    int damaged;  // the damaged block's protocol number, 0 for none
+    long first, last;
+    size_t protocols;  // sound ones, the glued one and one more behind it among them
+  } const cases[] = {
+      {"a foreign fragment", "Ivanov;5", 0, 1, 1, 2},
+      {"a NUL-filled block", std::string(4096, '\0'), 0, 1, 1, 2},
+      {"foreign lines, the last cut", "note\r\nIvanov;5", 0, 1, 2, 2},
+      {"behind a sound protocol", SampleProtocol() + "x", 0, 31, 31, 3},
+      {"a protocol cut within line 15", SampleProtocol() + Join(head) + "  9+0 ", 2, 31, 45, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Outcome o = ReadAll(c.before + SampleProtocol() + SampleProtocol());
+    ASSERT_EQ(o.damages.size(), 1u);
+    EXPECT_EQ(o.damages[0].number, c.damaged);
+    EXPECT_EQ(o.damages[0].first, c.first);
+    EXPECT_EQ(o.damages[0].last, c.last);
+    ASSERT_EQ(o.protocols.size(), c.protocols);
+    const Protocol& glued = o.protocols[o.protocols.size() - 2];
+    EXPECT_EQ(glued.line, c.last);
+    EXPECT_EQ(glued.subjectName, "Пробная Запись"_cp);
+    EXPECT_EQ(o.protocols.back().line, c.last + 30);
+  }
+}
+
 TEST(ExportReader, ProtocolSavedAsUtf8IsNamed) {
   std::string s = SampleProtocol();
   Outcome o = ReadAll(Utf8(s.substr(0, s.find('\n') + 1)) + s);
