@@ -34,24 +34,20 @@ void TermPresenter::Settle() {
   // Again until nothing is left: a signal may come while one is acted on
   // (killed while stopped, a resize during a redraw), and the key wait
   // after this would leave it waiting for a key.
-  while (termEnd || termStop || termResume || termResize) SettleOnce();
+  while (termEnd || termResume || termResize) SettleOnce();
 }
 
 void TermPresenter::SettleOnce() {
+  // Killed while stopped (kill %1 sends SIGTERM and SIGCONT): the terminal
+  // is the shell's, and it ends without touching it.
   if (termEnd) TermEndBySignal(termEnd);
-  if (termStop) {
-    termStop = 0;
-    TermSuspend();
-    if (termEnd) return;  // killed while stopped: it ends on the next round
-    termResume = 0;
-    termResize = 1;  // the size may have changed while stopped
-  }
   if (termResume) {
-    // Continued after a stop we did not ask for: the shell may have
-    // changed the modes meanwhile.
+    // Continued after Ctrl+Z, or after a stop from outside: the shell may
+    // have changed the modes, and the size, meanwhile.
     termResume = 0;
+    TermRetake();
     reset_prog_mode();
-    Redraw();
+    termResize = 1;
   }
   if (termResize) {
     termResize = 0;

@@ -1,5 +1,11 @@
-// Giving the terminal back: at the end, on a signal, and for Ctrl+Z.
+// Giving the terminal back: at the end, on a signal, and for Ctrl+Z. The
+// terminal gets its reset from TermGiveBack alone, bounded in time; ncurses
+// only learns that it has left, with its own output going nowhere, since a
+// terminal that stops reading would hold its writes and mode changes for
+// ever.
 #include <curses.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <cstdlib>
@@ -7,24 +13,42 @@
 #include "terminal/term_state.h"
 
 namespace {
-bool taken = false;
+
+// Runs f with standard output on /dev/null.
+template <typename F>
+void Muted(F f) {
+  int saved = dup(STDOUT_FILENO);
+  int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+  if (saved < 0 || null < 0 || dup2(null, STDOUT_FILENO) < 0) {
+    if (saved >= 0) close(saved);
+    if (null >= 0) close(null);
+    return;
+  }
+  close(null);
+  f();
+  dup2(saved, STDOUT_FILENO);
+  close(saved);
 }
 
+}  // namespace
+
 void TermTaken() {
-  taken = true;
+  termTaken = 1;
   // Should anything call exit() while the screen is up.
   static bool once = [] { return atexit([] { TermLeave(); }) == 0; }();
   (void)once;
 }
 
 void TermLeave() {
-  if (!taken) return;
-  taken = false;
-  TermDirectRelease();
-  erase();
-  refresh();
-  endwin();
-  TermRestoreModes();
+  if (!termTaken) return;
+  termWriting = 1;
+  Muted([] {
+    TermDirectRelease();
+    endwin();
+  });
+  TermGiveBack();
+  termTaken = 0;
+  termWriting = 0;
 }
 
 void TermEndBySignal(int sig) {
@@ -38,19 +62,13 @@ void TermEndBySignal(int sig) {
   _Exit(128 + sig);
 }
 
-void TermSuspend() {
-  TermDirectRelease();
-  endwin();
-  TermRestoreModes();
-  signal(SIGTSTP, SIG_DFL);
-  raise(SIGTSTP);  // stops here until fg
-  // Killed while stopped (kill %1 sends SIGTERM and SIGCONT): the terminal
-  // is the shell's again, and taking it from the background would only
-  // stop the program once more.
-  if (termEnd) {
-    taken = false;
-    return;
-  }
-  TermCatchSignals();
-  reset_prog_mode();
+void TermRetake() {
+  if (!termAway) return;
+  // ncurses still believes it has the terminal: it leaves, unheard, so
+  // that its next refresh takes the terminal again and draws it all.
+  Muted([] {
+    TermDirectRelease();
+    endwin();
+  });
+  termAway = 0;
 }

@@ -84,6 +84,7 @@ int RunOnTerminal(void (*program)()) {
     return Refuse("cannot start on the terminal", term ? term : "");
   }
   TermTaken();
+  termWriting = 1;  // until the program runs: the start writes to the terminal
   SetModes();
   // Until ncurses has once been left and resumed it writes out every cursor
   // move on its own: a frame went out in some fifty writes. Left and resumed
@@ -109,6 +110,7 @@ int RunOnTerminal(void (*program)()) {
 
   TermPresenter presenter(utf8 ? nullptr : high);
   Presenter* previous = AttachPresenter(&presenter);
+  termWriting = 0;
   program();
   AttachPresenter(previous);
   TermLeave();

@@ -57,9 +57,17 @@ void ShowTooSmall() {
   refresh();
 }
 
+// Marks output under way: a signal that ends the program then acts at
+// once, since the write may wait for ever on a terminal that reads nothing.
+struct Writing {
+  Writing() { termWriting = 1; }
+  ~Writing() { termWriting = 0; }
+};
+
 }  // namespace
 
 void TermPresenter::Show(const Screen& s) {
+  Writing writing;
   model = &s;
   if (TooSmall()) {
     if (!small) {
@@ -113,6 +121,7 @@ void TermPresenter::Redraw() {
 }
 
 void TermPresenter::Beep() {
+  Writing writing;
   ssize_t n = write(STDOUT_FILENO, "\a", 1);
   (void)n;
 }

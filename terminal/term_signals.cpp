@@ -1,9 +1,17 @@
-// Signal handlers. They only note the signal, except for a crash, which
-// cannot wait: it restores the modes and writes the reset sequences with
-// async-signal-safe calls, then lets the signal do what it would.
+// Signal handlers. Most only note the signal for the key wait to act on.
+// Three cannot wait: a crash; Ctrl+Z, which must stop together with the job
+// it belongs to (a wrapper such as sh -c or time stops at once, and the
+// shell takes the terminal back); and an end while the terminal is being
+// written to, which may never return when the terminal stops reading. They
+// give the terminal back from the handler with async-signal-safe calls,
+// each bounded in time.
+#include <fcntl.h>
+#include <poll.h>
 #include <termios.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <initializer_list>
@@ -11,9 +19,11 @@
 #include "terminal/term_state.h"
 
 volatile sig_atomic_t termEnd = 0;
-volatile sig_atomic_t termStop = 0;
 volatile sig_atomic_t termResume = 0;
 volatile sig_atomic_t termResize = 0;
+volatile sig_atomic_t termTaken = 0;
+volatile sig_atomic_t termAway = 0;
+volatile sig_atomic_t termWriting = 0;
 
 namespace {
 
@@ -22,28 +32,80 @@ bool haveFound = false;
 char reset[256];
 size_t resetLength = 0;
 
-void GiveBack() {
-  TermRestoreModes();
-  if (resetLength) {
-    ssize_t n = write(STDOUT_FILENO, reset, resetLength);
-    (void)n;
+// How long giving the terminal back may wait for it to take the reset
+// sequences; a terminal that reads nothing meanwhile does not get them.
+constexpr int kGiveBackMs = 500;
+
+long NowMs() {
+  timespec t;
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return t.tv_sec * 1000L + t.tv_nsec / 1000000;
+}
+
+// Writes without blocking, waiting for room at most until deadline (ms).
+// The descriptor's flags are shared with the shell: put back at once.
+void WriteBounded(const char* p, size_t n, long deadline) {
+  int flags = fcntl(STDOUT_FILENO, F_GETFL);
+  if (flags < 0) return;
+  fcntl(STDOUT_FILENO, F_SETFL, flags | O_NONBLOCK);
+  while (n > 0) {
+    ssize_t w = write(STDOUT_FILENO, p, n);
+    if (w > 0) {
+      p += w;
+      n -= static_cast<size_t>(w);
+      continue;
+    }
+    if (w < 0 && errno != EAGAIN && errno != EINTR) break;
+    long left = deadline - NowMs();
+    if (left <= 0) break;
+    pollfd out{STDOUT_FILENO, POLLOUT, 0};
+    poll(&out, 1, static_cast<int>(left));
   }
+  fcntl(STDOUT_FILENO, F_SETFL, flags);
+}
+
+// Ends the process as sig would, from a handler.
+void Reraise(int sig) {
+  signal(sig, SIG_DFL);
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, sig);
+  sigprocmask(SIG_UNBLOCK, &set, nullptr);
+  raise(sig);
+  _exit(128 + sig);
 }
 
 void OnCrash(int sig) {
-  GiveBack();
-  signal(sig, SIG_DFL);
-  raise(sig);
+  TermGiveBack();
+  Reraise(sig);
 }
 
 void OnEnd(int sig) {
-  // A second request while the first waits for the program to come back
-  // to a key wait: do not wait any longer.
-  if (termEnd) OnCrash(sig);
+  // Stuck in a write to a terminal that reads nothing, or a second request
+  // while the first waits for the program to come back to a key wait: do
+  // not wait any longer.
+  if (termWriting || termEnd) OnCrash(sig);
   termEnd = sig;
 }
 
-void OnStop(int) { termStop = 1; }
+void OnStop(int sig) {
+  int saved = errno;
+  if (termTaken && !termAway) {
+    TermGiveBack();
+    termAway = 1;
+  }
+  signal(sig, SIG_DFL);
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, sig);
+  sigprocmask(SIG_UNBLOCK, &set, nullptr);
+  raise(sig);  // stops here, with the job, until fg
+  sigprocmask(SIG_BLOCK, &set, nullptr);
+  TermCatchStop();
+  termResume = 1;
+  errno = saved;
+}
+
 void OnResume(int) { termResume = 1; }
 void OnResize(int) { termResize = 1; }
 
@@ -62,18 +124,49 @@ bool TermSaveModes() {
   return haveFound;
 }
 
+// At once, not after the output drains: a terminal that stops reading
+// would never drain it.
 void TermRestoreModes() {
-  if (haveFound) tcsetattr(STDOUT_FILENO, TCSADRAIN, &found);
+  if (haveFound) tcsetattr(STDOUT_FILENO, TCSANOW, &found);
 }
 
+void TermGiveBack() {
+  if (termAway) return;  // the shell's now
+  // From the background too: the shell may have taken the terminal back
+  // already (a wrapper stopped at once on Ctrl+Z). Blocked, SIGTTOU does
+  // not stop the program halfway.
+  sigset_t ttou, old;
+  sigemptyset(&ttou);
+  sigaddset(&ttou, SIGTTOU);
+  sigprocmask(SIG_BLOCK, &ttou, &old);
+  if (resetLength) WriteBounded(reset, resetLength, NowMs() + kGiveBackMs);
+  TermRestoreModes();
+  sigprocmask(SIG_SETMASK, &old, nullptr);
+}
+
+// Every signal whose default would end the process gives the terminal back
+// first: the usual three and the timers, limits and user signals alike.
+constexpr int kEndSignals[] = {
+    SIGINT,  SIGTERM, SIGHUP, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ, SIGIO, SIGPIPE,
+#ifdef SIGPWR
+    SIGPWR,
+#endif
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
+};
+
 void TermCatchSignals() {
-  for (int sig : {SIGINT, SIGTERM, SIGHUP}) Catch(sig, OnEnd, 0);
-  Catch(SIGTSTP, OnStop, 0);
+  for (int sig : kEndSignals) Catch(sig, OnEnd, 0);
+  for (int sig = SIGRTMIN; sig <= SIGRTMAX; sig++) Catch(sig, OnEnd, 0);
+  TermCatchStop();
   Catch(SIGCONT, OnResume, 0);
   Catch(SIGWINCH, OnResize, 0);
   for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGQUIT, SIGTRAP, SIGSYS})
     Catch(sig, OnCrash, SA_RESETHAND | SA_NODEFER);
 }
+
+void TermCatchStop() { Catch(SIGTSTP, OnStop, 0); }
 
 void TermArmCrashReset(const char* text, size_t length) {
   if (length > sizeof reset) length = sizeof reset;

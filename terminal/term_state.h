@@ -9,13 +9,20 @@
 #include "console/screen.h"
 
 // Signals, noted by their handlers and acted on between keys.
-extern volatile sig_atomic_t termEnd;     // SIGINT, SIGTERM or SIGHUP: its number
-extern volatile sig_atomic_t termStop;    // Ctrl+Z
-extern volatile sig_atomic_t termResume;  // SIGCONT
+extern volatile sig_atomic_t termEnd;     // a signal that ends the program: its number
+extern volatile sig_atomic_t termResume;  // SIGCONT, also after Ctrl+Z
 extern volatile sig_atomic_t termResize;  // SIGWINCH
+// The terminal's state, as the handlers must know it.
+extern volatile sig_atomic_t termTaken;    // ncurses has it
+extern volatile sig_atomic_t termAway;     // given back for Ctrl+Z, not taken again yet
+extern volatile sig_atomic_t termWriting;  // output under way, which a stalled terminal may hold
 
 // Installs the handlers; before ncurses starts, so that it leaves them be.
 void TermCatchSignals();
+void TermCatchStop();
+// Restores the modes and writes the reset sequences, waiting a bounded
+// time for a terminal that reads nothing (async-signal-safe).
+void TermGiveBack();
 // What a crash handler writes to give the terminal back: the modes found at
 // start and the terminal's reset sequences. Called once the screen is up.
 void TermArmCrashReset(const char* reset, size_t length);
@@ -50,5 +57,6 @@ void TermTaken();
 // signal, ends the process as that signal would.
 void TermLeave();
 [[noreturn]] void TermEndBySignal(int sig);
-// Ctrl+Z: gives the terminal back, stops, and takes it again on fg.
-void TermSuspend();
+// Continued after Ctrl+Z: ncurses takes the terminal again on its next
+// refresh.
+void TermRetake();

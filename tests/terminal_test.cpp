@@ -5,17 +5,23 @@
 #include <iconv.h>
 #include <poll.h>
 #include <pty.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "data/items.h"
 #include "tests/harness.h"
@@ -128,6 +134,69 @@ TEST(Terminal, SecondTermWhileBusyEndsAtOnce) {
   close(fd);
 }
 
+// Every other signal whose default action ends the process: the timers,
+// limits, user and real-time signals too.
+TEST(Terminal, EverySignalThatEndsGivesTheTerminalBack) {
+  std::vector<int> signals = {SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ,
+                              SIGPWR,  SIGIO,   SIGPIPE, SIGSTKFLT, SIGRTMIN, SIGRTMIN + 5, SIGRTMAX};
+  for (int sig : signals) {
+    SCOPED_TRACE(strsignal(sig));
+    TmuxPane p(80, 25, "", false, "2>/dev/null");
+    ASSERT_TRUE(p.Shows(kTitle));
+    p.Signal(std::to_string(sig).c_str());
+    ASSERT_TRUE(p.Ended());
+    EXPECT_EQ(p.Status(), 128 + sig);
+    ExpectGivenBack(p);
+  }
+}
+
+// A terminal that stops reading (a stalled SSH session) holds the program
+// in a write; a signal still ends it, and the modes come back.
+TEST(Terminal, EndsWhenTheTerminalStopsReading) {
+  winsize ws{};
+  ws.ws_row = 25, ws.ws_col = 80;
+  int master = -1;
+  TempDir dir;
+  pid_t pid = forkpty(&master, nullptr, nullptr, &ws);
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    if (chdir(dir.path.c_str()) != 0) _exit(99);
+    setenv("TERM", "xterm-256color", 1);
+    execl(AI_BINARY, AI_BINARY, static_cast<char*>(nullptr));
+    _exit(98);
+  }
+  std::string out;
+  for (int i = 0; i < 100 && out.find("ESC") == std::string::npos; i++) {
+    pollfd p{master, POLLIN, 0};
+    if (poll(&p, 1, 100) > 0) {
+      char buf[4096];
+      ssize_t n = read(master, buf, sizeof buf);
+      if (n <= 0) break;
+      out.append(buf, n);
+    }
+  }
+  // Nobody reads from here on; each resize redraws the whole screen until
+  // the terminal's buffers are full.
+  for (int i = 0; i < 400; i++) {
+    ws.ws_col = 80 + i % 2;
+    ioctl(master, TIOCSWINSZ, &ws);
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  int st = 0;
+  EXPECT_EQ(waitpid(pid, &st, WNOHANG), 0) << "ended before the signal";
+  kill(pid, SIGTERM);
+  pid_t done = 0;
+  for (int i = 0; i < 50 && (done = waitpid(pid, &st, WNOHANG)) == 0; i++)
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  if (done == 0) kill(pid, SIGKILL), waitpid(pid, &st, 0);
+  EXPECT_EQ(done, pid) << "still running 5 s after SIGTERM";
+  EXPECT_TRUE(WIFSIGNALED(st) && WTERMSIG(st) == SIGTERM) << st;
+  termios after{};
+  tcgetattr(master, &after);
+  EXPECT_EQ(after.c_lflag & (ICANON | ECHO), tcflag_t(ICANON | ECHO));  // the line modes back
+  close(master);
+}
+
 TEST(Terminal, SmallTerminalWaitsUntilLargeEnough) {
   TmuxPane p(70, 20);
   ASSERT_TRUE(p.Shows("Нужен терминал не меньше 80×25, сейчас 70×20")) << p.Screen();
@@ -164,6 +233,57 @@ TEST(Terminal, CtrlZSuspendsAndFgRedraws) {
   EXPECT_NE(p.Line(24).find(kLeave), std::string::npos);
   p.Keys("Escape");
   ASSERT_TRUE(p.Until([&] { return p.Screen().find(kTitle) == std::string::npos; }));
+}
+
+// Under a wrapper (sh -c, time, env) the wrapper stops at once on Ctrl+Z
+// and the shell takes the terminal back while the program is still on its
+// way to stopping: fg must bring it back every time all the same.
+TEST(Terminal, CtrlZAndFgUnderAWrapper) {
+  const std::string bin = AI_BINARY;
+  const std::string wrappers[] = {Quote(bin), "sh -c " + Quote(Quote(bin) + "; echo ended"),
+                                  "/usr/bin/time " + Quote(bin), "env " + Quote(bin)};
+  for (const std::string& w : wrappers) {
+    SCOPED_TRACE(w);
+    TmuxPane p(80, 25, "", true);
+    ASSERT_TRUE(p.Shows("$"));
+    p.Keys(Quote("cd " + p.dir.path + " && clear && " + w) + " Enter");
+    ASSERT_TRUE(p.Shows(kTitle));
+    // The program's state letter, from the processes of the pane's session.
+    std::string session = p.Format("#{pane_pid}");
+    session.pop_back();
+    auto state = [&] {
+      for (const auto& e : std::filesystem::directory_iterator("/proc")) {
+        if (!isdigit(static_cast<unsigned char>(e.path().filename().string()[0]))) continue;
+        // A process may end while it is read: plain reads, no stream errors.
+        char buf[1024] = {};
+        FILE* f = fopen((e.path() / "stat").c_str(), "r");
+        if (!f) continue;
+        size_t n = fread(buf, 1, sizeof buf - 1, f);
+        fclose(f);
+        std::string stat(buf, n);
+        size_t close = stat.rfind(')');
+        if (stat.find("(aggression-inv") == std::string::npos || close == std::string::npos) continue;
+        std::istringstream fields(stat.substr(close + 2));
+        std::string st, ppid, pgrp, sid;
+        fields >> st >> ppid >> pgrp >> sid;
+        if (sid == session) return st;
+      }
+      return std::string("gone");
+    };
+    for (int cycle = 0; cycle < 8; cycle++) {
+      SCOPED_TRACE(cycle);
+      p.Keys("C-z");
+      // The shell's "Stopped" may land on the program's screen before it
+      // leaves it: the process tells.
+      ASSERT_TRUE(p.Until([&] { return state() == "T" && p.Format("#{alternate_on}") == "0\n"; }))
+          << state() << "\n" << p.Screen();
+      p.Keys(Quote("clear; fg") + " Enter");
+      ASSERT_TRUE(p.Shows(kTitle)) << state() << "\n" << p.Screen();
+    }
+    p.Keys("Escape");
+    ASSERT_TRUE(p.Until([&] { return p.Screen().find(kTitle) == std::string::npos; }));
+    EXPECT_EQ(p.Format("#{cursor_flag} #{alternate_on}"), "1 0\n");
+  }
 }
 
 // Stopped and continued from outside, with the modes changed meanwhile (as
