@@ -17,4 +17,9 @@ KeyCode ReadKey() {
   return attached->ReadKey();
 }
 
+void Present() {
+  attached->Show(ConScreen());
+  attached->Poll();
+}
+
 void Beep() { attached->Beep(); }

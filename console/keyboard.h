@@ -6,5 +6,9 @@
 // Brings the terminal up to date with the screen, then waits for one key.
 KeyCode ReadKey();
 
+// Brings the terminal up to date with the screen without waiting for a
+// key, for a wait that is not a key wait; a signal that ends the program
+// ends it here.
+void Present();
 // The bell: BEL to standard output at once. The screen does not change.
 void Beep();

@@ -13,6 +13,9 @@ class Presenter {
   // Wait for one key. Never returns a value outside 1-511.
   virtual KeyCode ReadKey() = 0;
   virtual void Beep() = 0;
+  // Between keys, while the program waits on something else: act on what
+  // happened meanwhile (a resize; a signal that ends the program ends it).
+  virtual void Poll() {}
 };
 
 // Attach (or, with nullptr, detach) the presenter; returns the previous one.

@@ -3,8 +3,12 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "console/colours.h"
 #include "console/cp866.h"
 #include "scoring/protolayout.h"
+#include "console/keyboard.h"
+#include "console/screen.h"
+#include "data/textscreen_texts.h"
 #include "scoring/score.h"
 #include "scoring/textscreen.h"
 
@@ -104,7 +108,24 @@ void PutLine(ProtocolText& text, int n, const SubjectRecord* record, const Answe
 
 constexpr int kFirstTableLine = kFirstItemRowLine - 1;  // the label row above the table
 
+// The lock is held elsewhere: say so at once where the help line will
+// stand, as a failed save is reported, and keep the screen answering
+// while the append waits.
+void ShowWaiting(int32_t waitedMs) {
+  if (waitedMs == 0) {
+    ConSetPos(23, 2);  // screen row 24, column 4, in the window the last item left
+    int32_t background = ConSetBackground(Colours(kColourWarning).bg);
+    int16_t foreground = ConSetForeground(Colours(kColourWarning).fg);
+    ConWrite(textscreen::kWaiting);
+    ConSetForeground(foreground);
+    ConSetBackground(background);
+  }
+  Present();
+}
+
 }  // namespace
+
+int32_t protocolLockWaitMs = kLockWaitSilent.boundMs;
 
 void WriteScoreTable(ProtocolText& text, const AnswerSheet& sheet) {
   TableState t{};
@@ -121,11 +142,8 @@ void ComposeProtocol(ProtocolText& text, const SubjectRecord& record, const Answ
 void WriteProtocol(const SubjectRecord& record, const AnswerSheet& sheet) {
   ProtocolText text;
   ComposeProtocol(text, record, sheet);
-  AppendResult appended = AppendProtocol(text);
-  if (appended.fault == AppendFault::kNone) {
-    protocolStart = appended.start;
-    ShowProtocolScreen(nullptr);
-  } else {
-    ShowProtocolScreen(&text);
-  }
+  AppendResult appended = AppendProtocol(text, LockWait{protocolLockWaitMs, ShowWaiting});
+  bool saved = appended.fault == AppendFault::kNone;
+  if (saved) protocolStart = appended.start;
+  ShowProtocolScreen(&text, saved);
 }

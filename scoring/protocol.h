@@ -8,6 +8,10 @@
 // Composes, appends and shows the protocol: the protocol screen reads it
 // back from the file, or shows it from memory under a warning when the
 // append failed.
+// How long the append waits for a lock that another program holds before
+// the protocol is reported as not saved.
+extern int32_t protocolLockWaitMs;
+
 void WriteProtocol(const SubjectRecord& record, const AnswerSheet& sheet);
 
 // The whole protocol, header and score table, into text.

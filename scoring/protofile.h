@@ -23,6 +23,7 @@ enum class AppendFault : int8_t {
   kOpen,        // the file could not be opened or made (permissions, a folder in its place)
   kNotRegular,  // a device or a pipe in the file's place
   kLock,        // the lock that orders instances could not be taken
+  kBusy,        // another program held the lock for longer than the wait allows
   kTooLarge,    // the file ends beyond the last offset a protocol may begin at
   kWrite,       // the write failed or stopped short (a full disk, the size limit)
   kSync,        // the disk did not confirm the data
@@ -35,6 +36,7 @@ constexpr const char* kAppendFaultTexts[] = {
     "the file cannot be opened or created",
     "not a regular file",
     "the file cannot be locked",
+    "another program keeps the file locked",
     "the file is too large to take another protocol",
     "the write failed",
     "the disk did not confirm the write",
@@ -54,9 +56,22 @@ struct AppendResult {
   int32_t start;  // appended: the offset at which the protocol begins
 };
 
+// How an append waits for the lock another instance (or a stuck program)
+// holds: waiting is told at once, with 0, and then again about every
+// kLockTickMs with the time waited so far, for at most boundMs; it may end
+// the program (a signal), which is safe then, since nothing is written yet.
+struct LockWait {
+  int32_t boundMs;
+  void (*waiting)(int32_t waitedMs);
+};
+constexpr int32_t kLockTickMs = 50;
+// An append holds the lock for one write and a flush to the disk.
+constexpr LockWait kLockWaitSilent{10000, nullptr};
+
 // Appends text to protokol.txt with one write under an advisory lock and
-// makes it durable. A write or flush that fails is undone.
-AppendResult AppendProtocol(const ProtocolText& text);
+// makes it durable. A write or flush that fails is undone. Only a regular
+// file is written to, and nothing in the file's place can make it block.
+AppendResult AppendProtocol(const ProtocolText& text, const LockWait& wait = kLockWaitSilent);
 
 // Creates protokol.txt, empty, when it is missing; leaves any file, folder
 // or pipe in its place untouched and never waits on one.

@@ -6,6 +6,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <time.h>
+
 #include <cerrno>
 #include <cstdint>
 
@@ -13,15 +15,39 @@ namespace {
 
 AppendResult Fault(AppendFault fault, int error) { return AppendResult{fault, error, -1}; }
 
-// Waits for the whole-file write lock that every instance takes around its
-// append; it goes with the descriptor's close.
-bool LockFile(int fd) {
+int64_t NowMs() {
+  timespec t;
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return int64_t{t.tv_sec} * 1000 + t.tv_nsec / 1000000;
+}
+
+// Takes the whole-file write lock that every instance takes around its
+// append; it goes with the descriptor's close. A lock held elsewhere is
+// tried again every tick, not waited on in the kernel, so that the wait
+// has its bound and the program can act between tries.
+AppendFault LockFile(int fd, const LockWait& wait, int* error) {
   struct flock lock {};
   lock.l_type = F_WRLCK;
   lock.l_whence = SEEK_SET;
+  int64_t start = -1;
   for (;;) {
-    if (fcntl(fd, F_SETLKW, &lock) == 0) return true;
-    if (errno != EINTR) return false;
+    if (fcntl(fd, F_SETLK, &lock) == 0) return AppendFault::kNone;
+    if (errno == EINTR) continue;
+    if (errno != EACCES && errno != EAGAIN) {
+      *error = errno;
+      return AppendFault::kLock;
+    }
+    int64_t now = NowMs();
+    if (start < 0) start = now;
+    int64_t waited = now - start;
+    if (waited >= wait.boundMs) {
+      *error = errno;
+      return AppendFault::kBusy;
+    }
+    if (wait.waiting) wait.waiting(static_cast<int32_t>(waited));
+    int64_t nap = wait.boundMs - waited < kLockTickMs ? wait.boundMs - waited : kLockTickMs;
+    timespec t{0, static_cast<long>(nap) * 1000000};
+    nanosleep(&t, nullptr);  // a signal cuts it short: the next try comes sooner
   }
 }
 
@@ -52,11 +78,14 @@ void SyncFolder() {
 // file will do (a device would swallow the protocol or fill without end),
 // and only up to the offset protocolStart can still address. A write or flush
 // that fails is undone, so the file never keeps part of a protocol.
-AppendResult AppendLocked(int fd, const ProtocolText& text) {
+AppendResult AppendLocked(int fd, const ProtocolText& text, const LockWait& wait) {
   struct stat st;
   if (fstat(fd, &st) != 0) return Fault(AppendFault::kOpen, errno);
   if (!S_ISREG(st.st_mode)) return Fault(AppendFault::kNotRegular, 0);
-  if (!LockFile(fd)) return Fault(AppendFault::kLock, errno);
+  int flags = fcntl(fd, F_GETFL);
+  if (flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+  int error = 0;
+  if (AppendFault locked = LockFile(fd, wait, &error); locked != AppendFault::kNone) return Fault(locked, error);
   off_t end = lseek(fd, 0, SEEK_END);
   if (end < 0) return Fault(AppendFault::kTooLarge, errno);
   if (end > INT32_MAX) return Fault(AppendFault::kTooLarge, 0);
@@ -76,15 +105,17 @@ AppendResult AppendLocked(int fd, const ProtocolText& text) {
 
 }  // namespace
 
-AppendResult AppendProtocol(const ProtocolText& text) {
+AppendResult AppendProtocol(const ProtocolText& text, const LockWait& wait) {
   if (text.length <= 0 || text.length > kProtocolMax) return Fault(AppendFault::kEmpty, 0);
-  int fd = open(kProtocolFile, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
-  if (fd < 0) return Fault(AppendFault::kOpen, errno);
+  // Non-blocking: a FIFO in the file's place would wait for a reader for
+  // ever. Without one it fails with ENXIO, with one it is refused below.
+  int fd = open(kProtocolFile, O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0644);
+  if (fd < 0) return Fault(errno == ENXIO ? AppendFault::kNotRegular : AppendFault::kOpen, errno);
   // A file size limit (ulimit -f) must fail the write, not end the program.
   struct sigaction ignore {}, previous {};
   ignore.sa_handler = SIG_IGN;
   sigaction(SIGXFSZ, &ignore, &previous);
-  AppendResult result = AppendLocked(fd, text);
+  AppendResult result = AppendLocked(fd, text, wait);
   sigaction(SIGXFSZ, &previous, nullptr);
   if (close(fd) != 0 && result.fault == AppendFault::kNone) result = Fault(AppendFault::kClose, errno);
   return result;

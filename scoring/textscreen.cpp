@@ -19,29 +19,33 @@ char* protocolLines[kProtocolLines];
 namespace {
 
 // Fills the 29 line buffers from source; lines missing at its end stay as
-// prepared, an empty row.
-void ReadProtocolLines(ByteSource* source) {
+// prepared, an empty row. Returns whether the source gave any line.
+bool ReadProtocolLines(ByteSource* source) {
+  bool any = false;
   for (int16_t i = 0; i < kProtocolLines; i++) {
     char* b = protocolLineBuffers[i];
     memset(b, ' ', 69);
     b[69] = '\n';
     b[70] = '\0';
     protocolLines[i] = b;
-    if (source) ReadLine(b, kProtocolReadLimit, *source);
+    if (source && ReadLine(b, kProtocolReadLimit, *source)) any = true;
   }
+  return any;
 }
 
 // The protocol just appended, from the file at protocolStart. The file is
-// closed again before the viewer waits.
-void ReadProtocolFile() {
+// closed again before the viewer waits. False when nothing could be read.
+bool ReadProtocolFile() {
   FILE* f = fopen(kProtocolFile, "rb");
+  bool read = false;
   if (f && protocolStart >= 0 && fseek(f, protocolStart, SEEK_SET) == 0) {
     ByteSource file = FileSource(f);
-    ReadProtocolLines(&file);
+    read = ReadProtocolLines(&file);
   } else {
     ReadProtocolLines(nullptr);
   }
   if (f) fclose(f);
+  return read;
 }
 
 void ReadProtocolMemory(const ProtocolText& text) {
@@ -84,17 +88,17 @@ void ShowInstructionScreen() {
   CloseTextScreen();
 }
 
-void ShowProtocolScreen(const ProtocolText* unsaved) {
+void ShowProtocolScreen(const ProtocolText* text, bool saved) {
   OpenTextScreen();
-  if (unsaved)
-    WriteNotSaved();
-  else
+  if (saved || !text)
     ConWrite(textscreen::kHelp);
-  ConSetWindow(kViewerWindow);
-  if (unsaved)
-    ReadProtocolMemory(*unsaved);
   else
-    ReadProtocolFile();
+    WriteNotSaved();
+  ConSetWindow(kViewerWindow);
+  if (!saved && text)
+    ReadProtocolMemory(*text);
+  else if (!ReadProtocolFile() && text)
+    ReadProtocolMemory(*text);  // saved, but it cannot be read back here
   ViewLines(kProtocolLines, protocolLines);
   CloseTextScreen();
 }
@@ -103,7 +107,7 @@ void ShowTextScreen(int16_t kind) {
   if (kind == kTextInstruction) {
     ShowInstructionScreen();
   } else if (kind == kTextProtocol) {
-    ShowProtocolScreen(nullptr);
+    ShowProtocolScreen(nullptr, true);
   } else {
     OpenTextScreen();
     CloseTextScreen();

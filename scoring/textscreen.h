@@ -16,9 +16,10 @@ void ShowTextScreen(int16_t kind);
 // The instructions; once they are left, protokol.txt is created if it is
 // missing and its length noted in protocolStart.
 void ShowInstructionScreen();
-// The protocol read back from protokol.txt at protocolStart; or, when the
-// append failed, unsaved from memory under a warning.
-void ShowProtocolScreen(const ProtocolText* unsaved);
+// The protocol read back from protokol.txt at protocolStart, or text from
+// memory when the file cannot be read back (a write-only file); when the
+// append failed (not saved), text from memory under a warning.
+void ShowProtocolScreen(const ProtocolText* text, bool saved);
 
 // Byte offset in protokol.txt where this administration's protocol begins.
 extern int32_t protocolStart;

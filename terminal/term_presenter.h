@@ -12,6 +12,7 @@ class TermPresenter : public Presenter {
   void Show(const Screen& screen) override;
   KeyCode ReadKey() override;
   void Beep() override;
+  void Poll() override { Settle(); }
 
  private:
   bool TooSmall();

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -60,12 +61,25 @@ struct Outcome {
   AppendFault fault;
   int32_t start;  // protocolStart after the protocol step
   bool warned;    // the protocol screen said it was not saved
+  bool shown;     // and it showed the protocol
+  bool waiting;   // the screen said that it waits for the file before that
 };
 
-// Runs prepare (privileges, limits), then one AppendProtocol and one
-// WriteProtocol in a child, so a hang or a changed identity cannot affect
-// the test process.
-Outcome WriteInChild(const std::function<bool()>& prepare) {
+// Notes whether the screen, brought up to date outside a key wait, said
+// that the append waits for the file.
+class WatchingPresenter : public ScriptPresenter {
+ public:
+  using ScriptPresenter::ScriptPresenter;
+  void Poll() override {
+    if (Text(ConScreen(), 24, 4, 24) == "ОЖИДАНИЕ protokol.txt: ф"_cp) sawWaiting = true;
+  }
+  bool sawWaiting = false;
+};
+
+// Runs prepare (privileges, limits), then one AppendProtocol (unless
+// appendFirst is false) and one WriteProtocol in a child, so a hang or a
+// changed identity cannot affect the test process.
+Outcome WriteInChild(const std::function<bool()>& prepare, bool appendFirst = true) {
   int fds[2];
   EXPECT_EQ(pipe(fds), 0);
   pid_t pid = fork();
@@ -74,17 +88,16 @@ Outcome WriteInChild(const std::function<bool()>& prepare) {
     Outcome o{};
     if (prepare()) {
       SubjectRecord r = Subject("Пробная Запись"_cp);
-      AppendFault fault = AppendProtocol(Composed(r)).fault;
+      AppendFault fault = appendFirst ? AppendProtocol(Composed(r)).fault : AppendFault::kNone;
       protocolStart = 77;
-      ScriptPresenter p({key::kEsc});
+      WatchingPresenter p({key::kEsc});
       RunScript(p, [&] {
         ConSetWindow(2, 3, 24, 79);  // as the last item leaves it
         WriteProtocol(r, OddYes());
       });
-      bool warned = !p.waits.empty() &&
-                    Text(p.waits[0].screen, 24, 4, 19) == "ПРОТОКОЛ НЕ ЗАПИСАН"_cp &&
-                    Text(p.waits[0].screen, 4, 4, 26) == "Испытуемый: Пробная Запись"_cp;
-      o = Outcome{true, fault, protocolStart, warned};
+      bool warned = !p.waits.empty() && Text(p.waits[0].screen, 24, 4, 19) == "ПРОТОКОЛ НЕ ЗАПИСАН"_cp;
+      bool shown = !p.waits.empty() && Text(p.waits[0].screen, 4, 4, 26) == "Испытуемый: Пробная Запись"_cp;
+      o = Outcome{true, fault, protocolStart, warned, shown, p.sawWaiting};
     }
     (void)!write(fds[1], &o, sizeof o);
     _exit(0);
@@ -165,6 +178,9 @@ TEST(ProtocolFile, FailuresAreReportedAndChangeNothing) {
        DropPrivileges, true, AppendFault::kOpen},
       {"a read-only folder", [](TempDir& dir) { chmod(dir.path.c_str(), 0555); }, DropPrivileges,
        true, AppendFault::kOpen},
+      // Opening a FIFO for writing would wait for a reader.
+      {"a FIFO named protokol.txt", [](TempDir&) { mkfifo(kProtocolFile, 0644); }, [] { return true; },
+       false, AppendFault::kNotRegular},
   };
   bool canDrop = CanDropPrivileges();
   for (const Case& c : cases) {
@@ -180,10 +196,80 @@ TEST(ProtocolFile, FailuresAreReportedAndChangeNothing) {
     ASSERT_TRUE(o.finished) << "the administration did not reach the protocol screen";
     EXPECT_EQ(o.fault, c.fault) << AppendFaultText(o.fault);
     EXPECT_EQ(o.start, 77) << "the read-back place must not move";
-    EXPECT_TRUE(o.warned) << "the protocol screen must show it from memory, with the warning";
+    EXPECT_TRUE(o.warned && o.shown) << "the protocol screen must show it from memory, with the warning";
     EXPECT_EQ(Describe(dir, kProtocolFile), before);
   }
   if (!canDrop) GTEST_SKIP() << "read-only cases need a user that permissions stop";
+}
+
+// Saved into a file that this user may write but not read: the protocol
+// screen cannot read it back, and shows it from memory, without a warning.
+TEST(ProtocolFile, WriteOnlyFileShownFromMemory) {
+  if (!CanDropPrivileges()) GTEST_SKIP() << "needs a user that permissions stop";
+  TempDir dir;
+  const std::string earlier = "earlier protocols\r\n\f\r\n";
+  int fd = open(kProtocolFile, O_WRONLY | O_CREAT, 0644);
+  ASSERT_EQ(write(fd, earlier.data(), earlier.size()), ssize_t(earlier.size()));
+  close(fd);
+  chmod(kProtocolFile, 0222);
+  chmod(dir.path.c_str(), 0755);
+  Outcome o = WriteInChild([] { return DropPrivileges() && open(kProtocolFile, O_RDONLY) < 0; });
+  ASSERT_TRUE(o.finished) << "the file could still be read, or the step did not finish";
+  EXPECT_EQ(o.fault, AppendFault::kNone) << AppendFaultText(o.fault);
+  EXPECT_EQ(o.start, static_cast<int32_t>(earlier.size() + 1349));  // the second protocol's place
+  EXPECT_FALSE(o.warned);
+  EXPECT_TRUE(o.shown) << "the protocol screen showed empty rows";
+}
+
+// Another program holds the lock (a stuck instance, a hung network file
+// system): the screen says at once that the append waits, the wait ends
+// when the lock is given up, or after its bound with the not-saved report.
+TEST(ProtocolFile, LockHeldElsewhereIsWaitedForWithinABound) {
+  struct Case {
+    const char* name;
+    int holdMs;  // how long the other program keeps the lock
+    int32_t boundMs;
+    bool saved;
+  } const cases[] = {
+      {"given up during the wait", 300, 5000, true},
+      {"held for longer than the wait", 60000, 300, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    pid_t holder = fork();
+    if (holder == 0) {
+      int fd = open(kProtocolFile, O_RDWR | O_CREAT, 0644);
+      struct flock lock {};
+      lock.l_type = F_WRLCK;
+      lock.l_whence = SEEK_SET;
+      bool locked = fcntl(fd, F_SETLK, &lock) == 0;
+      (void)!write(ready[1], &locked, 1);
+      usleep(c.holdMs * 1000);
+      _exit(0);
+    }
+    bool locked = false;
+    ASSERT_EQ(read(ready[0], &locked, 1), 1);
+    close(ready[0]);
+    close(ready[1]);
+    ASSERT_TRUE(locked);
+    auto begin = std::chrono::steady_clock::now();
+    Outcome o = WriteInChild([&] { return protocolLockWaitMs = c.boundMs, true; }, false);
+    auto took = std::chrono::steady_clock::now() - begin;
+    if (!c.saved) {
+      EXPECT_EQ(AppendProtocol(Composed(Subject("x")), LockWait{100, nullptr}).fault, AppendFault::kBusy);
+    }
+    kill(holder, SIGKILL);
+    waitpid(holder, nullptr, 0);
+    ASSERT_TRUE(o.finished) << "the wait did not end";
+    EXPECT_LT(took, std::chrono::seconds(15));
+    EXPECT_TRUE(o.waiting) << "nothing on screen said that it waits";
+    EXPECT_EQ(o.warned, !c.saved);
+    EXPECT_TRUE(o.shown);
+    EXPECT_EQ(dir.Read(kProtocolFile).size(), c.saved ? 1349u : 0u);
+  }
 }
 
 // protocolStart is signed 32-bit: a protocol may begin at 2 GiB - 1 at the

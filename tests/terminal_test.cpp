@@ -2,6 +2,7 @@
 // and the terminals and locales it meets.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <iconv.h>
 #include <poll.h>
 #include <pty.h>
@@ -87,53 +88,6 @@ TEST(Terminal, SignalsGiveTheTerminalBack) {
   }
 }
 
-// A signal is acted on at the next key wait; a second one while the
-// program is still busy (here: the append waits for another instance's
-// lock on protokol.txt) ends it at once, the terminal given back.
-TEST(Terminal, SecondTermWhileBusyEndsAtOnce) {
-  TmuxPane p(80, 25, "LANG=C.UTF-8 LC_ALL=C.UTF-8");
-  int fd = open((p.dir.path + "/protokol.txt").c_str(), O_RDWR | O_CREAT, 0644);
-  ASSERT_GE(fd, 0);
-  struct flock lock {};
-  lock.l_type = F_WRLCK;
-  lock.l_whence = SEEK_SET;
-  ASSERT_EQ(fcntl(fd, F_SETLK, &lock), 0);
-
-  ASSERT_TRUE(p.Shows(kTitle)) << p.Screen();
-  p.Keys("Enter");
-  ASSERT_TRUE(p.Shows("Введите Фамилию")) << p.Screen();
-  for (const char* value : {"Пробная Запись", "инженер", "1961", "М", "15.04.1999"}) {
-    p.Literal(value);
-    p.Keys("Enter");
-  }
-  ASSERT_TRUE(p.Shows("ПРАВИЛЬНО ?")) << p.Screen();
-  p.Keys("Enter");
-  ASSERT_TRUE(p.Shows("ИНСТРУКЦИЯ")) << p.Screen();
-  p.Keys("Escape");
-  ASSERT_TRUE(p.Shows("1 - ДА")) << p.Screen();
-  std::string answers;
-  for (int i = 0; i < kItemCount; i++) answers += " 1 Enter";
-  p.Keys(answers);
-  // Waiting for the lock: /proc/locks lists the blocked request with "->".
-  const std::string pid = p.File("pid").substr(0, p.File("pid").find('\n'));
-  ASSERT_TRUE(p.Until([&] {
-    std::ifstream in("/proc/locks");
-    for (std::string line; std::getline(in, line);)
-      if (line.find("->") != std::string::npos && line.find(" " + pid + " ") != std::string::npos) return true;
-    return false;
-  })) << p.Screen();
-
-  p.Signal("TERM");
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  EXPECT_FALSE(p.dir.Exists("rc")) << "the first SIGTERM waits for the program to come back to a key";
-  p.Signal("TERM");
-  ASSERT_TRUE(p.Until([&] { return p.dir.Exists("rc"); }, 2000)) << "the second SIGTERM must not wait";
-  EXPECT_EQ(p.Status(), 143);
-  ExpectGivenBack(p);
-  EXPECT_EQ(p.File("protokol.txt"), "");
-  close(fd);
-}
-
 // Every other signal whose default action ends the process: the timers,
 // limits, user and real-time signals too.
 TEST(Terminal, EverySignalThatEndsGivesTheTerminalBack) {
@@ -195,6 +149,61 @@ TEST(Terminal, EndsWhenTheTerminalStopsReading) {
   tcgetattr(master, &after);
   EXPECT_EQ(after.c_lflag & (ICANON | ECHO), tcflag_t(ICANON | ECHO));  // the line modes back
   close(master);
+}
+
+// Another program holds the lock on protokol.txt when the last answer is
+// in: the screen says that the program waits for the file, and Ctrl+C,
+// SIGTERM and a hang-up end it at once, the terminal given back.
+TEST(Terminal, SignalsEndTheWaitForALockedFile) {
+  struct {
+    const char* how;
+    int status;
+  } cases[] = {{"C-c", 130}, {"TERM", 143}, {"HUP", 129}};
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.how);
+    TmuxPane p(80, 25);
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    pid_t holder = fork();
+    if (holder == 0) {
+      int fd = open((p.dir.path + "/protokol.txt").c_str(), O_RDWR | O_CREAT, 0644);
+      struct flock lock {};
+      lock.l_type = F_WRLCK;
+      lock.l_whence = SEEK_SET;
+      bool locked = fcntl(fd, F_SETLK, &lock) == 0;
+      (void)!write(ready[1], &locked, 1);
+      sleep(60);
+      _exit(0);
+    }
+    bool locked = false;
+    ASSERT_EQ(read(ready[0], &locked, 1), 1);
+    close(ready[0]);
+    close(ready[1]);
+    ASSERT_TRUE(locked);
+    ASSERT_TRUE(p.Shows(kTitle));
+    p.Keys("Enter");
+    ASSERT_TRUE(p.Shows("Фамилию"));
+    p.Keys("Иванов Enter Врач Enter 1970 Enter М Enter 01.02.2003 Enter");
+    ASSERT_TRUE(p.Shows("ПРАВИЛЬНО ?")) << p.Screen();
+    p.Keys("Enter");
+    ASSERT_TRUE(p.Shows("ИНСТРУКЦИЯ")) << p.Screen();
+    p.Keys("Escape");
+    ASSERT_TRUE(p.Until([&] { return p.Screen().find("ИНСТРУКЦИЯ") == std::string::npos; }));
+    std::string answers;
+    for (int i = 0; i < kItemCount; i++) answers += " 1 Enter";
+    p.Keys(answers);
+    EXPECT_TRUE(p.Shows("ОЖИДАНИЕ protokol.txt: файл занят другой программой")) << p.Screen();
+    auto begin = std::chrono::steady_clock::now();
+    if (c.how[0] == 'C') p.Keys(c.how);
+    else p.Signal(c.how);
+    ASSERT_TRUE(p.Ended());
+    EXPECT_LT(std::chrono::steady_clock::now() - begin, std::chrono::seconds(3)) << "it waited for the lock";
+    kill(holder, SIGKILL);
+    waitpid(holder, nullptr, 0);
+    EXPECT_EQ(p.Status(), c.status);
+    ExpectGivenBack(p);
+    EXPECT_EQ(p.File("protokol.txt"), "");
+  }
 }
 
 TEST(Terminal, SmallTerminalWaitsUntilLargeEnough) {

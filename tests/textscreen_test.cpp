@@ -243,7 +243,7 @@ TEST_F(TextScreen, ProtocolReadBack) {
           ProtocolText unsaved;
           memcpy(unsaved.bytes, protocol.data(), protocol.size());
           unsaved.length = static_cast<int32_t>(protocol.size());
-          ShowProtocolScreen(&unsaved);
+          ShowProtocolScreen(&unsaved, false);
         }
       }));
       EXPECT_EQ(protocolStart, static_cast<int32_t>(earlier.size())) << where;
@@ -307,7 +307,7 @@ TEST_F(TextScreen, UnsavedEmptyProtocol) {
   ASSERT_TRUE(RunScript(p, [] {
     Enter(79);
     ProtocolText empty{};
-    ShowProtocolScreen(&empty);
+    ShowProtocolScreen(&empty, false);
   }));
   for (int i = 0; i < kProtocolLines; i++) ExpectBuffer(i, "", "empty");
   ExpectHelp(p.waits[0].screen, kNotSaved, 15, 4, "empty");
