@@ -26,6 +26,7 @@ class TermPresenter : public Presenter {
   bool shownValid = false;
   bool small = false;
   int16_t shownCursor = -1;
+  int shownShape = 0;  // the cursor style last sent, 0 none
   KeyDecoder decoder{};
   uint8_t input[256];
   int inputNext = 0, inputEnd = 0;

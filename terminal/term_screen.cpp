@@ -3,6 +3,7 @@
 // (term_direct.cpp), else through ncurses, which sends only what the
 // terminal lacks.
 #include <curses.h>
+#include <term.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -57,6 +58,25 @@ void ShowTooSmall() {
   refresh();
 }
 
+// The cursor's shape where terminfo can set it (Ss; Se, in the reset,
+// gives the user's back): DECSCUSR 3, a blinking underline, for a shape
+// low in the cell as the edit cursor's 0x0607 is, else 1, a blinking block.
+// Elsewhere the terminal's own cursor stays.
+int ShapeStyle(int16_t shape) { return (shape >> 8 & 0x1F) >= 4 ? 3 : 1; }
+
+void SendShape(int16_t shape, int* sent) {
+  static const char* ss = [] {
+    const char* s = tigetstr("Ss");
+    return s == reinterpret_cast<char*>(-1) ? nullptr : s;
+  }();
+  if (!ss || !CursorVisible(shape) || ShapeStyle(shape) == *sent) return;
+  *sent = ShapeStyle(shape);
+  const char* out = tiparm(ss, *sent);
+  if (!out) return;
+  ssize_t n = write(STDOUT_FILENO, out, strlen(out));
+  (void)n;
+}
+
 // Marks output under way: a signal that ends the program then acts at
 // once, since the write may wait for ever on a terminal that reads nothing.
 struct Writing {
@@ -83,6 +103,7 @@ void TermPresenter::Show(const Screen& s) {
     erase();
   }
   if (TermDirectShow(s, !shownValid)) {
+    SendShape(s.cursor, &shownShape);
     shownCursor = s.cursor;
     memcpy(shown.cells, s.cells, sizeof shown.cells);
     shownValid = true;
@@ -107,6 +128,7 @@ void TermPresenter::Show(const Screen& s) {
     move(r < 0 ? 0 : r >= kScreenRows ? kScreenRows - 1 : r, c < 0 ? 0 : c >= kScreenCols ? kScreenCols - 1 : c);
   }
   refresh();
+  SendShape(s.cursor, &shownShape);
   memcpy(shown.cells, s.cells, sizeof shown.cells);
   shownValid = true;
 }
@@ -115,6 +137,7 @@ void TermPresenter::Redraw() {
   clearok(curscr, TRUE);
   shownValid = false;
   shownCursor = -1;
+  shownShape = 0;  // the terminal may have its own again (after Ctrl+Z)
   small = false;  // the message, if still needed, shows the new size
   erase();
   if (model) Show(*model);

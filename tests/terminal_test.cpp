@@ -503,6 +503,67 @@ TEST(Terminal, SingleByteCyrillicLocales) {
   }
 }
 
+// Where terminfo can set the cursor's shape (Ss, Se), a field being edited
+// shows an underline, as the screen has it, and the user's cursor comes
+// back at the end; elsewhere nothing of the kind is sent.
+TEST(Terminal, EditCursorIsAnUnderline) {
+  struct {
+    const char* term;
+    bool shapes;
+  } cases[] = {{"xterm-256color", true}, {"tmux-256color", true}, {"linux", false}};
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.term);
+    TempDir dir;
+    winsize ws{};
+    ws.ws_row = 25, ws.ws_col = 80;
+    int master = -1;
+    pid_t pid = forkpty(&master, nullptr, nullptr, &ws);
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      if (chdir(dir.path.c_str()) != 0) _exit(99);
+      setenv("TERM", c.term, 1);
+      setenv("LC_ALL", "C.UTF-8", 1);
+      execl(AI_BINARY, AI_BINARY, static_cast<char*>(nullptr));
+      _exit(98);
+    }
+    std::string out;
+    // Reads until want shows up, or for 10 s; with no want, until 300 ms
+    // pass without output.
+    auto until = [&](const std::string& want) {
+      for (int i = 0; i < 100 && (want.empty() || out.find(want) == std::string::npos); i++) {
+        pollfd p{master, POLLIN, 0};
+        if (poll(&p, 1, want.empty() ? 300 : 100) <= 0) {
+          if (want.empty()) break;
+          continue;
+        }
+        char buf[4096];
+        ssize_t n = read(master, buf, sizeof buf);
+        if (n <= 0) break;
+        out.append(buf, n);
+      }
+      return out.find(want) != std::string::npos;
+    };
+    EXPECT_TRUE(until("ESC"));  // the title's last line
+    EXPECT_EQ(out.find(" q"), std::string::npos) << "a shape while the cursor is hidden";
+    ASSERT_EQ(write(master, "\r", 1), 1);
+    until("Фамилию");
+    until("");  // what follows the prompt
+    size_t underline = out.find("\x1b[3 q");
+    EXPECT_EQ(underline != std::string::npos, c.shapes);
+    ASSERT_EQ(write(master, "\x1b", 1), 1);
+    int st = -1;
+    for (int i = 0; i < 50 && waitpid(pid, &st, WNOHANG) == 0; i++) until("");
+    if (waitpid(pid, &st, WNOHANG) == 0) kill(pid, SIGKILL), waitpid(pid, &st, 0);
+    EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0) << st;
+    size_t back = out.rfind("\x1b[2 q");
+    EXPECT_EQ(back != std::string::npos && underline != std::string::npos && back > underline, c.shapes);
+    if (!c.shapes) {
+      EXPECT_EQ(out.find(" q"), std::string::npos);
+    }
+    close(master);
+  }
+}
+
 // A locale whose character set has no Cyrillic cannot show the program.
 TEST(Terminal, LocaleWithoutCyrillicIsRefused) {
   TempDir locales;
