@@ -29,6 +29,9 @@ namespace {
 
 termios found;
 bool haveFound = false;
+// The terminal, apart from standard output, which is put on /dev/null
+// while ncurses leaves: a Ctrl+Z then must still reach the terminal.
+int tty = STDOUT_FILENO;
 char reset[256];
 size_t resetLength = 0;
 
@@ -45,11 +48,11 @@ long NowMs() {
 // Writes without blocking, waiting for room at most until deadline (ms).
 // The descriptor's flags are shared with the shell: put back at once.
 void WriteBounded(const char* p, size_t n, long deadline) {
-  int flags = fcntl(STDOUT_FILENO, F_GETFL);
+  int flags = fcntl(tty, F_GETFL);
   if (flags < 0) return;
-  fcntl(STDOUT_FILENO, F_SETFL, flags | O_NONBLOCK);
+  fcntl(tty, F_SETFL, flags | O_NONBLOCK);
   while (n > 0) {
-    ssize_t w = write(STDOUT_FILENO, p, n);
+    ssize_t w = write(tty, p, n);
     if (w > 0) {
       p += w;
       n -= static_cast<size_t>(w);
@@ -58,10 +61,10 @@ void WriteBounded(const char* p, size_t n, long deadline) {
     if (w < 0 && errno != EAGAIN && errno != EINTR) break;
     long left = deadline - NowMs();
     if (left <= 0) break;
-    pollfd out{STDOUT_FILENO, POLLOUT, 0};
+    pollfd out{tty, POLLOUT, 0};
     poll(&out, 1, static_cast<int>(left));
   }
-  fcntl(STDOUT_FILENO, F_SETFL, flags);
+  fcntl(tty, F_SETFL, flags);
 }
 
 // Ends the process as sig would, from a handler.
@@ -121,13 +124,15 @@ void Catch(int sig, void (*handler)(int), int flags) {
 
 bool TermSaveModes() {
   haveFound = tcgetattr(STDOUT_FILENO, &found) == 0;
+  int fd = haveFound ? fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3) : -1;
+  if (fd >= 0) tty = fd;
   return haveFound;
 }
 
 // At once, not after the output drains: a terminal that stops reading
 // would never drain it.
 void TermRestoreModes() {
-  if (haveFound) tcsetattr(STDOUT_FILENO, TCSANOW, &found);
+  if (haveFound) tcsetattr(tty, TCSANOW, &found);
 }
 
 void TermGiveBack() {
