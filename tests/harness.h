@@ -83,6 +83,11 @@ std::string Quote(const std::string& s);
 // shows that a step seeks instead of scanning a large file.
 long long BytesRead();
 
+// Another program holding the whole-file write lock on path (made if
+// missing) for ms milliseconds; returns its pid once it holds the lock,
+// or -1. The caller kills and reaps it.
+int HoldWriteLock(const std::string& path, int ms);
+
 // Makes a fresh temporary directory the current one for the test's life,
 // so that protokol.txt lands there.
 class TempDir {

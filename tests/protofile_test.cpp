@@ -237,24 +237,8 @@ TEST(ProtocolFile, LockHeldElsewhereIsWaitedForWithinABound) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TempDir dir;
-    int ready[2];
-    ASSERT_EQ(pipe(ready), 0);
-    pid_t holder = fork();
-    if (holder == 0) {
-      int fd = open(kProtocolFile, O_RDWR | O_CREAT, 0644);
-      struct flock lock {};
-      lock.l_type = F_WRLCK;
-      lock.l_whence = SEEK_SET;
-      bool locked = fcntl(fd, F_SETLK, &lock) == 0;
-      (void)!write(ready[1], &locked, 1);
-      usleep(c.holdMs * 1000);
-      _exit(0);
-    }
-    bool locked = false;
-    ASSERT_EQ(read(ready[0], &locked, 1), 1);
-    close(ready[0]);
-    close(ready[1]);
-    ASSERT_TRUE(locked);
+    pid_t holder = HoldWriteLock(kProtocolFile, c.holdMs);
+    ASSERT_GT(holder, 0);
     auto begin = std::chrono::steady_clock::now();
     Outcome o = WriteInChild([&] { return protocolLockWaitMs = c.boundMs, true; }, false);
     auto took = std::chrono::steady_clock::now() - begin;

@@ -22,6 +22,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "data/items.h"
@@ -29,6 +30,57 @@
 #include "tests/tmux_pane.h"
 
 namespace {
+
+// The program on a pseudo-terminal of the test's own, 80x25, started in dir
+// with env set: the test plays the terminal through master.
+class Pty {
+ public:
+  Pty(const std::string& dir, const std::vector<std::pair<std::string, std::string>>& env) {
+    winsize ws{};
+    ws.ws_row = 25, ws.ws_col = 80;
+    pid = forkpty(&master, nullptr, nullptr, &ws);
+    if (pid == 0) {
+      if (chdir(dir.c_str()) != 0) _exit(99);
+      for (const auto& [name, value] : env) setenv(name.c_str(), value.c_str(), 1);
+      execl(AI_BINARY, AI_BINARY, static_cast<char*>(nullptr));
+      _exit(98);
+    }
+  }
+  ~Pty() {
+    if (pid > 0 && waitpid(pid, nullptr, WNOHANG) == 0) kill(pid, SIGKILL), waitpid(pid, nullptr, 0);
+    if (master >= 0) close(master);
+  }
+  // Reads what the program sends until want shows up, for 10 s at most;
+  // with no want, until 300 ms pass without output.
+  bool Until(const std::string& want) {
+    for (int i = 0; i < 100 && (want.empty() || out.find(want) == std::string::npos); i++) {
+      pollfd p{master, POLLIN, 0};
+      if (poll(&p, 1, want.empty() ? 300 : 100) <= 0) {
+        if (want.empty()) break;
+        continue;
+      }
+      char buf[4096];
+      ssize_t n = read(master, buf, sizeof buf);
+      if (n <= 0) break;
+      out.append(buf, n);
+    }
+    return out.find(want) != std::string::npos;
+  }
+  // Waits 5 s at most for the program to end, reading its output
+  // meanwhile unless drain is false; its wait status, or -1.
+  int Ended(bool drain = true) {
+    int st = 0;
+    for (int i = 0; i < 50; i++) {
+      if (waitpid(pid, &st, WNOHANG) == pid) return st;
+      if (drain) Until("");  // returns at once once the terminal has closed
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return -1;
+  }
+  pid_t pid = -1;
+  int master = -1;
+  std::string out;
+};
 
 const std::string kTitle = "Методика диагностики показателей и форм агрессии";
 const std::string kLeave = "Для выхода из программы нажмите ESC";
@@ -107,48 +159,26 @@ TEST(Terminal, EverySignalThatEndsGivesTheTerminalBack) {
 // A terminal that stops reading (a stalled SSH session) holds the program
 // in a write; a signal still ends it, and the modes come back.
 TEST(Terminal, EndsWhenTheTerminalStopsReading) {
-  winsize ws{};
-  ws.ws_row = 25, ws.ws_col = 80;
-  int master = -1;
   TempDir dir;
-  pid_t pid = forkpty(&master, nullptr, nullptr, &ws);
-  ASSERT_GE(pid, 0);
-  if (pid == 0) {
-    if (chdir(dir.path.c_str()) != 0) _exit(99);
-    setenv("TERM", "xterm-256color", 1);
-    execl(AI_BINARY, AI_BINARY, static_cast<char*>(nullptr));
-    _exit(98);
-  }
-  std::string out;
-  for (int i = 0; i < 100 && out.find("ESC") == std::string::npos; i++) {
-    pollfd p{master, POLLIN, 0};
-    if (poll(&p, 1, 100) > 0) {
-      char buf[4096];
-      ssize_t n = read(master, buf, sizeof buf);
-      if (n <= 0) break;
-      out.append(buf, n);
-    }
-  }
+  Pty pty(dir.path, {{"TERM", "xterm-256color"}});
+  ASSERT_GE(pty.pid, 0);
+  EXPECT_TRUE(pty.Until("ESC"));  // the title's last line
   // Nobody reads from here on; each resize redraws the whole screen until
   // the terminal's buffers are full.
+  winsize ws{};
+  ws.ws_row = 25;
   for (int i = 0; i < 400; i++) {
-    ws.ws_col = 80 + i % 2;
-    ioctl(master, TIOCSWINSZ, &ws);
+    ws.ws_col = static_cast<unsigned short>(80 + i % 2);
+    ioctl(pty.master, TIOCSWINSZ, &ws);
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
-  int st = 0;
-  EXPECT_EQ(waitpid(pid, &st, WNOHANG), 0) << "ended before the signal";
-  kill(pid, SIGTERM);
-  pid_t done = 0;
-  for (int i = 0; i < 50 && (done = waitpid(pid, &st, WNOHANG)) == 0; i++)
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  if (done == 0) kill(pid, SIGKILL), waitpid(pid, &st, 0);
-  EXPECT_EQ(done, pid) << "still running 5 s after SIGTERM";
-  EXPECT_TRUE(WIFSIGNALED(st) && WTERMSIG(st) == SIGTERM) << st;
+  EXPECT_EQ(waitpid(pty.pid, nullptr, WNOHANG), 0) << "ended before the signal";
+  kill(pty.pid, SIGTERM);
+  int st = pty.Ended(false);
+  EXPECT_TRUE(WIFSIGNALED(st) && WTERMSIG(st) == SIGTERM) << "still running 5 s after SIGTERM: " << st;
   termios after{};
-  tcgetattr(master, &after);
+  tcgetattr(pty.master, &after);
   EXPECT_EQ(after.c_lflag & (ICANON | ECHO), tcflag_t(ICANON | ECHO));  // the line modes back
-  close(master);
 }
 
 // Another program holds the lock on protokol.txt when the last answer is
@@ -162,24 +192,8 @@ TEST(Terminal, SignalsEndTheWaitForALockedFile) {
   for (auto& c : cases) {
     SCOPED_TRACE(c.how);
     TmuxPane p(80, 25);
-    int ready[2];
-    ASSERT_EQ(pipe(ready), 0);
-    pid_t holder = fork();
-    if (holder == 0) {
-      int fd = open((p.dir.path + "/protokol.txt").c_str(), O_RDWR | O_CREAT, 0644);
-      struct flock lock {};
-      lock.l_type = F_WRLCK;
-      lock.l_whence = SEEK_SET;
-      bool locked = fcntl(fd, F_SETLK, &lock) == 0;
-      (void)!write(ready[1], &locked, 1);
-      sleep(60);
-      _exit(0);
-    }
-    bool locked = false;
-    ASSERT_EQ(read(ready[0], &locked, 1), 1);
-    close(ready[0]);
-    close(ready[1]);
-    ASSERT_TRUE(locked);
+    pid_t holder = HoldWriteLock(p.dir.path + "/protokol.txt", 60000);
+    ASSERT_GT(holder, 0);
     ASSERT_TRUE(p.Shows(kTitle));
     p.Keys("Enter");
     ASSERT_TRUE(p.Shows("Фамилию"));
@@ -427,19 +441,10 @@ void ShowInLocale(const char* charset, const std::string& frame) {
   std::string name = std::string("ru_RU.") + charset;
   Shell("localedef -i ru_RU -f " + std::string(charset) + " " + dir.path + "/" + name + " >/dev/null 2>&1; echo");
   if (!std::ifstream(dir.path + "/" + name + "/LC_CTYPE")) GTEST_SKIP() << "localedef cannot make " << name;
-  winsize ws{};
-  ws.ws_row = 25, ws.ws_col = 80;
-  int master = -1;
-  pid_t pid = forkpty(&master, nullptr, nullptr, &ws);
-  ASSERT_GE(pid, 0);
-  if (pid == 0) {
-    if (chdir(dir.path.c_str()) != 0) _exit(99);
-    setenv("LOCPATH", dir.path.c_str(), 1);
-    setenv("LC_ALL", name.c_str(), 1);
-    setenv("TERM", "xterm", 1);
-    execl(AI_BINARY, AI_BINARY, static_cast<char*>(nullptr));
-    _exit(98);
-  }
+  Pty pty(dir.path, {{"LOCPATH", dir.path}, {"LC_ALL", name}, {"TERM", "xterm"}});
+  ASSERT_GE(pty.pid, 0);
+  int master = pty.master;
+  pid_t pid = pty.pid;
   std::string out;
   // Reads until want shows up; at most tenths tenths of a second.
   auto until = [&](const std::string& want, int tenths = 100) {
@@ -486,7 +491,6 @@ void ShowInLocale(const char* charset, const std::string& frame) {
   }
   if (waitpid(pid, &st, WNOHANG) == 0) kill(pid, SIGKILL), waitpid(pid, &st, 0);
   EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0) << st;
-  close(master);
 }
 
 // A single-byte Cyrillic terminal: the screen goes out in its character
@@ -514,53 +518,22 @@ TEST(Terminal, EditCursorIsAnUnderline) {
   for (auto& c : cases) {
     SCOPED_TRACE(c.term);
     TempDir dir;
-    winsize ws{};
-    ws.ws_row = 25, ws.ws_col = 80;
-    int master = -1;
-    pid_t pid = forkpty(&master, nullptr, nullptr, &ws);
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-      if (chdir(dir.path.c_str()) != 0) _exit(99);
-      setenv("TERM", c.term, 1);
-      setenv("LC_ALL", "C.UTF-8", 1);
-      execl(AI_BINARY, AI_BINARY, static_cast<char*>(nullptr));
-      _exit(98);
-    }
-    std::string out;
-    // Reads until want shows up, or for 10 s; with no want, until 300 ms
-    // pass without output.
-    auto until = [&](const std::string& want) {
-      for (int i = 0; i < 100 && (want.empty() || out.find(want) == std::string::npos); i++) {
-        pollfd p{master, POLLIN, 0};
-        if (poll(&p, 1, want.empty() ? 300 : 100) <= 0) {
-          if (want.empty()) break;
-          continue;
-        }
-        char buf[4096];
-        ssize_t n = read(master, buf, sizeof buf);
-        if (n <= 0) break;
-        out.append(buf, n);
-      }
-      return out.find(want) != std::string::npos;
-    };
-    EXPECT_TRUE(until("ESC"));  // the title's last line
-    EXPECT_EQ(out.find(" q"), std::string::npos) << "a shape while the cursor is hidden";
-    ASSERT_EQ(write(master, "\r", 1), 1);
-    until("Фамилию");
-    until("");  // what follows the prompt
-    size_t underline = out.find("\x1b[3 q");
+    Pty pty(dir.path, {{"TERM", c.term}, {"LC_ALL", "C.UTF-8"}});
+    ASSERT_GE(pty.pid, 0);
+    EXPECT_TRUE(pty.Until("ESC"));  // the title's last line
+    EXPECT_EQ(pty.out.find(" q"), std::string::npos) << "a shape while the cursor is hidden";
+    ASSERT_EQ(write(pty.master, "\r", 1), 1);
+    pty.Until("");  // the form, its cursor on the name field
+    size_t underline = pty.out.find("\x1b[3 q");
     EXPECT_EQ(underline != std::string::npos, c.shapes);
-    ASSERT_EQ(write(master, "\x1b", 1), 1);
-    int st = -1;
-    for (int i = 0; i < 50 && waitpid(pid, &st, WNOHANG) == 0; i++) until("");
-    if (waitpid(pid, &st, WNOHANG) == 0) kill(pid, SIGKILL), waitpid(pid, &st, 0);
+    ASSERT_EQ(write(pty.master, "\x1b", 1), 1);
+    int st = pty.Ended();
     EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0) << st;
-    size_t back = out.rfind("\x1b[2 q");
+    size_t back = pty.out.rfind("\x1b[2 q");
     EXPECT_EQ(back != std::string::npos && underline != std::string::npos && back > underline, c.shapes);
     if (!c.shapes) {
-      EXPECT_EQ(out.find(" q"), std::string::npos);
+      EXPECT_EQ(pty.out.find(" q"), std::string::npos);
     }
-    close(master);
   }
 }
 
