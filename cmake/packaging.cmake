@@ -16,12 +16,10 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER "aggression-inventory <${AI_CONTACT_EMAIL}>"
 set(CPACK_DEBIAN_PACKAGE_SECTION science)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_STRIP_FILES ON)
-# The depends come from dpkg-shlibdeps when it is there (libncursesw6, libc6,
-# libstdc++6 ...); the stated line stands in where it is not.
-find_program(AI_DPKG_SHLIBDEPS dpkg-shlibdeps)
-if(AI_DPKG_SHLIBDEPS)
-  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-else()
-  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libncursesw6, libtinfo6, libstdc++6, libc6")
-endif()
+# Depends, with versions, from dpkg-shlibdeps (libc6 (>= 2.34), libncursesw6
+# ...); cmake/cpack-checks.cmake refuses to build the package without it.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The terminal descriptions of kitty, alacritty, foot and others.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS ncurses-term)
+set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_LIST_DIR}/cpack-checks.cmake)
 include(CPack)

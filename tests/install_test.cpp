@@ -31,8 +31,31 @@ TEST(Install, IntoTemporaryPrefix) {
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) != 0) << status;
 }
 
-// The .deb names its package, maintainer and libraries, and holds both
-// programs, which run from where it unpacks.
+// man reads the pages as UTF-8 and renders them without troff warnings,
+// Cyrillic words included.
+TEST(Install, ManPagesRender) {
+  if (std::system("command -v man >/dev/null") != 0) GTEST_SKIP() << "no man";
+  TempDir dir;
+  struct {
+    const char* page;
+    std::vector<std::string> words;
+  } cases[] = {{"aggression-inventory.1", {"protokol.txt"}},
+               {"aggression-inventory-export.1", {"Мужской", "Женский"}}};
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.page);
+    std::string cmd = std::string("LC_ALL=C.UTF-8 MANWIDTH=80 man -l " AI_SOURCE_DIR "/man/") + c.page +
+                      " >page.txt 2>err.txt";
+    ASSERT_EQ(std::system(cmd.c_str()), 0) << dir.Read("err.txt");
+    EXPECT_EQ(dir.Read("err.txt"), "");
+    std::string page = dir.Read("page.txt");
+    for (const std::string& w : c.words) EXPECT_NE(page.find(w), std::string::npos) << w << " in\n" << page;
+  }
+}
+
+// The .deb names its package, maintainer and libraries, each library with
+// its least version (without versions it installs where glibc is too old for
+// the programs to start), recommends the extra terminal descriptions, and
+// holds both programs, which run from where it unpacks.
 TEST(Install, DebianPackage) {
   if (std::system("command -v dpkg-deb >/dev/null") != 0) GTEST_SKIP() << "no dpkg-deb";
   TempDir dir;
@@ -44,12 +67,22 @@ TEST(Install, DebianPackage) {
     if (e.path().extension() == ".deb") deb = e.path();
   ASSERT_NE(deb, "") << dir.Read("cpack.txt");
 
-  ASSERT_EQ(std::system(("dpkg-deb -f " + deb + " Package Maintainer Depends >control.txt").c_str()), 0);
+  ASSERT_EQ(std::system(("dpkg-deb -f " + deb + " Package Maintainer Recommends >control.txt").c_str()), 0);
   std::string control = dir.Read("control.txt");
   EXPECT_NE(control.find("Package: aggression-inventory\n"), std::string::npos) << control;
   EXPECT_NE(control.find("Maintainer: aggression-inventory <" AI_CONTACT_EMAIL ">"), std::string::npos)
       << control;
-  EXPECT_NE(control.find("libncursesw6"), std::string::npos) << control;
+  EXPECT_NE(control.find("Recommends: ncurses-term\n"), std::string::npos) << control;
+  ASSERT_EQ(std::system(("dpkg-deb -f " + deb + " Depends >depends.txt").c_str()), 0);
+  std::string depends = dir.Read("depends.txt");
+  for (const char* lib : {"libc6 (>= 2.", "libncursesw6 (>= ", "libstdc++6 (>= "})
+    EXPECT_NE(depends.find(lib), std::string::npos) << lib << " in " << depends;
+  // The sanitizer build also needs libasan8, whose shlibs give no version;
+  // no such package is shipped.
+  for (const std::string& d : Split(depends.substr(0, depends.find('\n')), ", "))
+    if (d.rfind("libasan", 0) != 0) {
+      EXPECT_NE(d.find(" (>= "), std::string::npos) << d << " has no version";
+    }
 
   ASSERT_EQ(std::system(("dpkg-deb -x " + deb + " root").c_str()), 0);
   EXPECT_TRUE(dir.Exists("root/usr/bin/aggression-inventory"));
