@@ -31,7 +31,8 @@ const char* TermSetLocale(char32_t high[128], bool* utf8) {
     for (const char* name : {"C.UTF-8", "C.utf8", "en_US.UTF-8", "ru_RU.UTF-8"})
       if (setlocale(LC_CTYPE, name) && IsUtf8()) break;
     if (!IsUtf8())
-      return "needs a UTF-8 or Cyrillic locale, and none is installed (LANG=ru_RU.UTF-8 or C.UTF-8)";
+      return "needs a UTF-8 locale, and none is installed (on Debian: apt-get install locales, then "
+             "dpkg-reconfigure locales and choose ru_RU.UTF-8)";
   }
   if (!HasCyrillic()) {
     static char line[160];

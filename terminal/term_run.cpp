@@ -20,23 +20,33 @@
 
 namespace {
 
-int Refuse(const char* why, const char* detail = nullptr) {
-  if (detail)
-    fprintf(stderr, "aggression-inventory: %s \"%s\"\n", why, detail);
-  else
-    fprintf(stderr, "aggression-inventory: %s\n", why);
+// One line: why, the value it is about, what to do.
+int Refuse(const char* why, const char* detail = nullptr, const char* hint = nullptr) {
+  fprintf(stderr, "aggression-inventory: %s", why);
+  if (detail) fprintf(stderr, " \"%s\"", detail);
+  if (hint) fprintf(stderr, "; %s", hint);
+  fputc('\n', stderr);
   return 1;
 }
+
+// Newer emulators (kitty, alacritty, foot ...) have their descriptions in
+// ncurses-term, which a minimal Debian lacks; they all take xterm's.
+constexpr const char* kUnknownTerminalHint =
+    "its description may be in the package ncurses-term (apt-get install ncurses-term), "
+    "or start the program with TERM=xterm-256color";
 
 bool Has(const char* cap) { return TermCap(cap) != nullptr; }
 
 // Can ncurses drive this terminal? Asked without sending it anything.
-const char* Unusable() {
+const char* Unusable(const char** hint) {
   const char* term = getenv("TERM");
   if (!term || !*term) return "needs the terminal type in TERM, and it is not set";
   int err = 0;
-  if (setupterm(nullptr, STDOUT_FILENO, &err) != OK)
-    return err == -1 ? "finds no terminal descriptions (terminfo) for TERM" : "does not know the terminal type TERM";
+  if (setupterm(nullptr, STDOUT_FILENO, &err) != OK) {
+    if (err == -1) return "finds no terminal descriptions (terminfo) for TERM";
+    *hint = kUnknownTerminalHint;
+    return "does not know the terminal type TERM";
+  }
   const char* why = Has("cup") && Has("clear") ? nullptr : "cannot place the cursor on the terminal TERM";
   del_curterm(cur_term);
   return why;
@@ -74,7 +84,8 @@ int RunOnTerminal(void (*program)()) {
   bool utf8 = true;
   if (const char* why = TermSetLocale(high, &utf8)) return Refuse(why);
   const char* term = getenv("TERM");
-  if (const char* why = Unusable()) return Refuse(why, term && *term ? term : nullptr);
+  const char* hint = nullptr;
+  if (const char* why = Unusable(&hint)) return Refuse(why, term && *term ? term : nullptr, hint);
   if (!TermSaveModes()) return Refuse("cannot read the terminal's modes");
 
   TermCatchSignals();

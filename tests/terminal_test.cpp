@@ -354,7 +354,9 @@ TEST(Terminal, UnknownOrDumbTerminalIsRefused) {
   struct {
     const char* env;
     const char* why;
-  } cases[] = {{"TERM=no-such-terminal", "does not know the terminal type TERM \"no-such-terminal\""},
+  } cases[] = {{"TERM=no-such-terminal",
+                "does not know the terminal type TERM \"no-such-terminal\"; its description may be in the package "
+                "ncurses-term (apt-get install ncurses-term), or start the program with TERM=xterm-256color\n"},
                {"TERM=dumb", "cannot place the cursor"},
                {"TERM=", "TERM, and it is not set"}};
   for (auto& c : cases) {
@@ -547,6 +549,22 @@ TEST(Terminal, LocaleWithoutCyrillicIsRefused) {
   EXPECT_EQ(p.Status(), 1);
   EXPECT_EQ(p.File("err"),
             "aggression-inventory: the locale's character set ISO-8859-1 has no Cyrillic letters (LANG=ru_RU.UTF-8)\n");
+  ExpectGivenBack(p);
+}
+
+// No UTF-8 locale installed at all (the compiled locales hidden in a mount
+// namespace of its own): setting LANG cannot help, so the line says what to
+// install.
+TEST(Terminal, NoLocaleInstalledSaysWhatToInstall) {
+  const char* hide = "unshare -r -m sh -c 'mount -t tmpfs none /usr/lib/locale && exec \"$0\"'";
+  if (Shell(std::string(hide) + " true 2>/dev/null && echo yes") != "yes\n")
+    GTEST_SKIP() << "cannot hide /usr/lib/locale in a mount namespace";
+  TmuxPane p(80, 25, std::string("LC_ALL=C ") + hide);
+  ASSERT_TRUE(p.Ended());
+  EXPECT_EQ(p.Status(), 1);
+  EXPECT_EQ(p.File("err"),
+            "aggression-inventory: needs a UTF-8 locale, and none is installed (on Debian: apt-get install "
+            "locales, then dpkg-reconfigure locales and choose ru_RU.UTF-8)\n");
   ExpectGivenBack(p);
 }
 
