@@ -556,10 +556,12 @@ TEST(Terminal, LocaleWithoutCyrillicIsRefused) {
 // namespace of its own): setting LANG cannot help, so the line says what to
 // install.
 TEST(Terminal, NoLocaleInstalledSaysWhatToInstall) {
-  const char* hide = "unshare -r -m sh -c 'mount -t tmpfs none /usr/lib/locale && exec \"$0\"'";
-  if (Shell(std::string(hide) + " true 2>/dev/null && echo yes") != "yes\n")
+  // Root needs no user namespace (and inside a chroot may not make one).
+  std::string hide = std::string(geteuid() == 0 ? "unshare -m" : "unshare -r -m") +
+                     " sh -c 'mount -t tmpfs none /usr/lib/locale && exec \"$0\"'";
+  if (Shell(hide + " true 2>/dev/null && echo yes") != "yes\n")
     GTEST_SKIP() << "cannot hide /usr/lib/locale in a mount namespace";
-  TmuxPane p(80, 25, std::string("LC_ALL=C ") + hide);
+  TmuxPane p(80, 25, "LC_ALL=C " + hide);
   ASSERT_TRUE(p.Ended());
   EXPECT_EQ(p.Status(), 1);
   EXPECT_EQ(p.File("err"),
