@@ -19,7 +19,8 @@ set(CPACK_STRIP_FILES ON)
 # Depends, with versions, from dpkg-shlibdeps (libc6 (>= 2.34), libncursesw6
 # ...); cmake/cpack-checks.cmake refuses to build the package without it.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# The terminal descriptions of kitty, alacritty, foot and others.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS ncurses-term)
+# Terminal descriptions a minimal system lacks: alacritty, st and many more
+# in ncurses-term; kitty's and foot's in packages of their own.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "ncurses-term, kitty-terminfo, foot-terminfo")
 set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_LIST_DIR}/cpack-checks.cmake)
 include(CPack)

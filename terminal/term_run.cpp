@@ -29,11 +29,24 @@ int Refuse(const char* why, const char* detail = nullptr, const char* hint = nul
   return 1;
 }
 
-// Newer emulators (kitty, alacritty, foot ...) have their descriptions in
-// ncurses-term, which a minimal Debian lacks; they all take xterm's.
-constexpr const char* kUnknownTerminalHint =
-    "its description may be in the package ncurses-term (apt-get install ncurses-term), "
-    "or start the program with TERM=xterm-256color";
+// What to install for a terminal type a minimal Debian does not know: kitty
+// and foot ship their descriptions in packages of their own, ncurses-term
+// has the rest (alacritty, st, ...). They all take xterm's as well.
+const char* UnknownTerminalHint(const char* term) {
+  static constexpr struct {
+    const char* prefix;
+    const char* package;
+  } kPackages[] = {{"xterm-kitty", "kitty-terminfo"}, {"foot", "foot-terminfo"}};
+  const char* package = "ncurses-term";
+  for (const auto& p : kPackages)
+    if (strncmp(term, p.prefix, strlen(p.prefix)) == 0) package = p.package;
+  static char hint[160];
+  snprintf(hint, sizeof hint,
+           "its description may be in the package %s (apt-get install %s), or start the program with "
+           "TERM=xterm-256color",
+           package, package);
+  return hint;
+}
 
 bool Has(const char* cap) { return TermCap(cap) != nullptr; }
 
@@ -44,7 +57,7 @@ const char* Unusable(const char** hint) {
   int err = 0;
   if (setupterm(nullptr, STDOUT_FILENO, &err) != OK) {
     if (err == -1) return "finds no terminal descriptions (terminfo) for TERM";
-    *hint = kUnknownTerminalHint;
+    *hint = UnknownTerminalHint(term);
     return "does not know the terminal type TERM";
   }
   const char* why = Has("cup") && Has("clear") ? nullptr : "cannot place the cursor on the terminal TERM";

@@ -72,7 +72,8 @@ TEST(Install, DebianPackage) {
   EXPECT_NE(control.find("Package: aggression-inventory\n"), std::string::npos) << control;
   EXPECT_NE(control.find("Maintainer: aggression-inventory <" AI_CONTACT_EMAIL ">"), std::string::npos)
       << control;
-  EXPECT_NE(control.find("Recommends: ncurses-term\n"), std::string::npos) << control;
+  EXPECT_NE(control.find("Recommends: ncurses-term, kitty-terminfo, foot-terminfo\n"), std::string::npos)
+      << control;
   ASSERT_EQ(std::system(("dpkg-deb -f " + deb + " Depends >depends.txt").c_str()), 0);
   std::string depends = dir.Read("depends.txt");
   for (const char* lib : {"libc6 (>= 2.", "libncursesw6 (>= ", "libstdc++6 (>= "})

@@ -357,10 +357,14 @@ TEST(Terminal, UnknownOrDumbTerminalIsRefused) {
   } cases[] = {{"TERM=no-such-terminal",
                 "does not know the terminal type TERM \"no-such-terminal\"; its description may be in the package "
                 "ncurses-term (apt-get install ncurses-term), or start the program with TERM=xterm-256color\n"},
+               {"TERM=xterm-kitty", "\"xterm-kitty\"; its description may be in the package kitty-terminfo "
+                                    "(apt-get install kitty-terminfo), or start the program with TERM=xterm-256color\n"},
                {"TERM=dumb", "cannot place the cursor"},
                {"TERM=", "TERM, and it is not set"}};
   for (auto& c : cases) {
     SCOPED_TRACE(c.env);
+    if (std::string(c.env) == "TERM=xterm-kitty" && !Shell("infocmp xterm-kitty 2>/dev/null").empty())
+      continue;  // installed here
     TmuxPane p(80, 25, c.env);
     ASSERT_TRUE(p.Ended());
     EXPECT_EQ(p.Status(), 1);
