@@ -1,5 +1,6 @@
 // What the terminal presenter's pieces share. Only terminal/term_*.cpp
-// include this; the rest of the program sees Presenter and RunOnTerminal.
+// include this (and the tests of their handlers); the rest of the program
+// sees Presenter and RunOnTerminal.
 #pragma once
 
 #include <csignal>
