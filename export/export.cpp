@@ -4,6 +4,7 @@
 #include <string>
 
 #include "data/subject.h"
+#include "export/report.h"
 #include "export/utf8.h"
 
 void HeaderRecord(CsvRecord& r) {
@@ -47,7 +48,7 @@ static void Report(std::FILE* err, const char* program, std::string_view file, c
 }
 
 int ExportFile(std::FILE* in, std::string_view file, std::FILE* out, std::FILE* err, const char* program,
-               bool raw) {
+               bool raw, HtmlReport* report) {
   LineReader lines(in);
   ProtocolReader reader(lines);
   Protocol p;
@@ -66,6 +67,7 @@ int ExportFile(std::FILE* in, std::string_view file, std::FILE* out, std::FILE* 
     r.Clear();
     ProtocolRecord(r, file, p);
     std::fwrite(r.text.data(), 1, r.text.size(), out);
+    if (report) report->Add(p);
   }
   if (lines.failed()) {
     std::fprintf(err, "%s: %.*s: read error after line %ld: %s\n", program, static_cast<int>(file.size()),

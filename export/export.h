@@ -7,6 +7,8 @@
 #include "export/csv.h"
 #include "export/protocol_reader.h"
 
+class HtmlReport;
+
 // The header record: file, protocol, line, name, profession, birth_year,
 // sex, test_date, q1-q75, the eight raw scores by scale label, the eight
 // percentages (FA_pct ...), IA, IV.
@@ -15,9 +17,10 @@ void HeaderRecord(CsvRecord& r);
 // One protocol's record; file is the name the file was given by.
 void ProtocolRecord(CsvRecord& r, std::string_view file, const Protocol& p);
 
-// Writes the record of every sound protocol in the file to out and reports
+// Writes the record of every sound protocol in the file to out, and to the
+// report if there is one, and reports
 // every damaged or foreign block on err as "program: file:line: ...".
 // Returns the number of blocks skipped, one more if the file could not be
 // read to its end. raw: formula-like text cells as they are (CsvRecord).
 int ExportFile(std::FILE* in, std::string_view file, std::FILE* out, std::FILE* err, const char* program,
-               bool raw);
+               bool raw, HtmlReport* report = nullptr);

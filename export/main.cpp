@@ -9,14 +9,20 @@
 
 #include "export/export.h"
 #include "export/options.h"
+#include "export/report.h"
 
 static const char kProgram[] = "aggression-inventory-export";
 
-// True when the output would land on one of the input files, which opening
-// it for writing would destroy.
-static bool OverwritesInput(const Options& o, std::string* file) {
+// The file an output names; "" is standard output.
+static bool StatOutput(const std::string& name, struct stat* st) {
+  return name.empty() ? fstat(1, st) == 0 : stat(name.c_str(), st) == 0;
+}
+
+// True when the output (CSV or report) would land on one of the input
+// files, which opening it for writing would destroy.
+static bool OverwritesInput(const Options& o, const std::string& output, std::string* file) {
   struct stat out;
-  if (o.output.empty() ? fstat(1, &out) != 0 : stat(o.output.c_str(), &out) != 0) return false;
+  if (!StatOutput(output, &out)) return false;
   if (!S_ISREG(out.st_mode)) return false;
   for (const std::string& f : o.files) {
     struct stat in;
@@ -27,6 +33,14 @@ static bool OverwritesInput(const Options& o, std::string* file) {
     }
   }
   return false;
+}
+
+// True when the report would be written into the CSV or the CSV into it.
+static bool ReportIsCsv(const Options& o) {
+  if (o.html == o.output) return true;
+  struct stat csv, html;
+  return StatOutput(o.output, &csv) && StatOutput(o.html, &html) && S_ISREG(csv.st_mode) &&
+         csv.st_dev == html.st_dev && csv.st_ino == html.st_ino;
 }
 
 int main(int argc, char** argv) {
@@ -45,9 +59,13 @@ int main(int argc, char** argv) {
     return 0;
   }
   std::string input;
-  if (OverwritesInput(o, &input)) {
+  if (OverwritesInput(o, o.output, &input) || (!o.html.empty() && OverwritesInput(o, o.html, &input))) {
     std::fprintf(stderr, "%s: the output is the protocol file %s; not writing over it\n", kProgram,
                  input.c_str());
+    return 2;
+  }
+  if (!o.html.empty() && ReportIsCsv(o)) {
+    std::fprintf(stderr, "%s: the report and the CSV would be the same file\n", kProgram);
     return 2;
   }
   std::string outName = o.output.empty() ? "standard output" : o.output;
@@ -59,6 +77,22 @@ int main(int argc, char** argv) {
   static char buffer[1 << 16];
   std::setvbuf(out, buffer, _IOFBF, sizeof buffer);
 
+  // The report's file is opened at once, so that a name it cannot take is
+  // told before any reading.
+  HtmlReport report;
+  std::FILE* html = nullptr;
+  if (!o.html.empty()) {
+    html = std::fopen(o.html.c_str(), "wb");
+    if (!html) {
+      std::fprintf(stderr, "%s: cannot write %s: %s\n", kProgram, o.html.c_str(), std::strerror(errno));
+      return 2;
+    }
+    if (!report.Open(&error)) {
+      std::fprintf(stderr, "%s: %s\n", kProgram, error.c_str());
+      return 2;
+    }
+  }
+
   if (o.bom) std::fputs("\xEF\xBB\xBF", out);
   CsvRecord header;
   HeaderRecord(header);
@@ -66,14 +100,27 @@ int main(int argc, char** argv) {
 
   int skipped = 0;
   for (const std::string& f : o.files) {
+    if (html) report.BeginFile(f);
     std::FILE* in = f == "-" ? stdin : std::fopen(f.c_str(), "rb");
     if (!in) {
       std::fprintf(stderr, "%s: %s: cannot open: %s\n", kProgram, f.c_str(), std::strerror(errno));
       skipped++;
       continue;
     }
-    skipped += ExportFile(in, f, out, stderr, kProgram, o.raw);
+    skipped += ExportFile(in, f, out, stderr, kProgram, o.raw, html ? &report : nullptr);
     if (in != stdin) std::fclose(in);
+  }
+
+  if (html) {
+    bool whole = report.Write(html, skipped);
+    errno = 0;
+    bool written = std::fflush(html) == 0 && !std::ferror(html);
+    written = std::fclose(html) == 0 && written;
+    if (!whole || !written) {
+      std::fprintf(stderr, "%s: cannot write %s: %s\n", kProgram, o.html.c_str(),
+                   !whole ? "the temporary file could not be read back" : errno ? std::strerror(errno) : "write error");
+      return 2;
+    }
   }
 
   errno = 0;

@@ -3,7 +3,8 @@
 #include <string_view>
 
 const char kUsage[] =
-    "Usage: aggression-inventory-export [--output FILE] [--bom] [--raw] FILE...\n"
+    "Usage: aggression-inventory-export [--output FILE] [--bom] [--raw]\n"
+    "                                   [--html REPORT] FILE...\n"
     "Writes the protocols of protocol files (protokol.txt) as CSV, UTF-8,\n"
     "one row per protocol. Damaged protocols and lines that belong to no\n"
     "protocol are reported on standard error and skipped. A FILE of - is\n"
@@ -13,6 +14,9 @@ const char kUsage[] =
     "      --bom          begin the CSV with a UTF-8 byte order mark\n"
     "      --raw          write cells that a spreadsheet would take for a\n"
     "                     formula as they are, without the leading '\n"
+    "      --html REPORT  also write a report to REPORT: an HTML page with each\n"
+    "                     protocol's profile and the group's statistics, to\n"
+    "                     open in a browser or print\n"
     "  -h, --help         show this help and exit\n"
     "  -V, --version      show the version and exit\n"
     "\n"
@@ -46,6 +50,19 @@ bool ParseOptions(int argc, char** argv, Options* o, std::string* error) {
       }
       if (o->output.empty()) {
         *error = "the output file name is empty";
+        return false;
+      }
+    } else if (a == "--html" || a.starts_with("--html=")) {
+      if (a.starts_with("--html=")) {
+        o->html = a.substr(7);
+      } else if (i + 1 < argc) {
+        o->html = argv[++i];
+      } else {
+        *error = "option '--html' needs a file name";
+        return false;
+      }
+      if (o->html.empty()) {
+        *error = "the report file name is empty";
         return false;
       }
     } else {

@@ -10,6 +10,7 @@ struct Options {
   bool bom = false;    // begin the CSV with a UTF-8 byte order mark
   bool raw = false;    // text cells as they are, formula-like ones too
   std::string output;  // empty: standard output
+  std::string html;    // the report's file; empty: no report
   std::vector<std::string> files;
 };
 

@@ -1,0 +1,14 @@
+// Text into HTML: everything a protocol or a file name brings is written
+// as text, never as markup.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// Appends UTF-8 text with &, <, >, " and ' written as character
+// references, so that it is safe between tags and in quoted attribute
+// values; control codes become U+FFFD.
+void AppendHtml(std::string& out, std::string_view utf8);
+
+// The same for CP866 text, as protocols hold it.
+void AppendHtmlCp866(std::string& out, std::string_view cp866);
