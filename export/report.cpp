@@ -218,8 +218,12 @@ void Field(std::string& o, const char* name, std::string_view cp866) {
   o += "</dd>";
 }
 
-void SubjectSection(std::string& o, std::string_view file, const Protocol& p) {
-  o += R"(<section class="subject" data-file=")";
+// id is the section's place among the subjects, from 1, for links to it
+// (report.html#s1 is the first subject).
+void SubjectSection(std::string& o, long id, std::string_view file, const Protocol& p) {
+  o += R"(<section class="subject" id="s)";
+  AddInt(o, id);
+  o += R"(" data-file=")";
   AppendHtml(o, file);
   o += R"(" data-protocol=")";
   AddInt(o, p.number);
@@ -416,7 +420,7 @@ void HtmlReport::Add(const Protocol& p) {
   Values(v, p);
   files_.back().stats.Add(v);
   buffer_.clear();
-  SubjectSection(buffer_, files_.back().name, p);
+  SubjectSection(buffer_, ++subjects_, files_.back().name, p);
   std::fwrite(buffer_.data(), 1, buffer_.size(), sections_);
 }
 

@@ -45,5 +45,6 @@ class HtmlReport {
 
   std::FILE* sections_ = nullptr;
   std::vector<Group> files_;
+  long subjects_ = 0;
   std::string buffer_;  // one section at a time
 };
