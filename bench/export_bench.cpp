@@ -4,10 +4,14 @@
 // resident memory. The two sizes show how the cost grows with the file.
 //
 //   export_bench [protocols, default 100000] [exporter]
+//
+// Then the same with the HTML report, for a tenth and a hundredth of the
+// protocols.
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -62,7 +66,8 @@ std::string SeedProtocols() {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-void Run(const std::string& exporter, const std::string& seeds, long protocols) {
+// With report, the exporter also writes the HTML report (--html).
+void Run(const std::string& exporter, const std::string& seeds, long protocols, bool report = false) {
   std::string input = "bench-" + std::to_string(protocols) + ".txt";
   {
     std::ofstream out(input, std::ios::binary);
@@ -73,8 +78,12 @@ void Run(const std::string& exporter, const std::string& seeds, long protocols) 
   auto start = std::chrono::steady_clock::now();
   pid_t pid = fork();
   if (pid == 0) {
-    execl(exporter.c_str(), exporter.c_str(), "--output", "bench.csv", input.c_str(),
-          static_cast<char*>(nullptr));
+    if (report)
+      execl(exporter.c_str(), exporter.c_str(), "--output", "bench.csv", "--html", "bench.html", input.c_str(),
+            static_cast<char*>(nullptr));
+    else
+      execl(exporter.c_str(), exporter.c_str(), "--output", "bench.csv", input.c_str(),
+            static_cast<char*>(nullptr));
     std::perror(exporter.c_str());
     _exit(127);
   }
@@ -86,9 +95,14 @@ void Run(const std::string& exporter, const std::string& seeds, long protocols) 
   long rows = -1;  // the header row is not counted
   std::ifstream csv("bench.csv", std::ios::binary);
   for (std::string line; std::getline(csv, line);) rows++;
-  std::printf("%8ld protocols  %7.1f MB  %6.2f s  %6.1f MB/s  peak RSS %ld KB  exit %d  rows %ld\n",
-              protocols, megabytes, seconds, megabytes / seconds, usage.ru_maxrss,
-              WIFEXITED(status) ? WEXITSTATUS(status) : -1, rows);
+  std::printf("%8ld protocols  %7.1f MB  %6.2f s  %6.1f MB/s  peak RSS %ld KB  exit %d  rows %ld", protocols,
+              megabytes, seconds, megabytes / seconds, usage.ru_maxrss, WIFEXITED(status) ? WEXITSTATUS(status) : -1,
+              rows);
+  if (report) {
+    std::printf("  report %.1f MB", std::filesystem::file_size("bench.html") / 1e6);
+    std::filesystem::remove("bench.html");
+  }
+  std::printf("\n");
   std::filesystem::remove(input);
   std::filesystem::remove("bench.csv");
 }
@@ -109,6 +123,11 @@ int main(int argc, char** argv) {
   std::string seeds = SeedProtocols();
   Run(exporter, seeds, protocols / 10);
   Run(exporter, seeds, protocols);
+  // The report is some 7 KB a protocol; a tenth of the sizes keeps it to
+  // tens of megabytes.
+  std::printf("with the HTML report:\n");
+  Run(exporter, seeds, std::max<long>(kSeeds, protocols / 100), true);
+  Run(exporter, seeds, protocols / 10, true);
   std::filesystem::remove_all(dir);
   return 0;
 }

@@ -28,6 +28,7 @@ const char* MeasureLabel(int m) { return m < kScaleCount ? ScaleLabels[m] : kInd
 const char* MeasureName(int m) { return m < kScaleCount ? kScaleNames[m] : kIndices[m - kScaleCount].name; }
 
 constexpr int kAxisTicks[] = {0, 25, 50, 75, 100};
+constexpr size_t kFlushSize = 1 << 16;
 
 // Screen: one column up to a comfortable line length; below 40rem the
 // chart rows put the name above the bar. Print: A4, a page per section,
@@ -60,8 +61,8 @@ dd{margin:0;overflow-wrap:anywhere}
 .i{fill:url(#stripes);stroke:#111}
 .w,.k,.t,.g,.i{vector-effect:non-scaling-stroke}
 .w{stroke:#111;stroke-width:1.5}
-.k{fill:none;stroke:#111;stroke-width:1.5}
-.p{stroke:#111;stroke-width:5;stroke-linecap:round;vector-effect:non-scaling-stroke}
+.k{fill:none;stroke:#000;stroke-width:2}
+.p{stroke:#777;stroke-width:4.5;stroke-linecap:round;vector-effect:non-scaling-stroke}
 table{border-collapse:collapse;font-variant-numeric:tabular-nums}
 th,td{border:1px solid #999;padding:.1rem .35rem}
 th{text-align:left;font-weight:normal}
@@ -280,11 +281,35 @@ void SubjectSection(std::string& o, long id, std::string_view file, const Protoc
   o += "</section>\n";
 }
 
-// A subject's point: a round dot, made by a zero-length line with round
+// The points beneath, the box over them. A subject's point: a round dot, made by a zero-length line with round
 // caps, so that it stays round however the strip is stretched.
-void DistributionSvg(std::string& o, const GroupStats& g, int m, const MeasureSummary& s) {
+// The points of a large group are written out as they come, so that the
+// text held stays small.
+void DistributionSvg(std::string& o, std::FILE* out, const GroupStats& g, int m, const MeasureSummary& s) {
   o += R"(<svg viewBox="0 0 100 20" preserveAspectRatio="none" aria-hidden="true">)"
        R"(<rect class="t" width="100" height="20"/><path class="g" d="M25 0V20M50 0V20M75 0V20"/>)";
+  // Equal values stack in up to kLevels rows about the middle, then
+  // draw over each other.
+  constexpr int kLevels = 7;
+  constexpr double kStep = 2.5;
+  o += R"(<path class="p" d=")";
+  for (int v = 0; v <= kMaxMeasure; v++) {
+    long c = g.CountAt(m, v);
+    for (long j = 0; j < c; j++) {
+      int level = static_cast<int>(j % kLevels);
+      double y = 10 + (level % 2 ? -1 : 1) * ((level + 1) / 2) * kStep;
+      o += 'M';
+      AddInt(o, v);
+      o += ' ';
+      AddX(o, y);
+      o += "h0";
+      if (o.size() >= kFlushSize) {
+        std::fwrite(o.data(), 1, o.size(), out);
+        o.clear();
+      }
+    }
+  }
+  o += "\"/>";
   // The box: quartiles and median; the whiskers reach the minimum and maximum.
   o += R"(<path class="k" d="M)";
   AddX(o, s.min);
@@ -303,27 +328,10 @@ void DistributionSvg(std::string& o, const GroupStats& g, int m, const MeasureSu
   o += "ZM";
   AddX(o, s.median);
   o += " 2V18\"/>";
-  // Equal values stack in up to kLevels rows about the middle, then
-  // draw over each other.
-  constexpr int kLevels = 7;
-  constexpr double kStep = 2.5;
-  o += R"(<path class="p" d=")";
-  for (int v = 0; v <= kMaxMeasure; v++) {
-    long c = g.CountAt(m, v);
-    for (long j = 0; j < c; j++) {
-      int level = static_cast<int>(j % kLevels);
-      double y = 10 + (level % 2 ? -1 : 1) * ((level + 1) / 2) * kStep;
-      o += 'M';
-      AddInt(o, v);
-      o += ' ';
-      AddX(o, y);
-      o += "h0";
-    }
-  }
-  o += "\"/></svg>";
+  o += "</svg>";
 }
 
-void GroupSection(std::string& o, const std::string& name, const GroupStats& g) {
+void GroupSection(std::string& o, std::FILE* out, const std::string& name, const GroupStats& g) {
   MeasureSummary s[kMeasures];
   for (int m = 0; m < kMeasures; m++) s[m] = g.Summary(m);
 
@@ -392,7 +400,7 @@ void GroupSection(std::string& o, const std::string& name, const GroupStats& g) 
     o += "<div class=\"r\">";
     NameCell(o, m);
     o += "<div class=\"d\">";
-    DistributionSvg(o, g, m, s[m]);
+    DistributionSvg(o, out, g, m, s[m]);
     o += "</div><div class=\"v\">медиана ";
     AddDecimal(o, s[m].median);
     o += "</div></div>\n";
@@ -459,12 +467,12 @@ bool HtmlReport::Write(std::FILE* out, int skipped) {
          "подробности — в сообщениях программы).</p>\n";
   }
   o += "<p class=\"note\">Баллы без норм и без толкования: проверенных норм у программы нет.</p>\n</header>\n";
-  if (all.size() > 1) GroupSection(o, "", all);
+  if (all.size() > 1) GroupSection(o, out, "", all);
   // Each file is a group of its own (usually a class or a study) when
   // several files brought protocols.
   if (contributing > 1)
     for (const Group& f : files_)
-      if (f.stats.size() > 1) GroupSection(o, f.name, f.stats);
+      if (f.stats.size() > 1) GroupSection(o, out, f.name, f.stats);
   std::fwrite(o.data(), 1, o.size(), out);
 
   std::rewind(sections_);
