@@ -79,8 +79,8 @@ void Run(const std::string& exporter, const std::string& seeds, long protocols, 
   pid_t pid = fork();
   if (pid == 0) {
     if (report)
-      execl(exporter.c_str(), exporter.c_str(), "--output", "bench.csv", "--html", "bench.html", input.c_str(),
-            static_cast<char*>(nullptr));
+      execl(exporter.c_str(), exporter.c_str(), "--output", "bench.csv", "--html", "bench.html",
+            input.c_str(), static_cast<char*>(nullptr));
     else
       execl(exporter.c_str(), exporter.c_str(), "--output", "bench.csv", input.c_str(),
             static_cast<char*>(nullptr));
@@ -96,8 +96,8 @@ void Run(const std::string& exporter, const std::string& seeds, long protocols, 
   std::ifstream csv("bench.csv", std::ios::binary);
   for (std::string line; std::getline(csv, line);) rows++;
   std::printf("%8ld protocols  %7.1f MB  %6.2f s  %6.1f MB/s  peak RSS %ld KB  exit %d  rows %ld", protocols,
-              megabytes, seconds, megabytes / seconds, usage.ru_maxrss, WIFEXITED(status) ? WEXITSTATUS(status) : -1,
-              rows);
+              megabytes, seconds, megabytes / seconds, usage.ru_maxrss,
+              WIFEXITED(status) ? WEXITSTATUS(status) : -1, rows);
   if (report) {
     std::printf("  report %.1f MB", std::filesystem::file_size("bench.html") / 1e6);
     std::filesystem::remove("bench.html");

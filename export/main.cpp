@@ -82,13 +82,13 @@ int main(int argc, char** argv) {
   HtmlReport report;
   std::FILE* html = nullptr;
   if (!o.html.empty()) {
+    if (!report.Open(&error)) {
+      std::fprintf(stderr, "%s: %s\n", kProgram, error.c_str());
+      return 2;
+    }
     html = std::fopen(o.html.c_str(), "wb");
     if (!html) {
       std::fprintf(stderr, "%s: cannot write %s: %s\n", kProgram, o.html.c_str(), std::strerror(errno));
-      return 2;
-    }
-    if (!report.Open(&error)) {
-      std::fprintf(stderr, "%s: %s\n", kProgram, error.c_str());
       return 2;
     }
   }
@@ -111,16 +111,20 @@ int main(int argc, char** argv) {
     if (in != stdin) std::fclose(in);
   }
 
+  // The report is finished and checked before the CSV, and a failure of
+  // either is told: one does not hide the other.
+  bool reportWritten = true;
   if (html) {
     bool whole = report.Write(html, skipped);
     errno = 0;
-    bool written = std::fflush(html) == 0 && !std::ferror(html);
-    written = std::fclose(html) == 0 && written;
-    if (!whole || !written) {
+    reportWritten = std::fflush(html) == 0 && !std::ferror(html);
+    reportWritten = std::fclose(html) == 0 && reportWritten;
+    if (!whole || !reportWritten)
       std::fprintf(stderr, "%s: cannot write %s: %s\n", kProgram, o.html.c_str(),
-                   !whole ? "the temporary file could not be read back" : errno ? std::strerror(errno) : "write error");
-      return 2;
-    }
+                   !whole  ? "the temporary file failed"
+                   : errno ? std::strerror(errno)
+                           : "write error");
+    reportWritten = whole && reportWritten;
   }
 
   errno = 0;
@@ -129,7 +133,7 @@ int main(int argc, char** argv) {
   if (!written) {
     std::fprintf(stderr, "%s: cannot write %s: %s\n", kProgram, outName.c_str(),
                  errno ? std::strerror(errno) : "write error");
-    return 2;
   }
+  if (!written || !reportWritten) return 2;
   return skipped > 0 ? 1 : 0;
 }

@@ -10,8 +10,8 @@ namespace {
 
 // The full names of the scales, in scale order, and of the indices.
 constexpr const char* kScaleNames[kScaleCount] = {
-    "физическая агрессия", "косвенная агрессия", "раздражение",     "негативизм",
-    "обида",               "подозрительность",   "вербальная агрессия", "чувство вины",
+    "физическая агрессия", "косвенная агрессия",  "раздражение",  "негативизм", "обида",
+    "подозрительность",    "вербальная агрессия", "чувство вины",
 };
 
 struct IndexInfo {
@@ -281,10 +281,10 @@ void SubjectSection(std::string& o, long id, std::string_view file, const Protoc
   o += "</section>\n";
 }
 
-// The points beneath, the box over them. A subject's point: a round dot, made by a zero-length line with round
-// caps, so that it stays round however the strip is stretched.
-// The points of a large group are written out as they come, so that the
-// text held stays small.
+// The points beneath, the box over them. A subject's point is a round dot:
+// a zero-length line with round caps, which stays round however the strip
+// is stretched. A large group's points are written out as they come, so
+// that the text held stays small.
 void DistributionSvg(std::string& o, std::FILE* out, const GroupStats& g, int m, const MeasureSummary& s) {
   o += R"(<svg viewBox="0 0 100 20" preserveAspectRatio="none" aria-hidden="true">)"
        R"(<rect class="t" width="100" height="20"/><path class="g" d="M25 0V20M50 0V20M75 0V20"/>)";
@@ -466,7 +466,8 @@ bool HtmlReport::Write(std::FILE* out, int skipped) {
     o += "</b> (повреждённые протоколы, строки вне протоколов или нечитаемые файлы; "
          "подробности — в сообщениях программы).</p>\n";
   }
-  o += "<p class=\"note\">Баллы без норм и без толкования: проверенных норм у программы нет.</p>\n</header>\n";
+  o +=
+      "<p class=\"note\">Баллы без норм и без толкования: проверенных норм у программы нет.</p>\n</header>\n";
   if (all.size() > 1) GroupSection(o, out, "", all);
   // Each file is a group of its own (usually a class or a study) when
   // several files brought protocols.

@@ -24,7 +24,8 @@ namespace {
 
 std::string ToCp866(const std::string& utf8) {
   std::string out;
-  for (std::size_t i = 0; i < utf8.size();) out += static_cast<char>(cp866::FromUnicode(cp866::DecodeUtf8(utf8.c_str(), i)));
+  for (std::size_t i = 0; i < utf8.size();)
+    out += static_cast<char>(cp866::FromUnicode(cp866::DecodeUtf8(utf8.c_str(), i)));
   return out;
 }
 
@@ -68,8 +69,8 @@ int Export(const std::string& args) {
 }
 
 std::string Unescape(std::string s) {
-  const std::pair<const char*, const char*> refs[] = {
-      {"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&#39;", "'"}, {"&nbsp;", "\u00A0"}, {"&amp;", "&"}};
+  const std::pair<const char*, const char*> refs[] = {{"&lt;", "<"},  {"&gt;", ">"},        {"&quot;", "\""},
+                                                      {"&#39;", "'"}, {"&nbsp;", "\u00A0"}, {"&amp;", "&"}};
   for (auto [from, to] : refs)
     for (size_t at; (at = s.find(from)) != std::string::npos;) s.replace(at, std::strlen(from), to);
   return s;
@@ -119,7 +120,8 @@ Sections Parse(const std::string& html) {
 }
 
 // CSV columns: 8 fields, 75 answers, 8 raw scores, 8 percentages, IA, IV.
-constexpr int kAnswer0 = 8, kRaw0 = kAnswer0 + kItemCount, kPct0 = kRaw0 + kScaleCount, kIA = kPct0 + kScaleCount;
+constexpr int kAnswer0 = 8, kRaw0 = kAnswer0 + kItemCount, kPct0 = kRaw0 + kScaleCount,
+              kIA = kPct0 + kScaleCount;
 
 std::vector<std::vector<std::string>> CsvRows(const std::string& csv) {
   std::vector<std::vector<std::string>> rows;
@@ -211,8 +213,8 @@ TEST(ReportCommand, NumbersMatchTheCsv) {
                   {"Орлова Вера", "учитель", 0.35},
                   {"Смирнов Олег", "инженер", 0.65}},
                  7);
-  WriteProtocols("b.txt", {{"Кузнецова Мария", "врач", 1}, {"Зайцев Пётр", "водитель", 0}, {"Ли Ян", "повар", 0.5}},
-                 11);
+  WriteProtocols(
+      "b.txt", {{"Кузнецова Мария", "врач", 1}, {"Зайцев Пётр", "водитель", 0}, {"Ли Ян", "повар", 0.5}}, 11);
   ASSERT_EQ(Export("--html report.html -o results.csv a.txt b.txt"), 0) << dir.Read("err.txt");
   EXPECT_EQ(dir.Read("err.txt"), "");
   std::vector<std::vector<std::string>> rows = CsvRows(dir.Read("results.csv"));
@@ -240,8 +242,8 @@ TEST(ReportCommand, NumbersMatchTheCsv) {
       got.push_back(Attr(bar, "data-m") + " " + Attr(bar, "data-raw") + " " + Attr(bar, "data-items") + " " +
                     Attr(bar, "data-pct"));
     for (int k = 0; k < kScaleCount; k++)
-      want.push_back(std::string(ScaleLabels[k]) + " " + row[kRaw0 + k] + " " + std::to_string(ScaleSizes[k]) +
-                     " " + row[kPct0 + k]);
+      want.push_back(std::string(ScaleLabels[k]) + " " + row[kRaw0 + k] + " " +
+                     std::to_string(ScaleSizes[k]) + " " + row[kPct0 + k]);
     want.push_back("IA   " + row[kIA]);
     want.push_back("IV   " + row[kIA + 1]);
     EXPECT_EQ(got, want);
@@ -297,7 +299,8 @@ TEST(ReportCommand, NumbersMatchTheCsv) {
       std::string tr = First(page, "<tr data-m=\"" + label + "\">", "</tr>");
       std::vector<std::string> got = Between(tr, " data-v=\"", "\"");
       ASSERT_EQ(got.size(), want.size()) << label;
-      for (size_t i = 0; i < want.size(); i++) EXPECT_NEAR(std::stod(got[i]), want[i], 1e-3) << label << " " << i;
+      for (size_t i = 0; i < want.size(); i++)
+        EXPECT_NEAR(std::stod(got[i]), want[i], 1e-3) << label << " " << i;
     }
   }
 }
@@ -432,7 +435,9 @@ TEST(ReportBrowser, PrintsAPagePerGroupAndSubject) {
     ADD_FAILURE() << "no tidy";
   }
 
-  ASSERT_EQ(Chromium(browser, "--no-pdf-header-footer --print-to-pdf=report.pdf", "file://" + dir.path + "/report.html"), 0)
+  ASSERT_EQ(Chromium(browser, "--no-pdf-header-footer --print-to-pdf=report.pdf",
+                     "file://" + dir.path + "/report.html"),
+            0)
       << dir.Read("chromium.txt");
   std::string info = Output("pdfinfo report.pdf");
   EXPECT_NE(info.find("Pages:           8\n"), std::string::npos) << info;  // 3 groups, 5 subjects
@@ -446,7 +451,8 @@ TEST(ReportBrowser, PrintsAPagePerGroupAndSubject) {
         << "page " << page;
   for (size_t n = 0; n < rows.size(); n++) {
     int page = 4 + static_cast<int>(n);
-    std::string text = Output("pdftotext -f " + std::to_string(page) + " -l " + std::to_string(page) + " report.pdf -");
+    std::string text =
+        Output("pdftotext -f " + std::to_string(page) + " -l " + std::to_string(page) + " report.pdf -");
     std::string flat = NoSpace(text);
     SCOPED_TRACE("page " + std::to_string(page));
     EXPECT_NE(flat.find(NoSpace(rows[n][3])), std::string::npos) << text;
@@ -465,9 +471,10 @@ TEST(ReportBrowser, PrintsAPagePerGroupAndSubject) {
   // same subject on screen.
   std::string keep = std::string(AI_BUILD_DIR) + "/report-artefacts";
   std::filesystem::create_directories(keep);
-  ASSERT_EQ(std::system(("pdftoppm -f 4 -l 4 -r 80 -png -singlefile report.pdf " + keep + "/first-subject-print")
-                            .c_str()),
-            0);
+  ASSERT_EQ(
+      std::system(
+          ("pdftoppm -f 4 -l 4 -r 80 -png -singlefile report.pdf " + keep + "/first-subject-print").c_str()),
+      0);
   WriteProtocols("first.txt", {a[0]}, 3);
   ASSERT_EQ(Export("--html first.html -o first.csv first.txt"), 0);
   for (auto [width, height] : {std::pair{1280, 1100}, std::pair{390, 1900}}) {
