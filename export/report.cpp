@@ -81,6 +81,9 @@ body{padding:.5rem}
 .ax{grid-column:1}
 .a{font-size:.72rem}
 .a td{min-width:0;padding:.05rem .15rem}
+.s{font-size:.8rem}
+.s td,.s th{padding:.1rem .3rem}
+.s .f{display:none}
 }
 @page{size:A4;margin:12mm}
 @media print{
@@ -355,9 +358,9 @@ void GroupSection(std::string& o, std::FILE* out, const std::string& name, const
     o += MeasureLabel(m);
     o += "\"><th><b>";
     o += MeasureLabel(m);
-    o += "</b> ";
+    o += "</b><span class=\"f\"> ";  // left out on a phone, where the charts below name them
     o += MeasureName(m);
-    o += "</th>";
+    o += "</span></th>";
     for (double v : {s[m].mean, s[m].sd, s[m].median}) {
       o += R"(<td data-v=")";
       AddData(o, v);
