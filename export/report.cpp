@@ -214,12 +214,25 @@ void Values(int16_t (&v)[kMeasures], const Protocol& p) {
   v[kMeasureIV] = p.iv;
 }
 
-void Field(std::string& o, const char* name, std::string_view cp866) {
-  o += "<dt>";
-  o += name;
-  o += "</dt><dd>";
-  AppendHtmlCp866(o, cp866);
-  o += "</dd>";
+// The registration fields under the labels the protocol gives them, without
+// its ": ".
+void Fields(std::string& o, const Protocol& p) {
+  const std::string* values[kSubjectFieldCount] = {};
+  values[kFieldName] = &p.subjectName;
+  values[kFieldProfession] = &p.profession;
+  values[kFieldBirthYear] = &p.birthYear;
+  values[kFieldSex] = &p.sexWord;
+  values[kFieldTestDate] = &p.testDate;
+  o += "<dl>";
+  for (int f = 0; f < kSubjectFieldCount; f++) {
+    std::string_view label = kSubjectFields[f].label;
+    o += "<dt>";
+    AppendHtmlCp866(o, label.substr(0, label.find_last_not_of(": ") + 1));
+    o += "</dt><dd>";
+    AppendHtmlCp866(o, *values[f]);
+    o += "</dd>";
+  }
+  o += "</dl>\n";
 }
 
 // id is the section's place among the subjects, from 1, for links to it
@@ -241,13 +254,9 @@ void SubjectSection(std::string& o, long id, std::string_view file, const Protoc
   AddInt(o, p.number);
   o += ", строка ";
   AddInt(o, p.line);
-  o += "</p>\n<dl>";
-  Field(o, "Испытуемый", p.subjectName);
-  Field(o, "Профессия (род занятий)", p.profession);
-  Field(o, "Год рождения", p.birthYear);
-  Field(o, "Пол", p.sexWord);
-  Field(o, "Дата тестирования", p.testDate);
-  o += "</dl>\n<h3>Профиль: доля баллов от числа вопросов шкалы, %</h3>\n<div class=\"ch\">\n";
+  o += "</p>\n";
+  Fields(o, p);
+  o += "<h3>Профиль: доля баллов от числа вопросов шкалы, %</h3>\n<div class=\"ch\">\n";
   ChartAxis(o);
   int16_t v[kMeasures];
   Values(v, p);
