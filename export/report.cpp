@@ -323,23 +323,11 @@ void DistributionSvg(std::string& o, std::FILE* out, const GroupStats& g, int m,
   }
   o += "\"/>";
   // The box: quartiles and median; the whiskers reach the minimum and maximum.
-  o += R"(<path class="k" d="M)";
-  AddX(o, s.min);
-  o += " 10H";
-  AddX(o, s.q1);
-  o += "M";
-  AddX(o, s.q3);
-  o += " 10H";
-  AddX(o, s.max);
-  o += "M";
-  AddX(o, s.q1);
-  o += " 4H";
-  AddX(o, s.q3);
-  o += "V16H";
-  AddX(o, s.q1);
-  o += "ZM";
-  AddX(o, s.median);
-  o += " 2V18\"/>";
+  char box[192];
+  std::snprintf(box, sizeof box, R"(<path class="k" d="M%g 10H%gM%g 10H%gM%g 4H%gV16H%gZM%g 2V18"/>)",
+                static_cast<double>(s.min), s.q1, s.q3, static_cast<double>(s.max), s.q1, s.q3, s.q1,
+                s.median);
+  o += box;
   o += "</svg>";
 }
 
