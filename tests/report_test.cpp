@@ -139,14 +139,16 @@ std::string ChromiumBinary() {
 }
 
 // Headless, with a profile of its own, offline, bounded in time. The
-// sandbox is off because it cannot start as root, and the page is our own.
+// sandbox is off because it cannot start as root, and the page is our own;
+// /dev/shm is left alone, being small in containers.
 int Chromium(const std::string& browser, const std::string& what, const std::string& url) {
   std::filesystem::remove_all("profile");
-  std::string cmd = "timeout 90 " + browser +
-                    " --headless --no-sandbox --user-data-dir=profile --no-first-run"
-                    " --disable-background-networking --disable-component-update"
-                    " --host-resolver-rules='MAP * ~NOTFOUND' --hide-scrollbars " +
-                    what + " '" + url + "' >chromium.txt 2>&1";
+  std::string cmd =
+      "timeout 90 " + browser +
+      " --headless --no-sandbox --disable-dev-shm-usage --disable-gpu --user-data-dir=profile --no-first-run"
+      " --disable-background-networking --disable-component-update"
+      " --host-resolver-rules='MAP * ~NOTFOUND' --hide-scrollbars " +
+      what + " '" + url + "' >chromium.txt 2>&1";
   int status = std::system(cmd.c_str());
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
