@@ -24,7 +24,7 @@ void ProtocolRecord(CsvRecord& r, std::string_view file, const Protocol& p) {
   r.Add(p.number);
   r.Add(p.line);
   // In the subject fields' order, as the header names them.
-  for (const std::string* field : {&p.subjectName, &p.profession, &p.birthYear, &p.sexWord, &p.testDate}) {
+  for (const std::string* field : SubjectFieldValues(p)) {
     text.clear();
     AppendUtf8(text, *field);
     r.Add(text);

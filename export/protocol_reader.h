@@ -2,6 +2,7 @@
 // appends, checked line by line and rescored from their answer tables.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 
@@ -19,6 +20,11 @@ struct Protocol {
   int16_t percent[kScaleCount];
   int16_t ia, iv;
 };
+
+// The protocol's subject fields, in the order of kSubjectFields.
+inline std::array<const std::string*, kSubjectFieldCount> SubjectFieldValues(const Protocol& p) {
+  return {&p.subjectName, &p.profession, &p.birthYear, &p.sexWord, &p.testDate};
+}
 
 // A block that is not a whole, consistent protocol. Lines first..last of
 // the file were skipped because of it.

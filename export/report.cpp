@@ -217,12 +217,7 @@ void Values(int16_t (&v)[kMeasures], const Protocol& p) {
 // The registration fields under the labels the protocol gives them, without
 // its ": ".
 void Fields(std::string& o, const Protocol& p) {
-  const std::string* values[kSubjectFieldCount] = {};
-  values[kFieldName] = &p.subjectName;
-  values[kFieldProfession] = &p.profession;
-  values[kFieldBirthYear] = &p.birthYear;
-  values[kFieldSex] = &p.sexWord;
-  values[kFieldTestDate] = &p.testDate;
+  auto values = SubjectFieldValues(p);
   o += "<dl>";
   for (int f = 0; f < kSubjectFieldCount; f++) {
     std::string_view label = kSubjectFields[f].label;
