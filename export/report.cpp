@@ -59,8 +59,9 @@ dd{margin:0;overflow-wrap:anywhere}
 .g{stroke:#bbb}
 .b{fill:#555}
 .i{fill:url(#stripes);stroke:#111}
-.w,.k,.t,.g,.i{vector-effect:non-scaling-stroke}
-.w{stroke:#111;stroke-width:1.5}
+.w,.h,.k,.t,.g,.i{vector-effect:non-scaling-stroke}
+.w{stroke:#000;stroke-width:1.5}
+.h{stroke:#fff;stroke-width:4.5}
 .k{fill:none;stroke:#000;stroke-width:2}
 .p{stroke:#777;stroke-width:4.5;stroke-linecap:round;vector-effect:non-scaling-stroke}
 table{border-collapse:collapse;font-variant-numeric:tabular-nums}
@@ -378,11 +379,18 @@ void GroupSection(std::string& o, std::FILE* out, const std::string& name, const
     NameCell(o, m);
     o += "<div>";
     BarSvg(o, m, s[m].mean);
-    o += R"(<path class="w" d="M)";
-    AddX(o, std::max(0.0, s[m].mean - s[m].sd));
-    o += " 5H";
-    AddX(o, std::min(100.0, s[m].mean + s[m].sd));
-    o += "\"/></svg></div><div class=\"v\"><b>";
+    // The whisker in black on a white halo, to stand out on the bar too.
+    char whisker[64];
+    std::snprintf(whisker, sizeof whisker, "M%g 5H%g", std::max(0.0, s[m].mean - s[m].sd),
+                  std::min(100.0, s[m].mean + s[m].sd));
+    for (const char* cls : {"h", "w"}) {
+      o += "<path class=\"";
+      o += cls;
+      o += "\" d=\"";
+      o += whisker;
+      o += "\"/>";
+    }
+    o += "</svg></div><div class=\"v\"><b>";
     AddDecimal(o, s[m].mean);
     o += "</b> ± ";
     AddDecimal(o, s[m].sd);
