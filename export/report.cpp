@@ -30,6 +30,14 @@ const char* MeasureName(int m) { return m < kScaleCount ? kScaleNames[m] : kIndi
 constexpr int kAxisTicks[] = {0, 25, 50, 75, 100};
 constexpr size_t kFlushSize = 1 << 16;
 
+// A file as the text names it: standard input, given as -, in words.
+void FileName(std::string& o, std::string_view file) {
+  if (file == "-")
+    o += "стандартный ввод";
+  else
+    AppendHtml(o, file);
+}
+
 // Screen: one column up to a comfortable line length; below 40rem the
 // chart rows put the name above the bar. Print: A4, a page per section,
 // black and white: the bars are told apart by fill pattern and label.
@@ -245,7 +253,7 @@ void SubjectSection(std::string& o, long id, std::string_view file, const Protoc
   o += "\">\n<h2>";
   AppendHtmlCp866(o, p.subjectName);
   o += "</h2>\n<p class=\"src\">Файл ";
-  AppendHtml(o, file);
+  FileName(o, file);
   o += ", протокол ";
   AddInt(o, p.number);
   o += ", строка ";
@@ -340,7 +348,7 @@ void GroupSection(std::string& o, std::FILE* out, const std::string& name, const
     o += "Группа: все протоколы";
   } else {
     o += "Группа: файл ";
-    AppendHtml(o, name);
+    FileName(o, name);
   }
   o += "</h2>\n<p>Испытуемых (N): <b>";
   AddInt(o, g.size());
@@ -457,7 +465,7 @@ bool HtmlReport::Write(std::FILE* out, int skipped) {
   o += "</b>. Файлы: ";
   for (size_t i = 0; i < files_.size(); i++) {
     if (i > 0) o += ", ";
-    AppendHtml(o, files_[i].name);
+    FileName(o, files_[i].name);
     o += " (";
     AddInt(o, files_[i].stats.size());
     o += ")";
