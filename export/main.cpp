@@ -13,16 +13,11 @@
 
 static const char kProgram[] = "aggression-inventory-export";
 
-// The file an output names; "" is standard output.
-static bool StatOutput(const std::string& name, struct stat* st) {
-  return name.empty() ? fstat(1, st) == 0 : stat(name.c_str(), st) == 0;
-}
-
-// True when the output (CSV or report) would land on one of the input
-// files, which opening it for writing would destroy.
-static bool OverwritesInput(const Options& o, const std::string& output, std::string* file) {
+// True when the output would land on one of the input files, which opening
+// it for writing would destroy.
+static bool OverwritesInput(const Options& o, std::string* file) {
   struct stat out;
-  if (!StatOutput(output, &out)) return false;
+  if (o.output.empty() ? fstat(1, &out) != 0 : stat(o.output.c_str(), &out) != 0) return false;
   if (!S_ISREG(out.st_mode)) return false;
   for (const std::string& f : o.files) {
     struct stat in;
@@ -33,14 +28,6 @@ static bool OverwritesInput(const Options& o, const std::string& output, std::st
     }
   }
   return false;
-}
-
-// True when the report would be written into the CSV or the CSV into it.
-static bool ReportIsCsv(const Options& o) {
-  if (o.html == o.output) return true;
-  struct stat csv, html;
-  return StatOutput(o.output, &csv) && StatOutput(o.html, &html) && S_ISREG(csv.st_mode) &&
-         csv.st_dev == html.st_dev && csv.st_ino == html.st_ino;
 }
 
 int main(int argc, char** argv) {
@@ -59,12 +46,14 @@ int main(int argc, char** argv) {
     return 0;
   }
   std::string input;
-  if (OverwritesInput(o, o.output, &input) || (!o.html.empty() && OverwritesInput(o, o.html, &input))) {
+  Options asReport = o;  // the report's file in the output's place, for the same check
+  asReport.output = o.html;
+  if (OverwritesInput(o, &input) || (!o.html.empty() && OverwritesInput(asReport, &input))) {
     std::fprintf(stderr, "%s: the output is the protocol file %s; not writing over it\n", kProgram,
                  input.c_str());
     return 2;
   }
-  if (!o.html.empty() && ReportIsCsv(o)) {
+  if (!o.html.empty() && o.html == o.output) {
     std::fprintf(stderr, "%s: the report and the CSV would be the same file\n", kProgram);
     return 2;
   }
