@@ -2,7 +2,12 @@
 # only headers of its own folder and of the folders its targets link, and
 # the folders form no cycle. The links are the one statement of the graph;
 # the test layers.includes holds the sources to it.
-set(AI_LAYER_FOLDERS console data scoring admin terminal export)
+# Each platform's build checks its own presenter's folder.
+if(WIN32)
+  set(AI_LAYER_FOLDERS console data scoring admin windows export)
+else()
+  set(AI_LAYER_FOLDERS console data scoring admin terminal export)
+endif()
 
 set(AI_LAYER_ARGS)
 foreach(folder ${AI_LAYER_FOLDERS})

@@ -1,7 +1,5 @@
 // aggression-inventory-export: protocol files to CSV for spreadsheets and
 // statistics packages. Opens the protocol files for reading only.
-#include <sys/stat.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -9,6 +7,7 @@
 
 #include "export/export.h"
 #include "export/options.h"
+#include "export/platform.h"
 #include "export/report.h"
 
 static const char kProgram[] = "aggression-inventory-export";
@@ -16,13 +15,12 @@ static const char kProgram[] = "aggression-inventory-export";
 // True when the output would land on one of the input files, which opening
 // it for writing would destroy.
 static bool OverwritesInput(const Options& o, std::string* file) {
-  struct stat out;
-  if (o.output.empty() ? fstat(1, &out) != 0 : stat(o.output.c_str(), &out) != 0) return false;
-  if (!S_ISREG(out.st_mode)) return false;
+  FileId out;
+  if (!(o.output.empty() ? IdOfStream(1, &out) : IdOfName(o.output.c_str(), &out)) || !out.regular) return false;
   for (const std::string& f : o.files) {
-    struct stat in;
-    bool known = f == "-" ? fstat(0, &in) == 0 : stat(f.c_str(), &in) == 0;
-    if (known && in.st_dev == out.st_dev && in.st_ino == out.st_ino) {
+    FileId in;
+    bool known = f == "-" ? IdOfStream(0, &in) : IdOfName(f.c_str(), &in);
+    if (known && SameFile(in, out)) {
       *file = f;
       return true;
     }
@@ -31,6 +29,7 @@ static bool OverwritesInput(const Options& o, std::string* file) {
 }
 
 int main(int argc, char** argv) {
+  BinaryStandardStreams();
   Options o;
   std::string error;
   if (!ParseOptions(argc, argv, &o, &error)) {

@@ -1,13 +1,11 @@
 #include "tests/harness.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 
 #include "console/cp866.h"
@@ -60,9 +58,19 @@ std::string Utf8(const std::string& bytes) {
 std::string RowUtf8(const Screen& s, int row) { return Utf8(Text(s, row, 1, kScreenCols)); }
 
 TempDir::TempDir() {
-  previous = std::filesystem::current_path();
-  char tmpl[] = "/tmp/aggression-test-XXXXXX";
-  path = mkdtemp(tmpl);
+  previous = std::filesystem::current_path().string();
+  // A new name until one is free: no mkdtemp on every platform.
+  std::filesystem::path base = std::filesystem::temp_directory_path();
+  std::random_device random;
+  std::error_code ec;
+  for (;;) {
+    std::filesystem::path p = base / ("aggression-test-" + std::to_string(random()));
+    if (std::filesystem::create_directory(p, ec)) {
+      path = p.string();
+      break;
+    }
+    if (ec) std::abort();  // no temporary folder to be had
+  }
   std::filesystem::current_path(path);
 }
 
@@ -83,30 +91,6 @@ std::string TempDir::Read(const std::string& name) const {
 
 bool TempDir::Exists(const std::string& name) const {
   return std::filesystem::exists(path + "/" + name);
-}
-
-int HoldWriteLock(const std::string& path, int ms) {
-  int ready[2];
-  if (pipe(ready) != 0) return -1;
-  pid_t pid = fork();
-  if (pid == 0) {
-    int fd = open(path.c_str(), O_RDWR | O_CREAT, 0644);
-    struct flock lock {};
-    lock.l_type = F_WRLCK;
-    lock.l_whence = SEEK_SET;
-    char locked = fd >= 0 && fcntl(fd, F_SETLK, &lock) == 0;
-    (void)!write(ready[1], &locked, 1);
-    usleep(static_cast<useconds_t>(ms) * 1000);
-    _exit(0);
-  }
-  close(ready[1]);
-  char locked = 0;
-  bool held = pid > 0 && read(ready[0], &locked, 1) == 1 && locked;
-  close(ready[0]);
-  if (held || pid <= 0) return held ? pid : -1;
-  kill(pid, SIGKILL);
-  waitpid(pid, nullptr, 0);
-  return -1;
 }
 
 long long BytesRead() {

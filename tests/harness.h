@@ -86,7 +86,7 @@ long long BytesRead();
 // Another program holding the whole-file write lock on path (made if
 // missing) for ms milliseconds; returns its pid once it holds the lock,
 // or -1. The caller kills and reaps it.
-int HoldWriteLock(const std::string& path, int ms);
+int HoldWriteLock(const std::string& path, int ms);  // POSIX: harness_posix.cpp
 
 // Makes a fresh temporary directory the current one for the test's life,
 // so that protokol.txt lands there.

@@ -1,0 +1,22 @@
+// What the exporter asks of the system that differs between platforms:
+// the platform's export/platform_*.cpp answers.
+#pragma once
+
+#include <cstdint>
+
+// Which file an open stream or a name stands for. Two ids are equal when
+// they are the same file, whatever names lead to it.
+struct FileId {
+  uint64_t device;  // the device, or the volume's serial number
+  uint64_t file;    // the inode, or the file index on the volume
+  bool regular;     // a regular file (not a terminal, pipe, device or folder)
+};
+
+bool IdOfStream(int fd, FileId* id);
+bool IdOfName(const char* name, FileId* id);
+
+inline bool SameFile(const FileId& a, const FileId& b) { return a.device == b.device && a.file == b.file; }
+
+// Standard input and output carry bytes as they are: no CR added before an
+// LF of the CSV, none taken from a protocol read from standard input.
+void BinaryStandardStreams();

@@ -1,0 +1,27 @@
+#include <sys/stat.h>
+
+#include "export/platform.h"
+
+namespace {
+
+FileId Id(const struct stat& st) {
+  return FileId{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino), S_ISREG(st.st_mode)};
+}
+
+}  // namespace
+
+bool IdOfStream(int fd, FileId* id) {
+  struct stat st;
+  if (fstat(fd, &st) != 0) return false;
+  *id = Id(st);
+  return true;
+}
+
+bool IdOfName(const char* name, FileId* id) {
+  struct stat st;
+  if (stat(name, &st) != 0) return false;
+  *id = Id(st);
+  return true;
+}
+
+void BinaryStandardStreams() {}

@@ -1,0 +1,41 @@
+// Windows has no inode (st_ino is always 0 there): a file is its volume's
+// serial number and its index on that volume. Names go through the ANSI
+// calls, as fopen's do, so that both read a name alike (UTF-8 under the
+// exporter's manifest).
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+
+#include <cstdio>
+
+#include "export/platform.h"
+
+namespace {
+
+bool IdOfHandle(HANDLE h, FileId* id) {
+  BY_HANDLE_FILE_INFORMATION info;
+  // A console, a pipe or a device is no file the output could destroy.
+  if (h == INVALID_HANDLE_VALUE || GetFileType(h) != FILE_TYPE_DISK || !GetFileInformationByHandle(h, &info))
+    return false;
+  *id = FileId{info.dwVolumeSerialNumber, (static_cast<uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow,
+               (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0};
+  return true;
+}
+
+}  // namespace
+
+bool IdOfStream(int fd, FileId* id) { return IdOfHandle(reinterpret_cast<HANDLE>(_get_osfhandle(fd)), id); }
+
+bool IdOfName(const char* name, FileId* id) {
+  // No access asked, only the file's identity; a folder needs the flag.
+  HANDLE h = CreateFileA(name, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                         FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  bool known = IdOfHandle(h, id);
+  if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
+  return known;
+}
+
+void BinaryStandardStreams() {
+  _setmode(_fileno(stdin), _O_BINARY);
+  _setmode(_fileno(stdout), _O_BINARY);
+}

@@ -1,0 +1,33 @@
+// The harness's pieces that need POSIX calls; tests/harness.cpp is the
+// part every platform builds.
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+
+#include "tests/harness.h"
+
+int HoldWriteLock(const std::string& path, int ms) {
+  int ready[2];
+  if (pipe(ready) != 0) return -1;
+  pid_t pid = fork();
+  if (pid == 0) {
+    int fd = open(path.c_str(), O_RDWR | O_CREAT, 0644);
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    char locked = fd >= 0 && fcntl(fd, F_SETLK, &lock) == 0;
+    (void)!write(ready[1], &locked, 1);
+    usleep(static_cast<useconds_t>(ms) * 1000);
+    _exit(0);
+  }
+  close(ready[1]);
+  char locked = 0;
+  bool held = pid > 0 && read(ready[0], &locked, 1) == 1 && locked;
+  close(ready[0]);
+  if (held || pid <= 0) return held ? pid : -1;
+  kill(pid, SIGKILL);
+  waitpid(pid, nullptr, 0);
+  return -1;
+}

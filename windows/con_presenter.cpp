@@ -1,0 +1,199 @@
+// Putting the screen model into the console's screen buffer, and reading
+// keys from its input events. Only the cells that differ from what was
+// shown last are written, in one call per update.
+#include "windows/con_presenter.h"
+
+#include <cstdio>
+#include <cstring>
+#include <cwchar>
+
+#include "console/cp866.h"
+#include "windows/con_state.h"
+#include "windows/con_keyevent.h"
+
+static_assert(keystate::kRightAlt == RIGHT_ALT_PRESSED && keystate::kLeftAlt == LEFT_ALT_PRESSED &&
+              keystate::kRightCtrl == RIGHT_CTRL_PRESSED && keystate::kLeftCtrl == LEFT_CTRL_PRESSED &&
+              keystate::kShift == SHIFT_PRESSED && keystate::kEnhanced == ENHANCED_KEY);
+static_assert(vk::kEscape == VK_ESCAPE && vk::kPrior == VK_PRIOR && vk::kF12 == VK_F12 &&
+              vk::kOemMinus == VK_OEM_MINUS && vk::kOemPlus == VK_OEM_PLUS && vk::kMenu == VK_MENU);
+
+namespace {
+
+// A resize that the console reports by no event (conhost with a buffer
+// larger than its window) is seen by looking this often while waiting.
+constexpr DWORD kSizeLookMs = 500;
+
+// A console attribute is the PC colour byte: background in the high four
+// bits, foreground in the low four, both in the PC's bit order.
+WORD Attribute(const Cell& c) { return static_cast<WORD>((c.fg & 15) | (c.bg & 7) << 4); }
+
+// The cursor's size in percent of the cell, from its scan lines (of 8).
+DWORD CursorPercent(int16_t shape) {
+  int start = (shape >> 8) & 31, end = shape & 31;
+  int lines = end >= start ? end - start + 1 : 8;
+  return static_cast<DWORD>(lines >= 8 ? 100 : lines * 100 / 8);
+}
+
+}  // namespace
+
+ConsolePresenter::ConsolePresenter(HANDLE input, HANDLE buffer) : in(input), out(buffer) { Measure(); }
+
+bool ConsolePresenter::Measure() {
+  CONSOLE_SCREEN_BUFFER_INFO info;
+  if (!GetConsoleScreenBufferInfo(out, &info)) return false;
+  int c = info.srWindow.Right - info.srWindow.Left + 1, r = info.srWindow.Bottom - info.srWindow.Top + 1;
+  // The buffer as large as the window and the window at its origin: the
+  // model's top-left corner is then the window's, and there is no
+  // scroll-back to wander into.
+  if (info.dwSize.X != c || info.dwSize.Y != r || info.srWindow.Left != 0 || info.srWindow.Top != 0) {
+    SMALL_RECT window{0, 0, static_cast<SHORT>(c - 1), static_cast<SHORT>(r - 1)};
+    SetConsoleWindowInfo(out, TRUE, &window);
+    SetConsoleScreenBufferSize(out, COORD{static_cast<SHORT>(c), static_cast<SHORT>(r)});
+  }
+  bool changed = c != cols || r != rows;
+  cols = c, rows = r;
+  return changed;
+}
+
+void ConsolePresenter::Blank() {
+  DWORD n = 0;
+  DWORD cells = static_cast<DWORD>(rows) * static_cast<DWORD>(cols);
+  FillConsoleOutputCharacterW(out, L' ', cells, COORD{0, 0}, &n);
+  FillConsoleOutputAttribute(out, 7, cells, COORD{0, 0}, &n);
+}
+
+// In place of a screen that would not fit: the size needed, on one line
+// if it fits, else broken after the comma and between words.
+void ConsolePresenter::ShowTooSmall() {
+  wchar_t text[96];
+  swprintf(text, 96, L"Нужен терминал не меньше 80×25, сейчас %d×%d", cols, rows);
+  Blank();
+  CONSOLE_CURSOR_INFO hidden{1, FALSE};
+  SetConsoleCursorInfo(out, &hidden);
+  shownCursor = -1;
+  int y = 0, x = 0;
+  bool oneLine = static_cast<int>(wcslen(text)) <= cols;
+  for (const wchar_t* w = text; *w && y < rows;) {
+    const wchar_t* end = wcschr(w, L' ');
+    if (!end) end = w + wcslen(w);
+    int n = static_cast<int>(end - w);
+    if (x > 0 && x + 1 + n > cols) y++, x = 0;
+    else if (x > 0) x++;
+    for (int i = 0; i < n && y < rows; i++) {
+      if (x == cols) y++, x = 0;
+      DWORD done;
+      WriteConsoleOutputCharacterW(out, w + i, 1, COORD{static_cast<SHORT>(x), static_cast<SHORT>(y)}, &done);
+      x++;
+    }
+    if (!oneLine && end > w && end[-1] == L',') y++, x = 0;
+    w = *end ? end + 1 : end;
+  }
+}
+
+void ConsolePresenter::Show(const Screen& s) {
+  model = &s;
+  if (rows < kScreenRows || cols < kScreenCols) {
+    if (!small) ShowTooSmall();
+    small = true;
+    return;
+  }
+  if (small) small = false, shownValid = false;
+  if (!shownValid) Blank();
+
+  int top = kScreenRows, bottom = -1, left = kScreenCols, right = -1;
+  for (int r = 0; r < kScreenRows; r++)
+    for (int c = 0; c < kScreenCols; c++) {
+      const Cell& a = s.cells[r][c];
+      const Cell& b = shown.cells[r][c];
+      if (shownValid && a.code == b.code && a.fg == b.fg && a.bg == b.bg) continue;
+      if (r < top) top = r;
+      if (r > bottom) bottom = r;
+      if (c < left) left = c;
+      if (c > right) right = c;
+    }
+  if (bottom >= 0) {
+    static CHAR_INFO cells[kScreenRows * kScreenCols];
+    int w = right - left + 1, h = bottom - top + 1;
+    for (int r = 0; r < h; r++)
+      for (int c = 0; c < w; c++) {
+        const Cell& a = s.cells[top + r][left + c];
+        CHAR_INFO& ci = cells[r * w + c];
+        ci.Char.UnicodeChar = static_cast<WCHAR>(cp866::kGlyphs[a.code]);
+        ci.Attributes = Attribute(a);
+      }
+    SMALL_RECT area{static_cast<SHORT>(left), static_cast<SHORT>(top), static_cast<SHORT>(right),
+                    static_cast<SHORT>(bottom)};
+    WriteConsoleOutputW(out, cells, COORD{static_cast<SHORT>(w), static_cast<SHORT>(h)}, COORD{0, 0}, &area);
+  }
+
+  bool visible = CursorVisible(s.cursor);
+  if (s.cursor != shownCursor) {
+    CONSOLE_CURSOR_INFO info{CursorPercent(s.cursor), visible ? TRUE : FALSE};
+    SetConsoleCursorInfo(out, &info);
+    shownCursor = s.cursor;
+  }
+  if (visible) {
+    int r = s.top + s.row - 2, c = s.left + s.col - 2;
+    COORD pos{static_cast<SHORT>(c < 0 ? 0 : c >= kScreenCols ? kScreenCols - 1 : c),
+              static_cast<SHORT>(r < 0 ? 0 : r >= kScreenRows ? kScreenRows - 1 : r)};
+    if (!shownValid || pos.X != shownPos.X || pos.Y != shownPos.Y) SetConsoleCursorPosition(out, pos);
+    shownPos = pos;
+  }
+  memcpy(shown.cells, s.cells, sizeof shown.cells);
+  shownValid = true;
+}
+
+void ConsolePresenter::Redraw() {
+  shownValid = false;
+  shownCursor = -1;
+  shownPos = COORD{-1, -1};
+  small = false;  // the message, if still needed, shows the new size
+  if (model) Show(*model);
+}
+
+void ConsolePresenter::Take(const INPUT_RECORD& record, bool* resized) {
+  if (record.EventType == WINDOW_BUFFER_SIZE_EVENT) {
+    *resized = true;
+    return;
+  }
+  if (record.EventType != KEY_EVENT) return;
+  const KEY_EVENT_RECORD& k = record.Event.KeyEvent;
+  KeyCode code = MapKeyEvent(KeyEvent{k.bKeyDown != FALSE, k.wVirtualKeyCode,
+                                      static_cast<char16_t>(k.uChar.UnicodeChar), k.dwControlKeyState});
+  if (!code) return;
+  constexpr int kRoom = sizeof keys / sizeof keys[0];
+  for (int i = 0; i < (k.wRepeatCount ? k.wRepeatCount : 1) && keyCount < kRoom; i++)
+    keys[(keyHead + keyCount++) % kRoom] = code;
+}
+
+KeyCode ConsolePresenter::ReadKey() {
+  constexpr int kRoom = sizeof keys / sizeof keys[0];
+  for (;;) {
+    ConEndIfAsked();
+    if (keyCount > 0) {
+      KeyCode k = keys[keyHead];
+      keyHead = (keyHead + 1) % kRoom, keyCount--;
+      if (!small) return k;
+      continue;  // the screen cannot be seen: a key would act blind
+    }
+    HANDLE wait[2] = {in, conWake};
+    DWORD got = WaitForMultipleObjects(2, wait, FALSE, kSizeLookMs);
+    if (got == WAIT_TIMEOUT) {
+      if (Measure()) Redraw();
+      continue;
+    }
+    if (got == WAIT_OBJECT_0 + 1) continue;
+    if (got != WAIT_OBJECT_0) ConLost();
+    INPUT_RECORD records[16];
+    DWORD n = 0;
+    if (!ReadConsoleInputW(in, records, 16, &n)) ConLost();
+    bool resized = false;
+    for (DWORD i = 0; i < n; i++) Take(records[i], &resized);
+    if (resized && Measure()) Redraw();
+  }
+}
+
+void ConsolePresenter::Beep() {
+  DWORD done;
+  WriteConsoleW(out, L"\a", 1, &done, nullptr);
+}

@@ -1,0 +1,36 @@
+// The presenter for a Windows console: the screen model drawn into a
+// console screen buffer of the program's own, keys from console input
+// events.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+
+#include "console/presenter.h"
+
+class ConsolePresenter : public Presenter {
+ public:
+  ConsolePresenter(HANDLE input, HANDLE buffer);
+  void Show(const Screen& screen) override;
+  KeyCode ReadKey() override;
+  void Beep() override;
+
+ private:
+  bool Measure();  // the window's size: true when it changed
+  void Redraw();   // the whole model again, after a resize
+  void ShowTooSmall();
+  void Blank();
+  void Take(const INPUT_RECORD& record, bool* resized);
+
+  HANDLE in, out;
+  int rows = 0, cols = 0;
+  const Screen* model = nullptr;
+  Screen shown{};
+  bool shownValid = false;
+  bool small = false;
+  int16_t shownCursor = -1;
+  COORD shownPos{-1, -1};
+  KeyCode keys[64];  // taken from events, not yet read
+  int keyHead = 0, keyCount = 0;
+};

@@ -1,0 +1,131 @@
+// Running the program in the console it was started from: refuse early,
+// touching nothing, when there is no console; otherwise take the console,
+// run, and give it back as found, whatever way the program ends.
+//
+// The program draws into a screen buffer of its own and reads and writes
+// the console only through its wide-character calls, so the console's
+// code pages are never changed and the original buffer, with its text and
+// cursor, is never written to: giving back is making that buffer active
+// again and restoring the input modes.
+#include <windows.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "console/presenter.h"
+#include "windows/con_presenter.h"
+#include "windows/con_state.h"
+#include "windows/con_run.h"
+
+HANDLE conWake = nullptr;
+
+namespace {
+
+// The exit status of a process ended by a console control event, as the
+// system's own handler would give it.
+constexpr UINT kExitByControl = 0xC000013A;  // STATUS_CONTROL_C_EXIT
+// How long the control handler holds a closing console for the program to
+// come to a key wait; Windows ends the process after 5 s.
+constexpr DWORD kCloseWaitMs = 4000;
+
+HANDLE input = nullptr, original = nullptr, ours = nullptr;
+DWORD inputMode = 0;
+volatile LONG taken = 0;
+volatile LONG endAsked = 0;  // the control event + 1
+
+int Refuse(const char* why) {
+  fprintf(stderr, "aggression-inventory: %s\n", why);
+  return 1;
+}
+
+[[noreturn]] void EndByControl() {
+  ConGiveBack();
+  ExitProcess(kExitByControl);
+}
+
+// On its own thread. Ctrl+C and Ctrl+Break would wait for the next key
+// wait as long as that takes; a closing window, logoff and shutdown end
+// the process when this returns, so it waits for the program a bounded
+// time, then gives the console back itself. A second event ends at once.
+BOOL WINAPI OnControl(DWORD event) {
+  if (InterlockedCompareExchange(&endAsked, static_cast<LONG>(event) + 1, 0) != 0) EndByControl();
+  SetEvent(conWake);
+  Sleep(kCloseWaitMs);
+  EndByControl();
+}
+
+LONG WINAPI OnCrash(EXCEPTION_POINTERS*) {
+  ConGiveBack();
+  return EXCEPTION_CONTINUE_SEARCH;
+}
+
+// Keys as events, one at a time, no echo; Ctrl+C stays a control event,
+// as it stays a signal on a terminal. Quick edit and the other extended
+// flags stay as the user set them.
+DWORD ProgramMode(DWORD found) {
+  DWORD mode = found & ~static_cast<DWORD>(ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT | ENABLE_MOUSE_INPUT |
+                                           ENABLE_VIRTUAL_TERMINAL_INPUT);
+  return mode | ENABLE_PROCESSED_INPUT | ENABLE_WINDOW_INPUT;
+}
+
+}  // namespace
+
+void ConGiveBack() {
+  if (InterlockedExchange(&taken, 0) == 0) return;
+  // A console that shows a terminal (wine's, over ssh) does not repaint
+  // the original buffer on the switch: the last screen would stay.
+  CONSOLE_SCREEN_BUFFER_INFO info;
+  if (GetConsoleScreenBufferInfo(ours, &info)) {
+    DWORD n, cells = static_cast<DWORD>(info.dwSize.X) * static_cast<DWORD>(info.dwSize.Y);
+    FillConsoleOutputAttribute(ours, 7, cells, COORD{0, 0}, &n);
+    FillConsoleOutputCharacterW(ours, L' ', cells, COORD{0, 0}, &n);
+    SetConsoleCursorPosition(ours, COORD{0, 0});
+  }
+  SetConsoleActiveScreenBuffer(original);
+  SetConsoleMode(input, inputMode);
+}
+
+void ConEndIfAsked() {
+  if (endAsked) EndByControl();
+}
+
+void ConLost() {
+  ConGiveBack();
+  fputs("aggression-inventory: the console closed\n", stderr);
+  ExitProcess(1);
+}
+
+int RunOnConsole(void (*program)()) {
+  input = GetStdHandle(STD_INPUT_HANDLE);
+  original = GetStdHandle(STD_OUTPUT_HANDLE);
+  DWORD outputMode;
+  CONSOLE_SCREEN_BUFFER_INFO info;
+  if (!GetConsoleMode(input, &inputMode) || !GetConsoleMode(original, &outputMode) ||
+      !GetConsoleScreenBufferInfo(original, &info))
+    return Refuse("standard input and output must be a console");
+  ours = CreateConsoleScreenBuffer(GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                   CONSOLE_TEXTMODE_BUFFER, nullptr);
+  conWake = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+  if (ours == INVALID_HANDLE_VALUE || !conWake) return Refuse("cannot make a screen buffer on the console");
+  // The new buffer as large as the window it will show in.
+  SHORT cols = static_cast<SHORT>(info.srWindow.Right - info.srWindow.Left + 1);
+  SHORT rows = static_cast<SHORT>(info.srWindow.Bottom - info.srWindow.Top + 1);
+  SetConsoleScreenBufferSize(ours, COORD{cols, rows});
+
+  taken = 1;
+  atexit([] { ConGiveBack(); });
+  SetUnhandledExceptionFilter(OnCrash);
+  SetConsoleCtrlHandler(OnControl, TRUE);
+  SetConsoleMode(input, ProgramMode(inputMode));
+  if (!SetConsoleActiveScreenBuffer(ours)) {
+    ConGiveBack();
+    return Refuse("cannot show a screen buffer on the console");
+  }
+
+  ConsolePresenter presenter(input, ours);
+  Presenter* previous = AttachPresenter(&presenter);
+  program();
+  AttachPresenter(previous);
+  ConGiveBack();
+  return 0;
+}
