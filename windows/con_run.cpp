@@ -79,7 +79,6 @@ void ConGiveBack() {
     DWORD n, cells = static_cast<DWORD>(info.dwSize.X) * static_cast<DWORD>(info.dwSize.Y);
     FillConsoleOutputAttribute(ours, 7, cells, COORD{0, 0}, &n);
     FillConsoleOutputCharacterW(ours, L' ', cells, COORD{0, 0}, &n);
-    SetConsoleCursorPosition(ours, COORD{0, 0});
   }
   SetConsoleActiveScreenBuffer(original);
   SetConsoleMode(input, inputMode);
