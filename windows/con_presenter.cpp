@@ -193,6 +193,14 @@ KeyCode ConsolePresenter::ReadKey() {
   }
 }
 
+// A wait that is not a key wait (a file held by another program): a
+// control event ends the program here too, which is safe, since nothing is
+// written while the append waits; a resize redraws.
+void ConsolePresenter::Poll() {
+  ConEndIfAsked();
+  if (Measure()) Redraw();
+}
+
 void ConsolePresenter::Beep() {
   DWORD done;
   WriteConsoleW(out, L"\a", 1, &done, nullptr);

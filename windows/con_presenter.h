@@ -15,6 +15,7 @@ class ConsolePresenter : public Presenter {
   void Show(const Screen& screen) override;
   KeyCode ReadKey() override;
   void Beep() override;
+  void Poll() override;
 
  private:
   bool Measure();  // the window's size: true when it changed

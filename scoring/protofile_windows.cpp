@@ -1,0 +1,132 @@
+// protokol.txt through the Windows file calls: CreateFile and WriteFile,
+// never a C library stream, whose text mode would put a CR before every LF.
+#include <windows.h>
+
+#include <cstdint>
+
+#include "scoring/protofile.h"
+#include "scoring/protofile_windows.h"
+
+namespace {
+
+// Another program may hold the file open without letting others write (an
+// editor, a spreadsheet): the open is tried again for this long, within the
+// wait's bound, before the protocol is reported not saved.
+constexpr int32_t kShareWaitMs = 2000;
+
+AppendResult Fault(AppendFault fault, DWORD error) {
+  return AppendResult{fault, static_cast<int>(error), -1};
+}
+
+// A wait for another program, for the file or for the lock: told at once,
+// with 0, then about every kLockTickMs with the time so far, for at most
+// the bound in all.
+class Waiting {
+ public:
+  explicit Waiting(const LockWait& w) : wait(w) {}
+  // One more tick, or false when the wait has had its time (limit: a
+  // bound of its own below the wait's).
+  bool Again(int32_t limitMs) {
+    ULONGLONG now = GetTickCount64();
+    if (!started) start = now, started = true;
+    int32_t waited = static_cast<int32_t>(now - start);
+    int32_t bound = limitMs < wait.boundMs ? limitMs : wait.boundMs;
+    if (waited >= bound) return false;
+    if (wait.waiting) wait.waiting(waited);
+    Sleep(static_cast<DWORD>(bound - waited < kLockTickMs ? bound - waited : kLockTickMs));
+    return true;
+  }
+
+ private:
+  const LockWait& wait;
+  ULONGLONG start = 0;
+  bool started = false;
+};
+
+HANDLE Open(DWORD disposition) {
+  return CreateFileA(kProtocolFile, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                     nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+// Opens the file, or makes it, for the append.
+AppendFault OpenForAppend(Waiting& waiting, HANDLE* h, DWORD* error) {
+  for (;;) {
+    *h = Open(OPEN_ALWAYS);
+    if (*h != INVALID_HANDLE_VALUE) return AppendFault::kNone;
+    *error = GetLastError();
+    if (*error != ERROR_SHARING_VIOLATION && *error != ERROR_LOCK_VIOLATION) return AppendFault::kOpen;
+    if (!waiting.Again(kShareWaitMs)) return AppendFault::kBusy;
+  }
+}
+
+AppendFault Lock(HANDLE h, OVERLAPPED* at, Waiting& waiting, DWORD* error) {
+  for (;;) {
+    if (LockFileEx(h, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, at)) return AppendFault::kNone;
+    *error = GetLastError();
+    if (*error != ERROR_LOCK_VIOLATION) return AppendFault::kLock;
+    if (!waiting.Again(INT32_MAX)) return AppendFault::kBusy;
+  }
+}
+
+// Under the lock: the end is where this protocol lands, up to the offset a
+// protocol may begin at. A write or flush that fails is cut back, so the
+// file never keeps part of a protocol.
+AppendResult AppendLocked(HANDLE h, const ProtocolText& text) {
+  LARGE_INTEGER end;
+  if (!GetFileSizeEx(h, &end)) return Fault(AppendFault::kTooLarge, GetLastError());
+  if (end.QuadPart > INT32_MAX) return Fault(AppendFault::kTooLarge, 0);
+  OVERLAPPED at{};
+  at.Offset = end.LowPart;
+  DWORD written = 0;
+  AppendFault fault = AppendFault::kNone;
+  DWORD error = 0;
+  if (!WriteFile(h, text.bytes, static_cast<DWORD>(text.length), &written, &at))
+    fault = AppendFault::kWrite, error = GetLastError();
+  else if (written != static_cast<DWORD>(text.length))
+    fault = AppendFault::kWrite, error = ERROR_DISK_FULL;
+  else if (!FlushFileBuffers(h))
+    fault = AppendFault::kSync, error = GetLastError();
+  if (fault != AppendFault::kNone) {
+    if (SetFilePointerEx(h, end, nullptr, FILE_BEGIN) && SetEndOfFile(h)) FlushFileBuffers(h);
+    return Fault(fault, error);
+  }
+  return AppendResult{AppendFault::kNone, 0, static_cast<int32_t>(end.QuadPart)};
+}
+
+}  // namespace
+
+AppendResult AppendProtocol(const ProtocolText& text, const LockWait& wait) {
+  if (text.length <= 0 || text.length > kProtocolMax) return Fault(AppendFault::kEmpty, 0);
+  Waiting waiting(wait);
+  HANDLE h;
+  DWORD error = 0;
+  if (AppendFault fault = OpenForAppend(waiting, &h, &error); fault != AppendFault::kNone) return Fault(fault, error);
+  AppendResult result;
+  OVERLAPPED lockAt{};
+  lockAt.Offset = static_cast<DWORD>(kProtocolLockByte);
+  lockAt.OffsetHigh = static_cast<DWORD>(kProtocolLockByte >> 32);
+  if (GetFileType(h) != FILE_TYPE_DISK) {
+    result = Fault(AppendFault::kNotRegular, 0);
+  } else if (AppendFault fault = Lock(h, &lockAt, waiting, &error); fault != AppendFault::kNone) {
+    result = Fault(fault, error);
+  } else {
+    result = AppendLocked(h, text);
+    UnlockFileEx(h, 0, 1, 0, &lockAt);
+  }
+  if (!CloseHandle(h) && result.fault == AppendFault::kNone) result = Fault(AppendFault::kClose, GetLastError());
+  return result;
+}
+
+// Never waits: a file another program holds stays as it is.
+void CreateProtocolFile() {
+  HANDLE h = Open(OPEN_ALWAYS);
+  if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
+}
+
+int32_t ProtocolFileLength() {
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  if (!GetFileAttributesExA(kProtocolFile, GetFileExInfoStandard, &data)) return -1;
+  if (data.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) return -1;
+  if (data.nFileSizeHigh != 0 || data.nFileSizeLow > INT32_MAX) return -1;
+  return static_cast<int32_t>(data.nFileSizeLow);
+}

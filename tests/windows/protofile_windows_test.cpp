@@ -1,0 +1,161 @@
+// protokol.txt through the Windows file calls: the bytes as composed,
+// another program holding the file open, what cannot be written to, and
+// instances appending at the same time.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "scoring/protocol.h"
+#include "scoring/protofile.h"
+#include "scoring/protofile_windows.h"
+#include "tests/harness.h"
+#include "tests/windows/subject.h"
+
+namespace {
+
+ProtocolText Composed(const char* name) {
+  ProtocolText text;
+  ComposeProtocol(text, TestSubject(name), TestAnswers());
+  return text;
+}
+
+std::string Bytes(const ProtocolText& t) { return std::string(t.bytes, t.length); }
+
+TEST(WindowsProtocolFile, AppendsTheBytesAsComposed) {
+  TempDir dir;
+  ProtocolText a = Composed("First"), b = Composed("Second");
+  AppendResult first = AppendProtocol(a), second = AppendProtocol(b);
+  ASSERT_EQ(first.fault, AppendFault::kNone);
+  ASSERT_EQ(second.fault, AppendFault::kNone);
+  EXPECT_EQ(first.start, 0);
+  EXPECT_EQ(second.start, a.length);
+  EXPECT_EQ(dir.Read(kProtocolFile), Bytes(a) + Bytes(b)) << "no CR added, nothing lost";
+  EXPECT_EQ(ProtocolFileLength(), a.length + b.length);
+}
+
+// Another program holds the file: an editor or a spreadsheet that keeps
+// it open without letting others write, or an instance (a stuck one) that
+// holds the lock. The append waits, saying so at once and then every tick,
+// saves once the file is free, and otherwise reports it busy within the
+// bound and leaves it as it was.
+std::vector<int32_t> told;
+void Told(int32_t waitedMs) { told.push_back(waitedMs); }
+
+HANDLE HoldOpen() {
+  return CreateFileA(kProtocolFile, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+}
+
+HANDLE HoldLock() {
+  HANDLE h = CreateFileA(kProtocolFile, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                         OPEN_EXISTING, 0, nullptr);
+  OVERLAPPED at{};
+  at.Offset = static_cast<DWORD>(kProtocolLockByte);
+  at.OffsetHigh = static_cast<DWORD>(kProtocolLockByte >> 32);
+  if (h != INVALID_HANDLE_VALUE && !LockFileEx(h, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at)) {
+    CloseHandle(h);
+    return INVALID_HANDLE_VALUE;
+  }
+  return h;  // the lock goes with the handle
+}
+
+TEST(WindowsProtocolFile, WaitsForAnotherProgram) {
+  struct Case {
+    const char* what;
+    HANDLE (*hold)();
+    int releaseAfterMs;  // -1: held throughout
+    int32_t boundMs;     // long where the file is let go, so that a slow machine keeps to the case
+    AppendFault want;
+  };
+  const Case cases[] = {
+      {"open without write sharing, then closed", HoldOpen, 200, 1900, AppendFault::kNone},
+      {"open without write sharing throughout", HoldOpen, -1, 600, AppendFault::kBusy},
+      {"locked, then unlocked", HoldLock, 200, 8000, AppendFault::kNone},
+      {"locked throughout", HoldLock, -1, 600, AppendFault::kBusy},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    ProtocolText before = Composed("Before");
+    ASSERT_EQ(AppendProtocol(before).fault, AppendFault::kNone);
+    HANDLE held = c.hold();
+    ASSERT_NE(held, INVALID_HANDLE_VALUE) << c.what;
+    std::thread release;
+    if (c.releaseAfterMs >= 0)
+      release = std::thread([&] {
+        Sleep(static_cast<DWORD>(c.releaseAfterMs));
+        CloseHandle(held);
+      });
+    told.clear();
+    auto start = std::chrono::steady_clock::now();
+    AppendResult r = AppendProtocol(Composed("After"), LockWait{c.boundMs, Told});
+    auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+    if (release.joinable()) release.join();
+    else CloseHandle(held);
+
+    EXPECT_EQ(r.fault, c.want) << c.what;
+    ASSERT_FALSE(told.empty()) << c.what << ": the wait was not told";
+    EXPECT_EQ(told.front(), 0) << c.what << ": told late";
+    EXPECT_GT(told.size(), 2u) << c.what << ": not told every tick";
+    if (c.want == AppendFault::kNone) {
+      EXPECT_EQ(dir.Read(kProtocolFile), Bytes(before) + Bytes(Composed("After"))) << c.what;
+    } else {
+      EXPECT_EQ(dir.Read(kProtocolFile), Bytes(before)) << c.what;
+      EXPECT_GE(waited.count(), c.boundMs - 50) << c.what << ": gave up early";
+      EXPECT_LT(waited.count(), c.boundMs + 3000) << c.what << ": waited past the bound";
+    }
+  }
+}
+
+// A folder of the file's name: no file is made, nothing is written. (A
+// read-only file would be the other case, but wine run as root writes to
+// it all the same.)
+TEST(WindowsProtocolFile, FolderInItsPlace) {
+  TempDir dir;
+  ASSERT_TRUE(CreateDirectoryA(kProtocolFile, nullptr));
+  EXPECT_EQ(AppendProtocol(Composed("Any")).fault, AppendFault::kOpen);
+  EXPECT_EQ(ProtocolFileLength(), -1);
+  CreateProtocolFile();
+  EXPECT_TRUE(GetFileAttributesA(kProtocolFile) & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+// Instances in one folder append whole protocols one after the other.
+TEST(WindowsProtocolFile, InstancesNeverInterleave) {
+  TempDir dir;
+  constexpr int kInstances = 6, kEach = 20;
+  std::vector<PROCESS_INFORMATION> children;
+  for (int i = 0; i < kInstances; i++) {
+    std::string command = std::string("\"" AI_APPEND_CHILD "\" Subject") + char('A' + i) + " " + std::to_string(kEach);
+    STARTUPINFOA si{};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi{};
+    ASSERT_TRUE(CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
+        << command;
+    children.push_back(pi);
+  }
+  for (PROCESS_INFORMATION& pi : children) {
+    EXPECT_EQ(WaitForSingleObject(pi.hProcess, 60000), WAIT_OBJECT_0);
+    DWORD status = 1;
+    GetExitCodeProcess(pi.hProcess, &status);
+    EXPECT_EQ(status, 0u) << "an append failed";
+    CloseHandle(pi.hProcess);
+    CloseHandle(pi.hThread);
+  }
+  std::string file = dir.Read(kProtocolFile);
+  std::string one = Bytes(Composed("SubjectA"));
+  ASSERT_EQ(file.size(), one.size() * kInstances * kEach);
+  int count[kInstances] = {};
+  for (size_t at = 0; at < file.size(); at += one.size()) {
+    std::string block = file.substr(at, one.size());
+    bool whole = false;
+    for (int i = 0; i < kInstances && !whole; i++)
+      if (block == Bytes(Composed((std::string("Subject") + char('A' + i)).c_str()))) whole = true, count[i]++;
+    ASSERT_TRUE(whole) << "torn protocol at byte " << at;
+  }
+  for (int n : count) EXPECT_EQ(n, kEach);
+}
+
+}  // namespace
