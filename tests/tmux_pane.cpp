@@ -22,7 +22,7 @@ std::string Shell(const std::string& command, int* status) {
 }
 
 TmuxPane::TmuxPane(int cols, int rowCount, const std::string& env, bool interactive,
-                   const std::string& redirect)
+                   const std::string& redirect, const std::string& program)
     : rows(rowCount) {
   static int serial = 0;
   socket = "ai-test-" + std::to_string(getpid()) + "-" + std::to_string(serial++);
@@ -30,7 +30,8 @@ TmuxPane::TmuxPane(int cols, int rowCount, const std::string& env, bool interact
   std::ofstream(script) << "trap '' INT\n"
                            "cd " << Quote(dir.path) << "\n"
                            "stty -g > before\n"
-                           "env TERM=tmux-256color " << env << " " << Quote(AI_BINARY) << " </dev/tty 2>err " << redirect << " &\n"
+                           "env TERM=tmux-256color " << env << " " << (program.empty() ? Quote(AI_BINARY) : program)
+                        << " </dev/tty 2>err " << redirect << " &\n"
                            "echo $! > pid\n"
                            "wait $!\n"
                            "echo $? > rc.tmp; mv rc.tmp rc\n"

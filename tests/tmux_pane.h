@@ -18,9 +18,10 @@ class TmuxPane {
   // (dir), as TERM=tmux-256color with env in front of it. The script notes
   // the terminal modes before and after, the program's pid and its exit
   // status, then prints DONE. interactive: an interactive shell instead,
-  // for job control; redirect goes behind the program's command.
+  // for job control; redirect goes behind the program's command. program:
+  // another command (shell words) in the built program's place.
   explicit TmuxPane(int cols = 80, int rows = 25, const std::string& env = "", bool interactive = false,
-                    const std::string& redirect = "");
+                    const std::string& redirect = "", const std::string& program = "");
   ~TmuxPane();
 
   // A tmux command line (shell words) against this server.

@@ -1,0 +1,221 @@
+// The Windows programs under wine against the native ones. The program:
+// both run side by side in tmux panes, get the same keys, and must show
+// the same screens (text, colours, cursor) at every step and write the same
+// protokol.txt. wine's console turns the console buffer into escape
+// sequences for its pane and the pane's keys into key events, so the pane
+// shows what a console window would. The exporter: the same CSV bytes.
+//
+// Built natively (it drives tmux and a shell) and run by the Windows
+// build's tests, which name the Windows programs, the native exporter and
+// the wine prefix in the environment.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "tests/harness.h"
+#include "tests/tmux_pane.h"
+
+namespace {
+
+const char* Env(const char* name) {
+  const char* v = getenv(name);
+  return v && *v ? v : nullptr;
+}
+
+// wine in the test's prefix, as shell words.
+std::string Wine() {
+  return "env WINEPREFIX=" + Quote(Env("WINEPREFIX") ? Env("WINEPREFIX") : "") + " WINEDEBUG=-all wine";
+}
+
+const char* const kNative = "LANG=C.UTF-8 LC_ALL=C.UTF-8 ASAN_OPTIONS=detect_leaks=0";
+
+// The Windows program under wine and the native one, each in a pane and a
+// folder of its own.
+class Panes {
+ public:
+  explicit Panes(int cols = 80, int rows = 25)
+      : wine(cols, rows, "", false, "", Wine() + " " + Quote(Env("AI_WINDOWS_PROGRAM"))), native(cols, rows, kNative) {}
+
+  void Keys(const std::string& names) {
+    wine.Keys(names);
+    native.Keys(names);
+  }
+  void Literal(const std::string& utf8) {
+    wine.Literal(utf8);
+    native.Literal(utf8);
+  }
+
+  // Waits until the Windows pane shows text and both show the same screen:
+  // colours, and the cursor's position while it is shown (a hidden one
+  // may stand anywhere).
+  bool Same(const std::string& text, int ms = 15000) {
+    const char* cursor = "#{?cursor_flag,cursor at #{cursor_x} #{cursor_y},cursor hidden}";
+    return wine.Until([&] {
+      std::string w = wine.Screen(true) + wine.Format(cursor), n = native.Screen(true) + native.Format(cursor);
+      return w == n && wine.Screen().find(text) != std::string::npos;
+    }, ms);
+  }
+  std::string Both() {
+    return "under wine:\n" + wine.Screen() + wine.Cursor() + "\nnative:\n" + native.Screen() + native.Cursor();
+  }
+
+  TmuxPane wine, native;
+};
+
+TEST(WineConsole, WholeAdministrationAsNative) {
+  ASSERT_TRUE(Env("AI_WINDOWS_PROGRAM")) << "AI_WINDOWS_PROGRAM names the Windows program";
+  Panes p;
+
+  // The keys (tmux key names, or text with "-l"), then the text the screen
+  // must show once it has settled.
+  struct Step {
+    std::string keys;
+    std::string shows;
+  };
+  std::vector<Step> steps = {
+      {"", "МОСКВА, 1999"},
+      {"F1", "МОСКВА, 1999"},
+      {"Enter", "Введите Фамилию, Имя, Отчество"},
+      {"-l Пробная Запиьс", "Пробная Запиьс"},
+      {"BSpace BSpace", "Пробная Запи"},
+      {"-H 1b 5b 48", "Пробная Запи"},  // Home as bytes: tmux's own Home reaches wine as no key
+      {"-H 1b 5b 46", "Пробная Запи"},  // End
+      {"Left", "Пробная Запи"},
+      {"DC", "Пробная Зап"},
+      {"Right", "Пробная Зап"},
+      {"-l ись", "Пробная Запись"},
+      {"Enter", "Введите профессию"},
+      {"-l инженер-технолог", "инженер-технолог"},
+      {"Enter", "Введите год рождения"},
+      {"-l 1961", "1961"},
+      {"Enter", "Введите пол"},
+      {"-l М", "Введите пол"},
+      {"Enter", "Введите дату тестирования"},
+      {"-l 15.04.1999", "15.04.1999"},
+      {"Enter", "ПРАВИЛЬНО ?"},
+      {"Tab", "ПРАВИЛЬНО ?"},
+      {"BTab", "ПРАВИЛЬНО ?"},
+      {"Enter", "ИНСТРУКЦИЯ ТЕСТИРУЮЩЕМУСЯ"},
+      {"PageDown", "ИНСТРУКЦИЯ"},
+      {"Escape", "1. "},
+      // A refusal in the dialog asks the statement again.
+      {"-l 1", "ВЫ УВЕРЕНЫ ?"},
+      {"Right", "ВЫ УВЕРЕНЫ ?"},
+      {"Escape", "1. "},
+  };
+  for (int n = 1; n <= 75; n++) {
+    steps.push_back({n % 2 ? "-l 1" : "-l 0", "ВЫ УВЕРЕНЫ ?"});
+    steps.push_back({"Enter", n < 75 ? std::to_string(n + 1) + ". " : "Для продолжения работы нажмите ESC"});
+  }
+  for (const char* k : {"Down", "PageDown", "Up", "PageUp"}) steps.push_back({k, "нажмите ESC"});
+  steps.push_back({"Escape", "МОСКВА, 1999"});
+
+  for (size_t i = 0; i < steps.size(); i++) {
+    const std::string& keys = steps[i].keys;
+    if (keys.rfind("-l ", 0) == 0) p.Literal(keys.substr(3));
+    else if (!keys.empty()) p.Keys(keys);
+    ASSERT_TRUE(p.Same(steps[i].shows)) << "step " << i << " (" << keys << "), waiting for \"" << steps[i].shows
+                                        << "\"\n" << p.Both();
+  }
+  p.Keys("Escape");
+  // Both end with status 0. What the pane shows after that is the
+  // terminal's again; wine leaves its cursor where its console last had one.
+  ASSERT_TRUE(p.wine.Ended() && p.native.Ended()) << p.Both();
+  EXPECT_EQ(p.wine.Status(), 0);
+  EXPECT_EQ(p.native.Status(), 0);
+  EXPECT_EQ(p.wine.File("protokol.txt"), SampleProtocol()) << "the Windows program's protocol";
+  EXPECT_EQ(p.native.File("protokol.txt"), SampleProtocol()) << "the native program's protocol";
+}
+
+// A console smaller than the screen: the same message as on a terminal,
+// and keys typed meanwhile are dropped (wine's console keeps the size it
+// started with, so the resize that would go on cannot be shown here).
+TEST(WineConsole, SmallConsoleShowsTheNeededSize) {
+  ASSERT_TRUE(Env("AI_WINDOWS_PROGRAM")) << "AI_WINDOWS_PROGRAM names the Windows program";
+  Panes p(70, 20);
+  ASSERT_TRUE(p.Same("Нужен терминал не меньше 80×25, сейчас 70×20")) << p.Both();
+  p.Keys("Enter");
+  ASSERT_TRUE(p.Same("Нужен терминал не меньше 80×25, сейчас 70×20")) << p.Both();
+}
+
+// Ctrl+C ends at once, with the console given back; the exit status is
+// the one Windows gives a process ended by Ctrl+C (STATUS_CONTROL_C_EXIT,
+// of which a POSIX shell sees the low byte), as 130 is on a terminal.
+// Protocols written before stay as they are.
+TEST(WineConsole, CtrlCEndsAtOnce) {
+  ASSERT_TRUE(Env("AI_WINDOWS_PROGRAM")) << "AI_WINDOWS_PROGRAM names the Windows program";
+  Panes p;
+  WriteFile(p.wine.dir.path + "/protokol.txt", SampleProtocol());
+  ASSERT_TRUE(p.Same("МОСКВА, 1999")) << p.Both();
+  p.Keys("Enter");
+  ASSERT_TRUE(p.Same("Введите Фамилию, Имя, Отчество")) << p.Both();
+  p.Literal("Иванов");
+  ASSERT_TRUE(p.Same("Иванов")) << p.Both();
+  p.Keys("C-c");
+  ASSERT_TRUE(p.wine.Ended() && p.native.Ended()) << p.Both();
+  EXPECT_EQ(p.wine.Status(), 0x3A);
+  EXPECT_EQ(p.native.Status(), 130);
+  EXPECT_EQ(p.wine.Screen().find("Введите"), std::string::npos) << "the program's screen stayed:\n" << p.Both();
+  EXPECT_EQ(p.wine.File("protokol.txt"), SampleProtocol());
+}
+
+// Without a console, one line (CR LF, as Windows writes text) and status
+// 1, as on a terminal.
+TEST(WineConsole, NoConsoleIsRefused) {
+  const char* program = Env("AI_WINDOWS_PROGRAM");
+  ASSERT_TRUE(program) << "AI_WINDOWS_PROGRAM names the Windows program";
+  TempDir dir;
+  int status = -1;
+  std::string said = Shell(Wine() + " " + Quote(program) + " </dev/null 2>&1", &status);
+  EXPECT_EQ(status, 1);
+  EXPECT_EQ(said, "aggression-inventory: standard input and output must be a console\r\n");
+  EXPECT_FALSE(dir.Exists("protokol.txt"));
+}
+
+// The same CSV bytes as the native exporter, for a file with a Cyrillic
+// name too; no CR put into standard output.
+TEST(WineExporter, SameCsvAsNative) {
+  const char* exporter = Env("AI_WINDOWS_EXPORTER");
+  ASSERT_TRUE(exporter) << "AI_WINDOWS_EXPORTER names the Windows exporter";
+  TempDir dir;
+  WriteFile(dir.path + "/protokol.txt", SampleProtocol());
+  WriteFile(dir.path + "/группа 1.txt", SampleProtocol() + SampleProtocol());
+  const std::string files = " protokol.txt 'группа 1.txt'";
+  int nativeStatus = -1, wineStatus = -1;
+  std::string want = Shell(Quote(AI_EXPORT_BINARY) + files, &nativeStatus);
+  std::string got = Shell(Wine() + " " + Quote(exporter) + files, &wineStatus);
+  ASSERT_EQ(nativeStatus, 0);
+  EXPECT_EQ(wineStatus, 0);
+  EXPECT_NE(want.find("\nгруппа 1.txt,2,31,"), std::string::npos) << want;
+  EXPECT_EQ(got, want);
+}
+
+// The output is one of the inputs: refused, by file identity (another
+// spelling of the name, or standard output appending to it), the file
+// unchanged.
+TEST(WineExporter, OutputThatIsAnInputIsRefused) {
+  const char* exporter = Env("AI_WINDOWS_EXPORTER");
+  ASSERT_TRUE(exporter) << "AI_WINDOWS_EXPORTER names the Windows exporter";
+  TempDir dir;
+  WriteFile(dir.path + "/protokol.txt", SampleProtocol());
+  std::string windowsName = std::string("Z:") + exporter;
+  for (char& c : windowsName) c = c == '/' ? '\\' : c;
+  const std::vector<std::string> commands = {
+      Wine() + " " + Quote(exporter) + " --output PROTOKOL.TXT protokol.txt",
+      Wine() + " " + Quote(exporter) + " --output '.\\protokol.txt' protokol.txt",
+      // Redirected by a Windows shell: a standard output that wine makes
+      // from a POSIX one tells nothing of its file.
+      Wine() + " cmd /c " + Quote(windowsName + " protokol.txt >> protokol.txt"),
+  };
+  for (const std::string& command : commands) {
+    int status = -1;
+    std::string said = Shell(command + " 2>&1", &status);
+    EXPECT_EQ(status, 2) << command << "\n" << said;
+    EXPECT_NE(said.find("not writing over it"), std::string::npos) << command << "\n" << said;
+    EXPECT_EQ(dir.Read("protokol.txt"), SampleProtocol()) << command;
+  }
+}
+
+}  // namespace
