@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# The Windows packages as a user meets them: cpack builds the zip and the
+# installer; the installer is run silently under wine, then the uninstaller.
+# Usage: installer_test.sh BUILD_DIR (its wine prefix is BUILD_DIR/prefix).
+set -euo pipefail
+build=$1
+export WINEPREFIX=$build/prefix WINEDEBUG=-all
+fail() { echo "installer test: $*" >&2; exit 1; }
+
+cd "$build"
+cpack >/dev/null
+zip=$(ls aggression-inventory-*-win64.zip) || fail "no zip"
+installer=$(ls aggression-inventory-*-win64.exe) || fail "no installer"
+listing=$(unzip -l "$zip")
+for f in aggression-inventory.exe aggression-inventory-export.exe README.txt; do
+  grep -q "/$f\$" <<<"$listing" || fail "$f not in $zip"
+done
+file -b "$installer" | grep -q "PE32+" || fail "$installer is no 64-bit program"
+
+user=$(ls -d "$WINEPREFIX"/drive_c/users/*/AppData/.. | grep -v /Public/ | head -1)
+app="$user/AppData/Local/Programs/aggression-inventory"
+menu="$user/AppData/Roaming/Microsoft/Windows/Start Menu/Programs/aggression-inventory"
+protocols="$user/Documents/aggression-inventory"
+rm -rf "$app" "$menu" "$protocols"
+
+wine "$installer" /S || fail "the installer failed"
+wineserver -w
+for f in aggression-inventory.exe aggression-inventory-export.exe README.txt uninstall.exe; do
+  [ -f "$app/$f" ] || fail "$f not installed"
+done
+cmp -s "$app/aggression-inventory.exe" _CPack_Packages/win64/ZIP/*/aggression-inventory.exe ||
+  fail "the installed program is not the packaged one"
+[ -d "$protocols" ] || fail "no folder for the protocols in Documents"
+shortcut="$menu/Методика диагностики агрессии.lnk"
+[ -f "$shortcut" ] || fail "no Start-menu shortcut"
+# The shortcut's strings: its target, and the folder it starts in, where
+# protokol.txt is written.
+strings=$(strings -el "$shortcut")
+grep -q 'aggression-inventory\.exe$' <<<"$strings" || fail "the shortcut does not start the program"
+grep -qx '.*\\Documents\\aggression-inventory' <<<"$strings" ||
+  fail "the shortcut does not start in Documents\\aggression-inventory: $strings"
+
+# A protocol written meanwhile stays when the program goes.
+printf 'protocol\r\n' >"$protocols/protokol.txt"
+wine "$app/uninstall.exe" /S || fail "the uninstaller failed"
+wineserver -w  # it goes on as a copy of itself
+[ ! -e "$app" ] || fail "left behind: $(ls "$app")"
+[ ! -e "$menu" ] || fail "Start-menu entries left behind"
+[ "$(cat "$protocols/protokol.txt")" = $'protocol\r' ] || fail "the uninstaller removed the protocols"
+echo "installed, started in $protocols, uninstalled; $(stat -c %s "$installer") bytes"
