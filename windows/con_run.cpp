@@ -43,13 +43,16 @@ int Refuse(const char* why) {
   ExitProcess(kExitByControl);
 }
 
-// On its own thread. Ctrl+C and Ctrl+Break would wait for the next key
-// wait as long as that takes; a closing window, logoff and shutdown end
-// the process when this returns, so it waits for the program a bounded
-// time, then gives the console back itself. A second event ends at once.
+// On its own thread. The program ends at its next key wait, so that a
+// protocol being written is finished first (its waits are bounded): for
+// Ctrl+C and Ctrl+Break as long as that takes; a closing window, logoff and
+// shutdown end the process when this returns, so for them it waits a
+// bounded time, then gives the console back itself. A second request ends
+// at once.
 BOOL WINAPI OnControl(DWORD event) {
   if (InterlockedCompareExchange(&endAsked, static_cast<LONG>(event) + 1, 0) != 0) EndByControl();
   SetEvent(conWake);
+  if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT) return TRUE;
   Sleep(kCloseWaitMs);
   EndByControl();
 }
