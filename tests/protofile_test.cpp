@@ -22,24 +22,9 @@
 #include "scoring/protofile.h"
 #include "scoring/textscreen.h"
 #include "tests/harness.h"
+#include "tests/sample_subject.h"
 
 namespace {
-
-SubjectRecord Subject(const char* name) {
-  SubjectRecord r{};
-  std::snprintf(r.subjectName, sizeof r.subjectName, "%s", name);
-  std::strcpy(r.profession, "инженер-технолог"_cp);
-  std::strcpy(r.birthYear, "1961");
-  std::strcpy(r.sex, "М"_cp);
-  std::strcpy(r.testDate, "15.04.1999");
-  return r;
-}
-
-AnswerSheet OddYes() {
-  AnswerSheet s{};
-  for (int i = 0; i < kItemCount; i++) s.answers[i] = (i + 1) % 2;
-  return s;
-}
 
 void Write(const SubjectRecord& r) {
   ScriptPresenter p({key::kEsc, key::kEsc});

@@ -7,12 +7,12 @@
 
 #include "scoring/protocol.h"
 #include "scoring/protofile.h"
-#include "tests/windows/subject.h"
+#include "tests/sample_subject.h"
 
 int main(int argc, char** argv) {
   if (argc != 3) return 2;
   ProtocolText text;
-  ComposeProtocol(text, TestSubject(argv[1]), TestAnswers());
+  ComposeProtocol(text, Subject(argv[1]), OddYes());
   for (int i = atoi(argv[2]); i > 0; i--)
     // The others' appends may queue up on a slow disk: no bound that matters.
     if (AppendProtocol(text, LockWait{60000, nullptr}).fault != AppendFault::kNone) return 1;

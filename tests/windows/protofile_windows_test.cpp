@@ -14,13 +14,13 @@
 #include "scoring/protofile.h"
 #include "scoring/protofile_windows.h"
 #include "tests/harness.h"
-#include "tests/windows/subject.h"
+#include "tests/sample_subject.h"
 
 namespace {
 
 ProtocolText Composed(const char* name) {
   ProtocolText text;
-  ComposeProtocol(text, TestSubject(name), TestAnswers());
+  ComposeProtocol(text, Subject(name), OddYes());
   return text;
 }
 

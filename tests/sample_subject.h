@@ -1,4 +1,6 @@
-// The subject and answers the Windows protocol file tests append.
+// A subject of the given name with the sample's other fields, and the
+// sample's answers (odd items yes): what the protocol file tests append.
+// Header-only, for the helper programs of those tests too.
 #pragma once
 
 #include <cstdio>
@@ -7,7 +9,7 @@
 #include "console/cp866.h"
 #include "data/subject.h"
 
-inline SubjectRecord TestSubject(const char* name) {
+inline SubjectRecord Subject(const char* name) {
   SubjectRecord r{};
   std::snprintf(r.subjectName, sizeof r.subjectName, "%s", name);
   std::strcpy(r.profession, "инженер-технолог"_cp);
@@ -17,7 +19,7 @@ inline SubjectRecord TestSubject(const char* name) {
   return r;
 }
 
-inline AnswerSheet TestAnswers() {
+inline AnswerSheet OddYes() {
   AnswerSheet s{};
   for (int i = 0; i < kItemCount; i++) s.answers[i] = (i + 1) % 2;
   return s;
