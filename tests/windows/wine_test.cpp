@@ -130,14 +130,22 @@ TEST(WineConsole, WholeAdministrationAsNative) {
 }
 
 // A console smaller than the screen: the same message as on a terminal,
-// and keys typed meanwhile are dropped (wine's console keeps the size it
-// started with, so the resize that would go on cannot be shown here).
+// broken alike where it is narrower than the message, and keys typed
+// meanwhile are dropped (wine's console keeps the size it started with, so
+// the resize that would go on cannot be shown here).
 TEST(WineConsole, SmallConsoleShowsTheNeededSize) {
   ASSERT_TRUE(Env("AI_WINDOWS_PROGRAM")) << "AI_WINDOWS_PROGRAM names the Windows program";
-  Panes p(70, 20);
-  ASSERT_TRUE(p.Same("Нужен терминал не меньше 80×25, сейчас 70×20")) << p.Both();
-  p.Keys("Enter");
-  ASSERT_TRUE(p.Same("Нужен терминал не меньше 80×25, сейчас 70×20")) << p.Both();
+  struct Size {
+    int cols, rows;
+    const char* shows;
+  };
+  for (const Size& size : {Size{70, 20, "Нужен терминал не меньше 80×25, сейчас 70×20"},
+                           Size{30, 10, "сейчас 30×10"}, Size{12, 6, "12×6"}}) {
+    Panes p(size.cols, size.rows);
+    ASSERT_TRUE(p.Same(size.shows)) << size.cols << "x" << size.rows << "\n" << p.Both();
+    p.Keys("Enter");
+    ASSERT_TRUE(p.Same(size.shows)) << size.cols << "x" << size.rows << "\n" << p.Both();
+  }
 }
 
 // Ctrl+C ends at once, with the console given back; the exit status is
