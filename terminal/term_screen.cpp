@@ -10,6 +10,7 @@
 #include <cstring>
 #include <cwchar>
 
+#include "console/toosmall.h"
 #include "terminal/term_presenter.h"
 #include "terminal/term_state.h"
 
@@ -19,42 +20,14 @@ bool TermPresenter::TooSmall() { return LINES < kScreenRows || COLS < kScreenCol
 
 namespace {
 
-// Writes text from row *y on, broken between words where it is wider than
-// the terminal, and moves *y to the row after it.
-void Wrapped(const wchar_t* text, int* y) {
-  int x = 0;
-  for (const wchar_t* w = text; *w;) {
-    const wchar_t* end = wcschr(w, L' ');
-    if (!end) end = w + wcslen(w);
-    int n = static_cast<int>(end - w);
-    if (x > 0 && x + 1 + n > COLS) (*y)++, x = 0;
-    else if (x > 0) x++;
-    mvaddnwstr(*y, x, w, n);
-    getyx(stdscr, *y, x);
-    w = *end ? end + 1 : end;
-  }
-  if (x > 0) (*y)++;
-}
-
-// In place of a screen that would not fit: what size is needed, on one
-// line if it fits, else broken after the comma (and between words on a
-// very narrow terminal).
+// In place of a screen that would not fit: what size is needed.
 void ShowTooSmall() {
-  const wchar_t* times = MB_CUR_MAX > 1 ? L"×" : L"x";
-  wchar_t text[96];
-  swprintf(text, 96, L"Нужен терминал не меньше 80%ls25, сейчас %d%ls%d", times, COLS, times, LINES);
+  TooSmallText text;
+  LayOutTooSmall(COLS, LINES, MB_CUR_MAX > 1 ? L'×' : L'x', &text);
   erase();
   curs_set(0);
   leaveok(stdscr, TRUE);
-  wchar_t* cut = wcschr(text, L',');
-  int y = 0;
-  if (static_cast<int>(wcslen(text)) > COLS && cut) {
-    cut[1] = 0;
-    Wrapped(text, &y);
-    Wrapped(cut + 2, &y);
-  } else {
-    Wrapped(text, &y);
-  }
+  for (int y = 0; y < text.count; y++) mvaddwstr(y, 0, text.row[y]);
   refresh();
 }
 

@@ -8,6 +8,7 @@
 #include <cwchar>
 
 #include "console/cp866.h"
+#include "console/toosmall.h"
 #include "windows/con_state.h"
 #include "windows/con_keyevent.h"
 
@@ -62,31 +63,18 @@ void ConsolePresenter::Blank() {
   FillConsoleOutputAttribute(out, 7, cells, COORD{0, 0}, &n);
 }
 
-// In place of a screen that would not fit: the size needed, on one line
-// if it fits, else broken after the comma and between words.
+// In place of a screen that would not fit: what size is needed.
 void ConsolePresenter::ShowTooSmall() {
-  wchar_t text[96];
-  swprintf(text, 96, L"Нужен терминал не меньше 80×25, сейчас %d×%d", cols, rows);
+  TooSmallText text;
+  LayOutTooSmall(cols, rows, L'×', &text);
   Blank();
   CONSOLE_CURSOR_INFO hidden{1, FALSE};
   SetConsoleCursorInfo(out, &hidden);
   shownCursor = -1;
-  int y = 0, x = 0;
-  bool oneLine = static_cast<int>(wcslen(text)) <= cols;
-  for (const wchar_t* w = text; *w && y < rows;) {
-    const wchar_t* end = wcschr(w, L' ');
-    if (!end) end = w + wcslen(w);
-    int n = static_cast<int>(end - w);
-    if (x > 0 && x + 1 + n > cols) y++, x = 0;
-    else if (x > 0) x++;
-    for (int i = 0; i < n && y < rows; i++) {
-      if (x == cols) y++, x = 0;
-      DWORD done;
-      WriteConsoleOutputCharacterW(out, w + i, 1, COORD{static_cast<SHORT>(x), static_cast<SHORT>(y)}, &done);
-      x++;
-    }
-    if (!oneLine && end > w && end[-1] == L',') y++, x = 0;
-    w = *end ? end + 1 : end;
+  for (int y = 0; y < text.count && y < rows; y++) {
+    DWORD done;
+    WriteConsoleOutputCharacterW(out, text.row[y], static_cast<DWORD>(wcslen(text.row[y])),
+                                 COORD{0, static_cast<SHORT>(y)}, &done);
   }
 }
 
