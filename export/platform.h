@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 
 // Which file an open stream or a name stands for. Two ids are equal when
 // they are the same file, whatever names lead to it.
@@ -20,3 +21,10 @@ inline bool SameFile(const FileId& a, const FileId& b) { return a.device == b.de
 // Standard input and output carry bytes as they are: no CR added before an
 // LF of the CSV, none taken from a protocol read from standard input.
 void BinaryStandardStreams();
+
+// A scratch file, read and written in binary, that is gone once closed (the
+// report's sections while the group summary that precedes them is built).
+// Windows' C library would make it in the drive's root, where a user
+// without administrator rights may not create files: there it goes to the
+// user's temporary folder.
+std::FILE* TemporaryFile();

@@ -25,3 +25,5 @@ bool IdOfName(const char* name, FileId* id) {
 }
 
 void BinaryStandardStreams() {}
+
+std::FILE* TemporaryFile() { return std::tmpfile(); }

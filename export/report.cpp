@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "export/html.h"
+#include "export/platform.h"
 
 namespace {
 
@@ -427,7 +428,7 @@ HtmlReport::~HtmlReport() {
 
 bool HtmlReport::Open(std::string* error) {
   errno = 0;
-  sections_ = std::tmpfile();
+  sections_ = TemporaryFile();
   if (!sections_) *error = std::string("cannot make a temporary file: ") + std::strerror(errno);
   return sections_ != nullptr;
 }

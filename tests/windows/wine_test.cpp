@@ -200,6 +200,27 @@ TEST(WineExporter, SameCsvAsNative) {
   EXPECT_EQ(got, want);
 }
 
+// The same report as the native exporter's, byte for byte; its sections
+// are gathered in a scratch file, which must be gone afterwards.
+TEST(WineExporter, SameReportAsNative) {
+  const char* exporter = Env("AI_WINDOWS_EXPORTER");
+  ASSERT_TRUE(exporter) << "AI_WINDOWS_EXPORTER names the Windows exporter";
+  TempDir dir;
+  WriteFile(dir.path + "/protokol.txt", SampleProtocol());
+  WriteFile(dir.path + "/группа 1.txt", SampleProtocol() + SampleProtocol());
+  const std::string files = " protokol.txt 'группа 1.txt' >/dev/null";
+  int nativeStatus = -1, wineStatus = -1;
+  Shell(Quote(AI_EXPORT_BINARY) + " --html native.html" + files, &nativeStatus);
+  Shell(Wine() + " " + Quote(exporter) + " --html wine.html" + files, &wineStatus);
+  ASSERT_EQ(nativeStatus, 0);
+  EXPECT_EQ(wineStatus, 0);
+  std::string want = dir.Read("native.html");
+  EXPECT_NE(want.find("группа 1.txt"), std::string::npos);
+  EXPECT_EQ(dir.Read("wine.html"), want);
+  std::string left = Shell("find " + Quote(std::string(Env("WINEPREFIX")) + "/drive_c") + " -name 'aie*.tmp'");
+  EXPECT_EQ(left, "");
+}
+
 // The output is one of the inputs: refused, by file identity (another
 // spelling of the name, or standard output appending to it), the file
 // unchanged.
