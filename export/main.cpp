@@ -16,10 +16,10 @@ static const char kProgram[] = "aggression-inventory-export";
 // it for writing would destroy.
 static bool OverwritesInput(const Options& o, std::string* file) {
   FileId out;
-  if (!(o.output.empty() ? IdOfStream(1, &out) : IdOfName(o.output.c_str(), &out)) || !out.regular) return false;
+  if (!(o.output.empty() ? IdOfStream(stdout, &out) : IdOfName(o.output.c_str(), &out)) || !out.regular) return false;
   for (const std::string& f : o.files) {
     FileId in;
-    bool known = f == "-" ? IdOfStream(0, &in) : IdOfName(f.c_str(), &in);
+    bool known = f == "-" ? IdOfStream(stdin, &in) : IdOfName(f.c_str(), &in);
     if (known && SameFile(in, out)) {
       *file = f;
       return true;
@@ -27,6 +27,24 @@ static bool OverwritesInput(const Options& o, std::string* file) {
   }
   return false;
 }
+
+// True when the report and the CSV are one file, whatever names lead to it:
+// the one written last would be the other's tail. Before the outputs are
+// opened, for files that exist, and again once both are open, for a file
+// that the first open made.
+static bool OneFileForBoth(const Options& o) {
+  if (o.html == o.output) return true;
+  FileId csv, report;
+  return (o.output.empty() ? IdOfStream(stdout, &csv) : IdOfName(o.output.c_str(), &csv)) && csv.regular &&
+         IdOfName(o.html.c_str(), &report) && SameFile(csv, report);
+}
+
+static bool OneFileForBoth(std::FILE* out, std::FILE* html) {
+  FileId csv, report;
+  return IdOfStream(out, &csv) && csv.regular && IdOfStream(html, &report) && SameFile(csv, report);
+}
+
+static const char kOneFileForBoth[] = "the report and the CSV would be the same file";
 
 int main(int argc, char** argv) {
   BinaryStandardStreams();
@@ -52,8 +70,8 @@ int main(int argc, char** argv) {
                  input.c_str());
     return 2;
   }
-  if (!o.html.empty() && o.html == o.output) {
-    std::fprintf(stderr, "%s: the report and the CSV would be the same file\n", kProgram);
+  if (!o.html.empty() && OneFileForBoth(o)) {
+    std::fprintf(stderr, "%s: %s\n", kProgram, kOneFileForBoth);
     return 2;
   }
   std::string outName = o.output.empty() ? "standard output" : o.output;
@@ -77,6 +95,10 @@ int main(int argc, char** argv) {
     html = std::fopen(o.html.c_str(), "wb");
     if (!html) {
       std::fprintf(stderr, "%s: cannot write %s: %s\n", kProgram, o.html.c_str(), std::strerror(errno));
+      return 2;
+    }
+    if (OneFileForBoth(out, html)) {
+      std::fprintf(stderr, "%s: %s\n", kProgram, kOneFileForBoth);
       return 2;
     }
   }

@@ -13,7 +13,7 @@ struct FileId {
   bool regular;     // a regular file (not a terminal, pipe, device or folder)
 };
 
-bool IdOfStream(int fd, FileId* id);
+bool IdOfStream(std::FILE* stream, FileId* id);
 bool IdOfName(const char* name, FileId* id);
 
 inline bool SameFile(const FileId& a, const FileId& b) { return a.device == b.device && a.file == b.file; }

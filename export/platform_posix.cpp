@@ -1,5 +1,7 @@
 #include <sys/stat.h>
 
+#include <cstdio>
+
 #include "export/platform.h"
 
 namespace {
@@ -10,9 +12,9 @@ FileId Id(const struct stat& st) {
 
 }  // namespace
 
-bool IdOfStream(int fd, FileId* id) {
+bool IdOfStream(std::FILE* stream, FileId* id) {
   struct stat st;
-  if (fstat(fd, &st) != 0) return false;
+  if (fstat(fileno(stream), &st) != 0) return false;
   *id = Id(st);
   return true;
 }

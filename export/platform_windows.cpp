@@ -25,7 +25,9 @@ bool IdOfHandle(HANDLE h, FileId* id) {
 
 }  // namespace
 
-bool IdOfStream(int fd, FileId* id) { return IdOfHandle(reinterpret_cast<HANDLE>(_get_osfhandle(fd)), id); }
+bool IdOfStream(std::FILE* stream, FileId* id) {
+  return IdOfHandle(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream))), id);
+}
 
 bool IdOfName(const char* name, FileId* id) {
   // No access asked, only the file's identity; a folder needs the flag.

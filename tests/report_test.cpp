@@ -396,7 +396,12 @@ TEST(ReportCommand, DamagedProtocolsAndRefusedOutputs) {
   } const cases[] = {
       {"--html p.txt p.txt", "the output is the protocol file p.txt"},
       {"--html=p.txt -o r.csv p.txt", "the output is the protocol file p.txt"},
+      // One file by other names: existing, made by the first open, and
+      // standard output sent to it.
       {"--html r.csv -o r.csv p.txt", "the report and the CSV would be the same file"},
+      {"--html \"$PWD/r.csv\" -o r.csv p.txt", "the report and the CSV would be the same file"},
+      {"--html ./new.csv -o new.csv p.txt", "the report and the CSV would be the same file"},
+      {"--html out.txt p.txt", "the report and the CSV would be the same file"},
       {"-o r.csv p.txt --html", "option '--html' needs a file name"},
       {"--html= p.txt", "the report file name is empty"},
       {"--html no/such/dir/r.html p.txt", "cannot write no/such/dir/r.html: "},
