@@ -85,8 +85,9 @@ constexpr int EncodeUtf8(char32_t c, char* out) {
 void NotInCp866();  // never defined: calling it at compile time is an error
 
 // The CP866 code of one character, for case labels and character ranges:
-// cp866::Code(U'Д') is 132.
-constexpr unsigned char Code(char32_t c) {
+// cp866::Code(U'Д') is 132. Only ever worked out by the compiler: a call
+// left to run time would reach the undefined NotInCp866 at -O0.
+consteval unsigned char Code(char32_t c) {
   int code = FromUnicode(c);
   if (code < 0) NotInCp866();
   return static_cast<unsigned char>(code);

@@ -28,8 +28,10 @@ wineserver -w
 for f in aggression-inventory.exe aggression-inventory-export.exe README.txt uninstall.exe; do
   [ -f "$app/$f" ] || fail "$f not installed"
 done
-cmp -s "$app/aggression-inventory.exe" _CPack_Packages/win64/ZIP/*/aggression-inventory.exe ||
-  fail "the installed program is not the packaged one"
+packaged=$(ls _CPack_Packages/win64/ZIP/*/aggression-inventory.exe)
+cmp -s "$app/aggression-inventory.exe" "$packaged" ||
+  fail "the installed program is not the packaged one: $(cmp "$app/aggression-inventory.exe" "$packaged" 2>&1;
+    stat -c '%n %s bytes %y' "$app/aggression-inventory.exe" "$packaged")"
 [ -d "$protocols" ] || fail "no folder for the protocols in Documents"
 shortcut="$menu/Методика диагностики агрессии.lnk"
 [ -f "$shortcut" ] || fail "no Start-menu shortcut"
