@@ -28,7 +28,9 @@ wineserver -w
 for f in aggression-inventory.exe aggression-inventory-export.exe README.txt uninstall.exe; do
   [ -f "$app/$f" ] || fail "$f not installed"
 done
-packaged=$(ls _CPack_Packages/win64/ZIP/*/aggression-inventory.exe)
+# The installer's own copy: the zip's was stripped apart, and the strip
+# stamps the time into the file's header.
+packaged=$(ls _CPack_Packages/win64/NSIS/*/aggression-inventory.exe)
 cmp -s "$app/aggression-inventory.exe" "$packaged" ||
   fail "the installed program is not the packaged one: $(cmp "$app/aggression-inventory.exe" "$packaged" 2>&1;
     stat -c '%n %s bytes %y' "$app/aggression-inventory.exe" "$packaged")"
