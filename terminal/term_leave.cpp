@@ -53,12 +53,7 @@ void TermLeave() {
 
 void TermEndBySignal(int sig) {
   TermLeave();
-  signal(sig, SIG_DFL);
-  sigset_t set;
-  sigemptyset(&set);
-  sigaddset(&set, sig);
-  sigprocmask(SIG_UNBLOCK, &set, nullptr);
-  raise(sig);
+  TermRaiseDefault(sig);
   _Exit(128 + sig);
 }
 

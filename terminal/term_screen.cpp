@@ -11,6 +11,7 @@
 #include <cwchar>
 
 #include "console/toosmall.h"
+#include "terminal/term_caps.h"
 #include "terminal/term_presenter.h"
 #include "terminal/term_state.h"
 
@@ -38,10 +39,7 @@ void ShowTooSmall() {
 int ShapeStyle(int16_t shape) { return (shape >> 8 & 0x1F) >= 4 ? 3 : 1; }
 
 void SendShape(int16_t shape, int* sent) {
-  static const char* ss = [] {
-    const char* s = tigetstr("Ss");
-    return s == reinterpret_cast<char*>(-1) ? nullptr : s;
-  }();
+  static const char* ss = TermCap("Ss");
   if (!ss || !CursorVisible(shape) || ShapeStyle(shape) == *sent) return;
   *sent = ShapeStyle(shape);
   const char* out = tiparm(ss, *sent);

@@ -67,20 +67,10 @@ void WriteBounded(const char* p, size_t n, long deadline) {
   fcntl(tty, F_SETFL, flags);
 }
 
-// Ends the process as sig would, from a handler.
-void Reraise(int sig) {
-  signal(sig, SIG_DFL);
-  sigset_t set;
-  sigemptyset(&set);
-  sigaddset(&set, sig);
-  sigprocmask(SIG_UNBLOCK, &set, nullptr);
-  raise(sig);
-  _exit(128 + sig);
-}
-
 void OnCrash(int sig) {
   TermGiveBack();
-  Reraise(sig);
+  TermRaiseDefault(sig);
+  _exit(128 + sig);
 }
 
 void OnEnd(int sig) {
@@ -97,13 +87,7 @@ void OnStop(int sig) {
     TermGiveBack();
     termAway = 1;
   }
-  signal(sig, SIG_DFL);
-  sigset_t set;
-  sigemptyset(&set);
-  sigaddset(&set, sig);
-  sigprocmask(SIG_UNBLOCK, &set, nullptr);
-  raise(sig);  // stops here, with the job, until fg
-  sigprocmask(SIG_BLOCK, &set, nullptr);
+  TermRaiseDefault(sig);  // stops here, with the job, until fg
   TermCatchStop();
   termResume = 1;
   errno = saved;
@@ -177,4 +161,14 @@ void TermArmCrashReset(const char* text, size_t length) {
   if (length > sizeof reset) length = sizeof reset;
   memcpy(reset, text, length);
   resetLength = length;
+}
+
+void TermRaiseDefault(int sig) {
+  signal(sig, SIG_DFL);
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, sig);
+  sigprocmask(SIG_UNBLOCK, &set, nullptr);
+  raise(sig);
+  sigprocmask(SIG_BLOCK, &set, nullptr);
 }

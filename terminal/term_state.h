@@ -58,6 +58,10 @@ void TermTaken();
 // signal, ends the process as that signal would.
 void TermLeave();
 [[noreturn]] void TermEndBySignal(int sig);
+// Lets sig take its default action, as though it had never been caught;
+// returns only where that action lets the process go on (a stop, then a
+// continue), with sig blocked again as in its handler.
+void TermRaiseDefault(int sig);
 // Continued after Ctrl+Z: ncurses takes the terminal again on its next
 // refresh.
 void TermRetake();
