@@ -33,7 +33,7 @@ void ShowTooSmall() {
 }
 
 // The cursor's shape where terminfo can set it (Ss; Se, in the reset,
-// gives the user's back): DECSCUSR 3, a blinking underline, for a shape
+// sets the description's default): DECSCUSR 3, a blinking underline, for a shape
 // low in the cell as the edit cursor's 0x0607 is, else 1, a blinking block.
 // Elsewhere the terminal's own cursor stays.
 int ShapeStyle(int16_t shape) { return (shape >> 8 & 0x1F) >= 4 ? 3 : 1; }
