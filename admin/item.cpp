@@ -4,7 +4,7 @@
 #include "console/dialog.h"
 #include "console/keyboard.h"
 #include "console/screen.h"
-#include "console/windows.h"
+#include "console/textwindows.h"
 #include "data/items.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include "console/colours.h"
 #include "console/frame.h"
 #include "console/screen.h"
-#include "console/windows.h"
+#include "console/textwindows.h"
 #include "data/subject.h"
 #include "scoring/protocol.h"
 #include "scoring/textscreen.h"

@@ -3,7 +3,7 @@
 #include "console/dialog.h"
 #include "console/lineedit.h"
 #include "console/screen.h"
-#include "console/windows.h"
+#include "console/textwindows.h"
 #include "data/footer_texts.h"
 #include "data/form_texts.h"
 

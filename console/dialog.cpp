@@ -5,7 +5,7 @@
 #include "console/frame.h"
 #include "console/keyboard.h"
 #include "console/screen.h"
-#include "console/windows.h"
+#include "console/textwindows.h"
 
 namespace {
 

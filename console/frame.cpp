@@ -2,7 +2,7 @@
 
 #include "console/cp866.h"
 #include "console/screen.h"
-#include "console/windows.h"
+#include "console/textwindows.h"
 
 namespace {
 constexpr char kTopLeft = static_cast<char>(cp866::Code(U'╔')), kTopRight = static_cast<char>(cp866::Code(U'╗'));

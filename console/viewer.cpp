@@ -2,7 +2,7 @@
 
 #include "console/keyboard.h"
 #include "console/screen.h"
-#include "console/windows.h"
+#include "console/textwindows.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "console/colours.h"
 #include "console/screen.h"
 #include "console/viewer.h"
-#include "console/windows.h"
+#include "console/textwindows.h"
 #include "data/instruction.h"
 #include "data/textscreen_texts.h"
 #include "scoring/protofile.h"
