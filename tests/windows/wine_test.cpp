@@ -182,9 +182,10 @@ TEST(WineConsole, NoConsoleIsRefused) {
   EXPECT_FALSE(dir.Exists("protokol.txt"));
 }
 
-// The same CSV bytes as the native exporter, for a file with a Cyrillic
-// name too; no CR put into standard output.
-TEST(WineExporter, SameCsvAsNative) {
+// The same CSV bytes and the same report as the native exporter's, for a
+// file with a Cyrillic name too: no CR put into standard output, and the
+// report's scratch file gone afterwards.
+TEST(WineExporter, SameCsvAndReportAsNative) {
   const char* exporter = Env("AI_WINDOWS_EXPORTER");
   ASSERT_TRUE(exporter) << "AI_WINDOWS_EXPORTER names the Windows exporter";
   TempDir dir;
@@ -192,31 +193,15 @@ TEST(WineExporter, SameCsvAsNative) {
   WriteFile(dir.path + "/группа 1.txt", SampleProtocol() + SampleProtocol());
   const std::string files = " protokol.txt 'группа 1.txt'";
   int nativeStatus = -1, wineStatus = -1;
-  std::string want = Shell(Quote(AI_EXPORT_BINARY) + files, &nativeStatus);
-  std::string got = Shell(Wine() + " " + Quote(exporter) + files, &wineStatus);
+  std::string want = Shell(Quote(AI_EXPORT_BINARY) + " --html native.html" + files, &nativeStatus);
+  std::string got = Shell(Wine() + " " + Quote(exporter) + " --html wine.html" + files, &wineStatus);
   ASSERT_EQ(nativeStatus, 0);
   EXPECT_EQ(wineStatus, 0);
   EXPECT_NE(want.find("\nгруппа 1.txt,2,31,"), std::string::npos) << want;
   EXPECT_EQ(got, want);
-}
-
-// The same report as the native exporter's, byte for byte; its sections
-// are gathered in a scratch file, which must be gone afterwards.
-TEST(WineExporter, SameReportAsNative) {
-  const char* exporter = Env("AI_WINDOWS_EXPORTER");
-  ASSERT_TRUE(exporter) << "AI_WINDOWS_EXPORTER names the Windows exporter";
-  TempDir dir;
-  WriteFile(dir.path + "/protokol.txt", SampleProtocol());
-  WriteFile(dir.path + "/группа 1.txt", SampleProtocol() + SampleProtocol());
-  const std::string files = " protokol.txt 'группа 1.txt' >/dev/null";
-  int nativeStatus = -1, wineStatus = -1;
-  Shell(Quote(AI_EXPORT_BINARY) + " --html native.html" + files, &nativeStatus);
-  Shell(Wine() + " " + Quote(exporter) + " --html wine.html" + files, &wineStatus);
-  ASSERT_EQ(nativeStatus, 0);
-  EXPECT_EQ(wineStatus, 0);
-  std::string want = dir.Read("native.html");
-  EXPECT_NE(want.find("группа 1.txt"), std::string::npos);
-  EXPECT_EQ(dir.Read("wine.html"), want);
+  std::string report = dir.Read("native.html");
+  EXPECT_NE(report.find("группа 1.txt"), std::string::npos);
+  EXPECT_EQ(dir.Read("wine.html"), report);
   std::string left = Shell("find " + Quote(std::string(Env("WINEPREFIX")) + "/drive_c") + " -name 'aie*.tmp'");
   EXPECT_EQ(left, "");
 }
