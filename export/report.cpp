@@ -488,11 +488,14 @@ bool HtmlReport::Write(std::FILE* out, int skipped) {
       if (f.stats.size() > 1) GroupSection(o, out, f.name, f.stats);
   std::fwrite(o.data(), 1, o.size(), out);
 
+  // A section that did not reach the scratch file (its file system full)
+  // is told before rewind clears the error.
+  bool kept = std::fflush(sections_) == 0 && !std::ferror(sections_);
   std::rewind(sections_);
   char chunk[1 << 16];
   size_t n;
   while ((n = std::fread(chunk, 1, sizeof chunk, sections_)) > 0) std::fwrite(chunk, 1, n, out);
   bool readBack = !std::ferror(sections_);
   std::fputs("</body>\n</html>\n", out);
-  return readBack;
+  return kept && readBack;
 }

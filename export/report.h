@@ -34,7 +34,7 @@ class HtmlReport {
 
   // Writes the whole report to out; skipped is the number of damaged
   // blocks and unreadable files left out, which the report mentions. Returns
-  // false when the temporary file could not be read back.
+  // false when the temporary file could not be written or read back.
   bool Write(std::FILE* out, int skipped);
 
  private:

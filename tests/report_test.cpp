@@ -2,6 +2,7 @@
 // groups, text that looks like markup, and the page as a browser prints it.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
@@ -413,6 +414,26 @@ TEST(ReportCommand, DamagedProtocolsAndRefusedOutputs) {
     EXPECT_NE(dir.Read("err.txt").find(c.err), std::string::npos) << dir.Read("err.txt");
   }
   EXPECT_EQ(dir.Read("p.txt"), good);
+}
+
+// The sections wait in a scratch file under /tmp: when that file system is
+// full, the report would lack subjects, and that is a failure, not a
+// report. /tmp is a small file system of its own in a mount namespace; the
+// test's folder stays reachable as the current directory.
+TEST(ReportCommand, FullScratchFileIsAWriteFailure) {
+  std::string prefix = std::string(geteuid() == 0 ? "unshare -m" : "unshare -r -m") +
+                       " sh -c 'mount -t tmpfs -o size=64k none /tmp && exec \"$0\" \"$@\"' ";
+  if (Output(prefix + "echo yes 2>/dev/null") != "yes\n") GTEST_SKIP() << "cannot mount a small /tmp";
+  TempDir dir;
+  WriteProtocols("one.txt", {{"А Б", "врач", 0.5}}, 1);
+  WriteFile("p.txt", Repeat(dir.Read("one.txt"), 40));  // some 300 KB of sections
+  EXPECT_EQ(Export("--html r.html -o r.csv p.txt"), 0) << dir.Read("err.txt");
+  EXPECT_EQ(Parse(dir.Read("r.html")).subjects.size(), 40u);
+
+  std::string cmd = prefix + AI_EXPORT_BINARY + " --html r.html -o r.csv p.txt 2>err.txt";
+  int status = std::system(cmd.c_str());
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << status;
+  EXPECT_NE(dir.Read("err.txt").find("cannot write r.html: "), std::string::npos) << dir.Read("err.txt");
 }
 
 // A real browser prints the report: one A4 page per group and per subject,
