@@ -48,7 +48,7 @@ body{max-width:62rem;margin:0 auto;padding:1rem}
 h1{font-size:1.45rem;margin:0 0 .4rem}
 h2{font-size:1.3rem;margin:0 0 .3rem;overflow-wrap:anywhere}
 h3{font-size:1rem;margin:1rem 0 .35rem}
-p{margin:.3rem 0}
+p{margin:.3rem 0;overflow-wrap:anywhere}
 .note,.src,.ch small,.ax,dt{color:#444}
 .note,.src{font-size:.85rem}
 section{border-top:2px solid #111;margin-top:2rem;padding-top:1rem}

@@ -437,7 +437,9 @@ TEST(ReportCommand, FullScratchFileIsAWriteFailure) {
 }
 
 // A real browser prints the report: one A4 page per group and per subject,
-// every subject's name and indices in the text, and passes tidy's check.
+// every subject's name and indices in the text, and passes tidy's check. A
+// file name too long for a line is broken, not left to widen the page,
+// which the browser would print shrunk to fit.
 // The printed first subject's page and the screen at 1280 px and at a phone's
 // width are kept in the build folder (report-artefacts/) to be looked at.
 TEST(ReportBrowser, PrintsAPagePerGroupAndSubject) {
@@ -452,8 +454,9 @@ TEST(ReportBrowser, PrintsAPagePerGroupAndSubject) {
   const std::vector<Person> b = {{"Петров-Водкин Кузьма", "художник", 0.4}, {"Ли Ян", "повар", 0}};
   TempDir dir;
   WriteProtocols("a.txt", a, 3);
-  WriteProtocols("b.txt", b, 4);
-  ASSERT_EQ(Export("--html report.html -o results.csv a.txt b.txt"), 0) << dir.Read("err.txt");
+  const std::string bFile = "b" + std::string(150, 'x') + ".txt";
+  WriteProtocols(bFile, b, 4);
+  ASSERT_EQ(Export("--html report.html -o results.csv a.txt " + bFile), 0) << dir.Read("err.txt");
   std::vector<std::vector<std::string>> rows = CsvRows(dir.Read("results.csv"));
   ASSERT_EQ(rows.size(), 5u);
 
@@ -471,12 +474,19 @@ TEST(ReportBrowser, PrintsAPagePerGroupAndSubject) {
   EXPECT_NE(info.find("Pages:           8\n"), std::string::npos) << info;  // 3 groups, 5 subjects
   EXPECT_NE(info.find("(A4)"), std::string::npos) << info;
 
-  const char* groupTitles[] = {"Группа: все протоколы", "Группа: файл a.txt", "Группа: файл b.txt"};
+  const std::string groupTitles[] = {"Группа: все протоколы", "Группа: файл a.txt", "Группа: файл " + bFile};
   for (int page = 1; page <= 3; page++)
-    EXPECT_NE(Output("pdftotext -f " + std::to_string(page) + " -l " + std::to_string(page) + " report.pdf -")
-                  .find(groupTitles[page - 1]),
+    EXPECT_NE(NoSpace(Output("pdftotext -f " + std::to_string(page) + " -l " + std::to_string(page) +
+                             " report.pdf -"))
+                  .find(NoSpace(groupTitles[page - 1])),
               std::string::npos)
         << "page " << page;
+  // The text is printed at its size (10 pt; a word's box is some 1.15 em high).
+  std::string words = Output("pdftotext -f 1 -l 1 -bbox report.pdf -");
+  size_t word = words.rfind("<word ", words.find(">Протоколов:</word>"));
+  ASSERT_NE(word, std::string::npos) << words;
+  std::string box = words.substr(word, words.find('>', word) - word);
+  EXPECT_GT(std::stod(Attr(box, "yMax")) - std::stod(Attr(box, "yMin")), 10.0) << box;
   for (size_t n = 0; n < rows.size(); n++) {
     int page = 4 + static_cast<int>(n);
     std::string text =
