@@ -7,7 +7,7 @@
 
 // Appends UTF-8 text with &, <, >, " and ' written as character
 // references, so that it is safe between tags and in quoted attribute
-// values; control codes become U+FFFD.
+// values; control codes, and bytes that are no UTF-8, become U+FFFD.
 void AppendHtml(std::string& out, std::string_view utf8);
 
 // The same for CP866 text, as protocols hold it.

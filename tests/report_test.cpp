@@ -365,6 +365,25 @@ TEST(ReportCommand, MarkupInNamesIsText) {
     EXPECT_EQ(html.substr(at, 5), "url(#") << "only references inside the page";
   EXPECT_NE(html.find("<html lang=\"ru\">"), std::string::npos);
   EXPECT_NE(html.find("<meta charset=\"utf-8\">"), std::string::npos);
+
+  // A file name is bytes: what is not UTF-8 in it is shown as U+FFFD, one
+  // for each longest broken sequence, as a browser decodes it, so that the
+  // report stays UTF-8.
+  const std::string r = "\uFFFD";
+  const std::pair<std::string, std::string> names[] = {
+      {"\xC3\xF0\xF3\xEF\xEF\xE0.txt", Repeat(r, 6) + ".txt"},  // the Windows code page's Cyrillic
+      {"a\xE0\xFF&\x01.txt", "a" + r + r + "&" + r + ".txt"},
+      {"\xC0\xAF\xED\xA0\x80\xF4\x90\x80\x80.txt", Repeat(r, 9) + ".txt"},  // overlong, surrogate, too high
+      {"cut\xE2\x82", "cut" + r},
+      {"Группа \xF0\x9F\x98\x80.txt", "Группа \xF0\x9F\x98\x80.txt"},
+  };
+  for (const auto& [name, shown] : names) {
+    SCOPED_TRACE(shown);
+    std::filesystem::copy_file(file, name, std::filesystem::copy_options::overwrite_existing);
+    ASSERT_EQ(Export("--html r.html -o r.csv " + Quote(name)), 0) << dir.Read("err.txt");
+    EXPECT_EQ(Unescape(Attr(Parse(dir.Read("r.html")).subjects.at(0), "data-file")), shown);
+    EXPECT_EQ(std::system("iconv -f UTF-8 -t UTF-8 r.html >/dev/null 2>&1"), 0) << "not UTF-8";
+  }
 }
 
 // Damaged protocols are left out of the report as out of the CSV, with
