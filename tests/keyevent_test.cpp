@@ -78,6 +78,8 @@ const Case kCases[] = {
     {"AltGr+Q (@ on a German layout)", {true, 'Q', '@', kAltGr}, '@'},
     {"AltGr+E (euro: not in CP866)", {true, 'E', u'€', kAltGr}, 0},
     {"AltGr with nothing to type", {true, 'X', 0, kAltGr}, 0},
+    {"left Ctrl+Alt+Q types AltGr's @", {true, 'Q', '@', kLeftCtrl | kLeftAlt}, '@'},
+    {"right Ctrl+right Alt+Q types AltGr's @", {true, 'Q', '@', kRightCtrl | kRightAlt}, '@'},
     {"Alt+keypad 1 7 1 (composing)", {true, 0x61, 0, kLeftAlt}, 0},
     {"the composed character, on Alt's release", {false, vk::kMenu, u'Ы', 0}, Cp("Ы"_cp)},
     {"a key's release", {false, 'A', 'a', 0}, 0},

@@ -57,8 +57,10 @@ KeyCode MapKeyEvent(const KeyEvent& e) {
   bool ctrl = e.state & (kLeftCtrl | kRightCtrl);
   bool alt = e.state & (kLeftAlt | kRightAlt);
   bool shift = e.state & kShift;
-  // AltGr comes as right Alt with left Ctrl; what it types is a character.
-  bool altGr = (e.state & kRightAlt) && (e.state & kLeftCtrl);
+  // AltGr comes as right Alt with left Ctrl, and on a layout that has
+  // AltGr any Ctrl with any Alt types its characters too: what they type is
+  // a character; where they type none, the combination has no code.
+  bool altGr = ctrl && alt;
 
   if (!e.down) {
     // A character typed as Alt + keypad digits arrives with Alt's release.
@@ -70,7 +72,7 @@ KeyCode MapKeyEvent(const KeyEvent& e) {
     int mod = (shift ? pckey::kShift : 0) | (ctrl ? pckey::kCtrl : 0) | (alt ? pckey::kAlt : 0);
     return pckey::WithMods(scan, mod);
   }
-  if (altGr) return e.ch >= 0x20 ? Character(e.ch) : 0;
+  if (altGr) return e.ch >= 0x20 && e.ch != 0x7F ? Character(e.ch) : 0;
   switch (e.vk) {
     case vk::kTab: return alt ? 0 : shift ? key::kShiftTab : key::kTab;
     case vk::kReturn: return alt ? 0 : key::kEnter;
@@ -78,7 +80,6 @@ KeyCode MapKeyEvent(const KeyEvent& e) {
     case vk::kBack: return alt ? 0 : key::kBackspace;
   }
   if (alt) {
-    if (ctrl) return 0;
     int scan = pckey::AltScan(AltKeyChar(e.vk));
     return scan ? static_cast<KeyCode>(key::kExtended + scan) : 0;
   }
