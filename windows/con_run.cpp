@@ -9,6 +9,7 @@
 // again and restoring the input modes.
 #include <windows.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 
@@ -28,8 +29,13 @@ constexpr UINT kExitByControl = 0xC000013A;  // STATUS_CONTROL_C_EXIT
 // come to a key wait; Windows ends the process after 5 s.
 constexpr DWORD kCloseWaitMs = 4000;
 
+// How long a second thread that wants to end the process waits for the
+// first to finish giving the console back.
+constexpr DWORD kGiveBackWaitMs = 1000;
+
 HANDLE input = nullptr, original = nullptr, ours = nullptr;
 DWORD inputMode = 0;
+// The console: 1 the program's, 2 being given back, 0 given back.
 volatile LONG taken = 0;
 volatile LONG endAsked = 0;  // the control event + 1
 
@@ -74,7 +80,13 @@ DWORD ProgramMode(DWORD found) {
 }  // namespace
 
 void ConGiveBack() {
-  if (InterlockedExchange(&taken, 0) == 0) return;
+  if (InterlockedCompareExchange(&taken, 2, 1) != 1) {
+    // Another thread is at it (the main thread, and a second Ctrl+C or a
+    // closing window on the handler's): its caller ends the process next,
+    // which must not cut the first short.
+    for (DWORD waited = 0; taken == 2 && waited < kGiveBackWaitMs; waited += 10) Sleep(10);
+    return;
+  }
   // A console that shows a terminal (wine's, over ssh) does not repaint
   // the original buffer on the switch: the last screen would stay.
   CONSOLE_SCREEN_BUFFER_INFO info;
@@ -85,6 +97,7 @@ void ConGiveBack() {
   }
   SetConsoleActiveScreenBuffer(original);
   SetConsoleMode(input, inputMode);
+  InterlockedExchange(&taken, 0);
 }
 
 void ConEndIfAsked() {
@@ -116,6 +129,9 @@ int RunOnConsole(void (*program)()) {
 
   taken = 1;
   atexit([] { ConGiveBack(); });
+  // abort() (a failed assertion, an uncaught exception) raises SIGABRT and
+  // then leaves by _exit, past atexit and the exception filter.
+  signal(SIGABRT, [](int) { ConGiveBack(); });
   SetUnhandledExceptionFilter(OnCrash);
   SetConsoleCtrlHandler(OnControl, TRUE);
   SetConsoleMode(input, ProgramMode(inputMode));
