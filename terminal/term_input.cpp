@@ -58,6 +58,28 @@ void TermPresenter::SettleOnce() {
   }
 }
 
+void TermPresenter::Poll() {
+  Settle();
+  DropTyped();
+}
+
+void TermPresenter::DropTyped() {
+  for (;;) {
+    while (KeyTake(decoder)) {
+    }
+    if (inputNext < inputEnd) {
+      KeyFeed(decoder, input[inputNext++]);
+    } else if (Fill(0) != 1) {
+      break;
+    }
+  }
+  // A key begun meanwhile (a lone Esc, a CR) is settled and dropped too;
+  // the rest of a sequence cut here comes as plain characters.
+  if (KeyOpen(decoder)) KeyTimeout(decoder);
+  while (KeyTake(decoder)) {
+  }
+}
+
 KeyCode TermPresenter::ReadKey() {
   for (;;) {
     Settle();

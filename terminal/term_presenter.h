@@ -12,13 +12,17 @@ class TermPresenter : public Presenter {
   void Show(const Screen& screen) override;
   KeyCode ReadKey() override;
   void Beep() override;
-  void Poll() override { Settle(); }
+  // Keys typed during such a wait are dropped: its screen takes none, and
+  // they would act unseen on the next one (an Esc would leave the protocol
+  // screen at once, a protocol that was not saved with it).
+  void Poll() override;
 
  private:
   bool TooSmall();
   void Redraw();  // the whole model again, after a resize or a resume
   void Settle();  // acts on the signals noted since the last look
   void SettleOnce();
+  void DropTyped();  // what the terminal sent so far, as keys nobody takes
   int Fill(int timeoutMs);  // reads what the terminal sent: 1, or 0 on a timeout, -1 on a signal
 
   const Screen* model = nullptr;

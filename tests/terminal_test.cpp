@@ -181,9 +181,27 @@ TEST(Terminal, EndsWhenTheTerminalStopsReading) {
   EXPECT_EQ(after.c_lflag & (ICANON | ECHO), tcflag_t(ICANON | ECHO));  // the line modes back
 }
 
-// Another program holds the lock on protokol.txt when the last answer is
-// in: the screen says that the program waits for the file, and Ctrl+C,
-// SIGTERM and a hang-up end it at once, the terminal given back.
+// An administration up to its last answer, while another program holds
+// the lock on protokol.txt: the screen says that the program waits for the
+// file.
+void AnswerAllWhileLocked(TmuxPane& p) {
+  ASSERT_TRUE(p.Shows(kTitle));
+  p.Keys("Enter");
+  ASSERT_TRUE(p.Shows("Фамилию"));
+  p.Keys("Иванов Enter Врач Enter 1970 Enter М Enter 01.02.2003 Enter");
+  ASSERT_TRUE(p.Shows("ПРАВИЛЬНО ?")) << p.Screen();
+  p.Keys("Enter");
+  ASSERT_TRUE(p.Shows("ИНСТРУКЦИЯ")) << p.Screen();
+  p.Keys("Escape");
+  ASSERT_TRUE(p.Until([&] { return p.Screen().find("ИНСТРУКЦИЯ") == std::string::npos; }));
+  std::string answers;
+  for (int i = 0; i < kItemCount; i++) answers += " 1 Enter";
+  p.Keys(answers);
+  EXPECT_TRUE(p.Shows("ОЖИДАНИЕ protokol.txt: файл занят другой программой")) << p.Screen();
+}
+
+// Ctrl+C, SIGTERM and a hang-up end the wait for the lock at once, the
+// terminal given back.
 TEST(Terminal, SignalsEndTheWaitForALockedFile) {
   struct {
     const char* how;
@@ -194,19 +212,7 @@ TEST(Terminal, SignalsEndTheWaitForALockedFile) {
     TmuxPane p(80, 25);
     pid_t holder = HoldWriteLock(p.dir.path + "/protokol.txt", 60000);
     ASSERT_GT(holder, 0);
-    ASSERT_TRUE(p.Shows(kTitle));
-    p.Keys("Enter");
-    ASSERT_TRUE(p.Shows("Фамилию"));
-    p.Keys("Иванов Enter Врач Enter 1970 Enter М Enter 01.02.2003 Enter");
-    ASSERT_TRUE(p.Shows("ПРАВИЛЬНО ?")) << p.Screen();
-    p.Keys("Enter");
-    ASSERT_TRUE(p.Shows("ИНСТРУКЦИЯ")) << p.Screen();
-    p.Keys("Escape");
-    ASSERT_TRUE(p.Until([&] { return p.Screen().find("ИНСТРУКЦИЯ") == std::string::npos; }));
-    std::string answers;
-    for (int i = 0; i < kItemCount; i++) answers += " 1 Enter";
-    p.Keys(answers);
-    EXPECT_TRUE(p.Shows("ОЖИДАНИЕ protokol.txt: файл занят другой программой")) << p.Screen();
+    AnswerAllWhileLocked(p);
     auto begin = std::chrono::steady_clock::now();
     if (c.how[0] == 'C') p.Keys(c.how);
     else p.Signal(c.how);
@@ -218,6 +224,32 @@ TEST(Terminal, SignalsEndTheWaitForALockedFile) {
     ExpectGivenBack(p);
     EXPECT_EQ(p.File("protokol.txt"), "");
   }
+}
+
+// Keys typed at the waiting screen are dropped, not left for the protocol
+// screen: an Esc among them would leave it before anyone saw it.
+TEST(Terminal, KeysTypedDuringTheLockWaitAreDropped) {
+  TmuxPane p(80, 25);
+  pid_t holder = HoldWriteLock(p.dir.path + "/protokol.txt", 60000);
+  ASSERT_GT(holder, 0);
+  AnswerAllWhileLocked(p);
+  p.Keys("PageDown Escape");
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  p.Keys("Enter");
+  p.Literal("\x1b");  // a lone Esc last, still open in the key decoder
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  kill(holder, SIGKILL);
+  waitpid(holder, nullptr, 0);
+  ASSERT_TRUE(p.Shows("Испытуемый: Иванов")) << p.Screen();
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  EXPECT_NE(p.Screen().find("Испытуемый: Иванов"), std::string::npos) << "the protocol screen was left unseen";
+  EXPECT_NE(p.Line(2).find("Заключение"), std::string::npos) << "the page moved: " << p.Screen();
+  p.Keys("Escape");
+  ASSERT_TRUE(p.Shows(kTitle)) << p.Screen();
+  p.Keys("Escape");
+  ASSERT_TRUE(p.Ended());
+  EXPECT_EQ(p.Status(), 0);
+  EXPECT_EQ(p.File("protokol.txt").size(), 1330u);
 }
 
 TEST(Terminal, SmallTerminalWaitsUntilLargeEnough) {
