@@ -186,6 +186,18 @@ KeyCode ConsolePresenter::ReadKey() {
 // written while the append waits; a resize redraws.
 void ConsolePresenter::Poll() {
   ConEndIfAsked();
+  // Keys typed meanwhile are dropped: this screen takes none, and they
+  // would act unseen on the next one (an Esc would leave the protocol
+  // screen at once, a protocol that was not saved with it).
+  DWORD pending = 0;
+  bool resized = false;
+  while (GetNumberOfConsoleInputEvents(in, &pending) && pending > 0) {
+    INPUT_RECORD records[16];
+    DWORD n = 0;
+    if (!ReadConsoleInputW(in, records, 16, &n) || n == 0) break;
+    for (DWORD i = 0; i < n; i++) Take(records[i], &resized);
+  }
+  keyHead = keyCount = 0;
   if (Measure()) Redraw();
 }
 

@@ -1,6 +1,10 @@
-// A second instance for the protocol file test: appends the protocol of
-// the subject named argv[1] argv[2] times to protokol.txt in the current
-// folder. Exit status 0 when every append succeeded.
+// Another program at protokol.txt in the current folder, for the tests.
+// "NAME N": a second instance, which appends the protocol of the subject
+// NAME N times; exit status 0 when every append succeeded. "--hold MS":
+// an editor or a spreadsheet, which holds the file open without letting
+// others write for MS milliseconds; it makes the file "held" once it does.
+#include <windows.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -11,6 +15,15 @@
 
 int main(int argc, char** argv) {
   if (argc != 3) return 2;
+  if (strcmp(argv[1], "--hold") == 0) {
+    HANDLE h = CreateFileA("protokol.txt", GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                           nullptr);
+    if (h == INVALID_HANDLE_VALUE) return 1;
+    if (FILE* held = fopen("held", "w")) fclose(held);
+    Sleep(static_cast<DWORD>(atoi(argv[2])));
+    CloseHandle(h);
+    return 0;
+  }
   ProtocolText text;
   ComposeProtocol(text, Subject(argv[1]), OddYes());
   for (int i = atoi(argv[2]); i > 0; i--)

@@ -10,6 +10,8 @@
 // the wine prefix in the environment.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -167,6 +169,48 @@ TEST(WineConsole, CtrlCEndsAtOnce) {
   EXPECT_EQ(p.native.Status(), 130);
   EXPECT_EQ(p.wine.Screen().find("Введите"), std::string::npos) << "the program's screen stayed:\n" << p.Both();
   EXPECT_EQ(p.wine.File("protokol.txt"), SampleProtocol());
+}
+
+// Another program holds protokol.txt without letting others write: the
+// program says it waits, then shows the protocol as not saved. Keys typed
+// during the wait are dropped; an Esc among them would otherwise leave
+// that screen before anybody saw it.
+TEST(WineConsole, KeysTypedWhileTheFileIsHeldAreDropped) {
+  const char* program = Env("AI_WINDOWS_PROGRAM");
+  const char* other = Env("AI_WINDOWS_OTHER");
+  ASSERT_TRUE(program && other) << "AI_WINDOWS_PROGRAM and AI_WINDOWS_OTHER name the Windows programs";
+  TmuxPane wine(80, 25, "", false, "", Wine() + " " + Quote(program));
+  ASSERT_TRUE(wine.Shows("МОСКВА, 1999")) << wine.Screen();
+  wine.Keys("Enter");
+  for (const char* field : {"Иванов", "врач", "1970", "Ж", "01.02.2003"}) {
+    ASSERT_TRUE(wine.Shows("Введите")) << wine.Screen();
+    wine.Literal(field);
+    ASSERT_TRUE(wine.Shows(field)) << wine.Screen();
+    wine.Keys("Enter");
+  }
+  ASSERT_TRUE(wine.Shows("ПРАВИЛЬНО ?")) << wine.Screen();
+  wine.Keys("Enter");
+  ASSERT_TRUE(wine.Shows("ИНСТРУКЦИЯ")) << wine.Screen();
+  wine.Keys("Escape");
+  for (int n = 1; n <= 75; n++) {
+    ASSERT_TRUE(wine.Shows(std::to_string(n) + ". ")) << wine.Screen();
+    wine.Literal("1");
+    ASSERT_TRUE(wine.Shows("ВЫ УВЕРЕНЫ ?")) << wine.Screen();
+    if (n < 75) wine.Keys("Enter");
+  }
+  Shell("cd " + Quote(wine.dir.path) + " && { " + Wine() + " " + Quote(other) + " --hold 5000 >/dev/null 2>&1 & }");
+  ASSERT_TRUE(wine.Until([&] { return wine.dir.Exists("held"); })) << "the file was not taken";
+  wine.Keys("Enter");
+  ASSERT_TRUE(wine.Shows("ОЖИДАНИЕ protokol.txt")) << wine.Screen();
+  wine.Keys("Escape");
+  wine.Keys("Enter");
+  ASSERT_TRUE(wine.Shows("ПРОТОКОЛ НЕ ЗАПИСАН")) << wine.Screen();
+  usleep(500000);
+  EXPECT_NE(wine.Screen().find("ПРОТОКОЛ НЕ ЗАПИСАН"), std::string::npos) << "the protocol screen was left:\n"
+                                                                           << wine.Screen();
+  EXPECT_NE(wine.Screen().find("Иванов"), std::string::npos) << wine.Screen();
+  wine.Keys("Escape");
+  ASSERT_TRUE(wine.Shows("МОСКВА, 1999")) << wine.Screen();
 }
 
 // Without a console, one line (CR LF, as Windows writes text) and status
