@@ -438,7 +438,8 @@ TEST(ReportCommand, DamagedProtocolsAndRefusedOutputs) {
 // The sections wait in a scratch file under /tmp: when that file system is
 // full, the report would lack subjects, and that is a failure, not a
 // report. /tmp is a small file system of its own in a mount namespace; the
-// test's folder stays reachable as the current directory.
+// test's folder, and the program copied into it, stay reachable as the
+// current directory.
 TEST(ReportCommand, FullScratchFileIsAWriteFailure) {
   std::string prefix = std::string(geteuid() == 0 ? "unshare -m" : "unshare -r -m") +
                        " sh -c 'mount -t tmpfs -o size=64k none /tmp && exec \"$0\" \"$@\"' ";
@@ -449,7 +450,10 @@ TEST(ReportCommand, FullScratchFileIsAWriteFailure) {
   EXPECT_EQ(Export("--html r.html -o r.csv p.txt"), 0) << dir.Read("err.txt");
   EXPECT_EQ(Parse(dir.Read("r.html")).subjects.size(), 40u);
 
-  std::string cmd = prefix + AI_EXPORT_BINARY + " --html r.html -o r.csv p.txt 2>err.txt";
+  // A copy in the test's folder: the build may lie under /tmp too, and be
+  // hidden there by the mount.
+  std::filesystem::copy_file(AI_EXPORT_BINARY, "exporter");
+  std::string cmd = prefix + "./exporter --html r.html -o r.csv p.txt 2>err.txt";
   int status = std::system(cmd.c_str());
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << status;
   EXPECT_NE(dir.Read("err.txt").find("cannot write r.html: "), std::string::npos) << dir.Read("err.txt");
