@@ -4,11 +4,11 @@
 
 const char kUsage[] =
     "Usage: aggression-inventory-export [--output FILE] [--bom] [--raw]\n"
-    "                                   [--html REPORT] FILE...\n"
+    "                                   [--html REPORT] [--] FILE...\n"
     "Writes the protocols of protocol files (protokol.txt) as CSV, UTF-8,\n"
     "one row per protocol. Damaged protocols and lines that belong to no\n"
     "protocol are reported on standard error and skipped. A FILE of - is\n"
-    "standard input.\n"
+    "standard input; after -- every argument is a file.\n"
     "\n"
     "  -o, --output FILE  write the CSV to FILE instead of standard output\n"
     "      --bom          begin the CSV with a UTF-8 byte order mark\n"
