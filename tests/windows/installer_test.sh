@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # The Windows packages as a user meets them: cpack builds the zip and the
 # installer; the installer is run silently under wine, then the uninstaller.
-# Usage: installer_test.sh BUILD_DIR (its wine prefix is BUILD_DIR/prefix).
+# Usage: installer_test.sh BUILD_DIR RUN_SHORTCUT (its wine prefix is
+# BUILD_DIR/prefix; RUN_SHORTCUT starts a shortcut as a double click would).
 set -euo pipefail
 build=$1
+run_shortcut=$2
 export WINEPREFIX=$build/prefix WINEDEBUG=-all
 fail() { echo "installer test: $*" >&2; exit 1; }
 
@@ -21,7 +23,7 @@ user=$(ls -d "$WINEPREFIX"/drive_c/users/*/AppData/.. | grep -v /Public/ | head 
 app="$user/AppData/Local/Programs/aggression-inventory"
 menu="$user/AppData/Roaming/Microsoft/Windows/Start Menu/Programs/aggression-inventory"
 protocols="$user/Documents/aggression-inventory"
-rm -rf "$app" "$menu" "$protocols"
+rm -rf "$app" "$menu" "$protocols" "$WINEPREFIX/drive_c/Tools&Apps"
 
 wine "$installer" /S || fail "the installer failed"
 wineserver -w
@@ -51,4 +53,26 @@ wineserver -w  # it goes on as a copy of itself
 [ ! -e "$app" ] || fail "left behind: $(ls "$app")"
 [ ! -e "$menu" ] || fail "Start-menu entries left behind"
 [ "$(cat "$protocols/protokol.txt")" = $'protocol\r' ] || fail "the uninstaller removed the protocols"
+
+# Installed twice over itself into a folder whose path holds a & (as the
+# user's name may), the export shortcut's prompt still finds the exporter.
+wine "$installer" /S '/D=C:\Tools&Apps\aggression-inventory' || fail "the installer failed in a folder with &"
+wineserver -w
+wine "$installer" /S '/D=C:\Tools&Apps\aggression-inventory' || fail "the installer failed over itself"
+wineserver -w
+app="$WINEPREFIX/drive_c/Tools&Apps/aggression-inventory"
+[ -f "$app/aggression-inventory-export.exe" ] || fail "not installed into the folder with &"
+prompt=$(printf 'aggression-inventory-export protokol.txt --output results.csv\r\nexit\r\n' |
+  wine "$run_shortcut" "$(winepath -w "$menu/Экспорт протоколов (командная строка).lnk")" 2>&1) ||
+  fail "the export shortcut's prompt failed: $prompt"
+grep -q '^Usage: aggression-inventory-export' <<<"$prompt" || fail "the export shortcut finds no exporter: $prompt"
+head -c 14 "$protocols/results.csv" 2>/dev/null | grep -q '^file,protocol,' ||
+  fail "the exporter command in the shortcut's prompt wrote no CSV: $prompt"
+wine "$app/uninstall.exe" /S || fail "the uninstaller failed in the folder with &"
+wineserver -w
+[ ! -e "$app" ] || fail "left behind: $(ls "$app")"
+[ ! -e "$menu" ] || fail "Start-menu entries left behind"
+if wine reg query 'HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\aggression-inventory' >/dev/null 2>&1; then
+  fail "the uninstall registry key is left behind"
+fi
 echo "installed, started in $protocols, uninstalled; $(stat -c %s "$installer") bytes"
