@@ -10,7 +10,7 @@ set(CPACK_PACKAGE_VENDOR "aggression-inventory")
 set(CPACK_PACKAGE_CONTACT "${AI_CONTACT_EMAIL}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "questionnaire on forms of aggression, administered in a text console")
 set(CPACK_PACKAGE_DESCRIPTION
-    "Administers the 75-statement yes/no inventory of forms of aggression to one subject after another, scores it on eight scales and appends a protocol to protokol.txt. aggression-inventory-export turns protocol files into CSV.")
+    "Administers the 75-statement yes/no inventory of forms of aggression to one subject after another, scores it on eight scales and appends a protocol to protokol.txt. aggression-inventory-export turns protocol files into CSV and, with --html, into a report of each subject's profile and the group's summary to look at and print.")
 set(CPACK_PACKAGE_INSTALL_DIRECTORY aggression-inventory)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "aggression-inventory <${AI_CONTACT_EMAIL}>")
 set(CPACK_DEBIAN_PACKAGE_SECTION science)
