@@ -2,7 +2,6 @@
 // and the terminals and locales it meets.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <fcntl.h>
 #include <iconv.h>
 #include <poll.h>
 #include <pty.h>
@@ -25,7 +24,6 @@
 #include <utility>
 #include <vector>
 
-#include "data/items.h"
 #include "tests/harness.h"
 #include "tests/tmux_pane.h"
 
@@ -185,18 +183,8 @@ TEST(Terminal, EndsWhenTheTerminalStopsReading) {
 // the lock on protokol.txt: the screen says that the program waits for the
 // file.
 void AnswerAllWhileLocked(TmuxPane& p) {
-  ASSERT_TRUE(p.Shows(kTitle));
+  ASSERT_NO_FATAL_FAILURE(AnswerAllButTheLastEnter(p));
   p.Keys("Enter");
-  ASSERT_TRUE(p.Shows("Фамилию"));
-  p.Keys("Иванов Enter Врач Enter 1970 Enter М Enter 01.02.2003 Enter");
-  ASSERT_TRUE(p.Shows("ПРАВИЛЬНО ?")) << p.Screen();
-  p.Keys("Enter");
-  ASSERT_TRUE(p.Shows("ИНСТРУКЦИЯ")) << p.Screen();
-  p.Keys("Escape");
-  ASSERT_TRUE(p.Until([&] { return p.Screen().find("ИНСТРУКЦИЯ") == std::string::npos; }));
-  std::string answers;
-  for (int i = 0; i < kItemCount; i++) answers += " 1 Enter";
-  p.Keys(answers);
   EXPECT_TRUE(p.Shows("ОЖИДАНИЕ protokol.txt: файл занят другой программой")) << p.Screen();
 }
 

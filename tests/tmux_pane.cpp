@@ -1,5 +1,7 @@
 #include "tests/tmux_pane.h"
 
+#include <gtest/gtest.h>
+
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -8,6 +10,8 @@
 #include <fstream>
 #include <sstream>
 #include <thread>
+
+#include "data/items.h"
 
 std::string Shell(const std::string& command, int* status) {
   std::string out;
@@ -101,3 +105,22 @@ bool TmuxPane::Shows(const std::string& text, int ms) {
 bool TmuxPane::Ended() { return Until([&] { return dir.Exists("rc"); }); }
 
 void TmuxPane::Signal(const char* sig) { Shell(std::string("kill -") + sig + " " + File("pid")); }
+
+void AnswerAllButTheLastEnter(TmuxPane& p) {
+  ASSERT_TRUE(p.Shows("МОСКВА, 1999")) << p.Screen();
+  p.Keys("Enter");
+  ASSERT_TRUE(p.Shows("Фамилию")) << p.Screen();
+  p.Keys("Иванов Enter Врач Enter 1970 Enter М Enter 01.02.2003 Enter");
+  ASSERT_TRUE(p.Shows("ПРАВИЛЬНО ?")) << p.Screen();
+  p.Keys("Enter");
+  ASSERT_TRUE(p.Shows("ИНСТРУКЦИЯ")) << p.Screen();
+  p.Keys("Escape");
+  ASSERT_TRUE(p.Until([&] { return p.Screen().find("ИНСТРУКЦИЯ") == std::string::npos; })) << p.Screen();
+  std::string answers;
+  for (int i = 1; i < kItemCount; i++) answers += " 1 Enter";
+  p.Keys(answers + " 1");
+  ASSERT_TRUE(p.Until([&] {
+    std::string s = p.Screen();
+    return s.find(std::to_string(kItemCount) + ". ") != std::string::npos && s.find("ВЫ УВЕРЕНЫ ?") != std::string::npos;
+  }, 30000)) << p.Screen();
+}

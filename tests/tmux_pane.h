@@ -12,6 +12,13 @@
 // Runs command in a shell; its standard output.
 std::string Shell(const std::string& command, int* status = nullptr);
 
+class TmuxPane;
+
+// A fresh pane's program through a whole administration (the subject
+// Иванов, every answer yes) up to the last answer, whose confirmation
+// stays open: the next Enter hands the protocol to the file.
+void AnswerAllButTheLastEnter(TmuxPane& p);
+
 class TmuxPane {
  public:
   // Starts the program in a cols x rows pane, in a fresh temporary folder

@@ -180,24 +180,7 @@ TEST(WineConsole, KeysTypedWhileTheFileIsHeldAreDropped) {
   const char* other = Env("AI_WINDOWS_OTHER");
   ASSERT_TRUE(program && other) << "AI_WINDOWS_PROGRAM and AI_WINDOWS_OTHER name the Windows programs";
   TmuxPane wine(80, 25, "", false, "", Wine() + " " + Quote(program));
-  ASSERT_TRUE(wine.Shows("МОСКВА, 1999")) << wine.Screen();
-  wine.Keys("Enter");
-  for (const char* field : {"Иванов", "врач", "1970", "Ж", "01.02.2003"}) {
-    ASSERT_TRUE(wine.Shows("Введите")) << wine.Screen();
-    wine.Literal(field);
-    ASSERT_TRUE(wine.Shows(field)) << wine.Screen();
-    wine.Keys("Enter");
-  }
-  ASSERT_TRUE(wine.Shows("ПРАВИЛЬНО ?")) << wine.Screen();
-  wine.Keys("Enter");
-  ASSERT_TRUE(wine.Shows("ИНСТРУКЦИЯ")) << wine.Screen();
-  wine.Keys("Escape");
-  for (int n = 1; n <= 75; n++) {
-    ASSERT_TRUE(wine.Shows(std::to_string(n) + ". ")) << wine.Screen();
-    wine.Literal("1");
-    ASSERT_TRUE(wine.Shows("ВЫ УВЕРЕНЫ ?")) << wine.Screen();
-    if (n < 75) wine.Keys("Enter");
-  }
+  ASSERT_NO_FATAL_FAILURE(AnswerAllButTheLastEnter(wine));
   Shell("cd " + Quote(wine.dir.path) + " && { " + Wine() + " " + Quote(other) + " --hold 5000 >/dev/null 2>&1 & }");
   ASSERT_TRUE(wine.Until([&] { return wine.dir.Exists("held"); })) << "the file was not taken";
   wine.Keys("Enter");
