@@ -23,6 +23,22 @@ const char kUsage[] =
     "Exit status: 0 every protocol exported; 1 a protocol was damaged or a\n"
     "file could not be read; 2 wrong usage or the output could not be written.\n";
 
+// The file name an option takes, as "--name=FILE" or as the next argument;
+// false, with the error, when it is missing or empty.
+static bool FileName(std::string_view a, std::string_view name, int argc, char** argv, int* i, std::string* to,
+                     const char* what, std::string* error) {
+  if (a.size() > name.size() && a[name.size()] == '=') {
+    *to = a.substr(name.size() + 1);
+  } else if (*i + 1 < argc) {
+    *to = argv[++*i];
+  } else {
+    *error = "option '" + std::string(a) + "' needs a file name";
+    return false;
+  }
+  if (to->empty()) *error = std::string("the ") + what + " file name is empty";
+  return !to->empty();
+}
+
 bool ParseOptions(int argc, char** argv, Options* o, std::string* error) {
   bool options = true;
   for (int i = 1; i < argc; i++) {
@@ -40,31 +56,9 @@ bool ParseOptions(int argc, char** argv, Options* o, std::string* error) {
     } else if (a == "--raw") {
       o->raw = true;
     } else if (a == "-o" || a == "--output" || a.starts_with("--output=")) {
-      if (a.starts_with("--output=")) {
-        o->output = a.substr(9);
-      } else if (i + 1 < argc) {
-        o->output = argv[++i];
-      } else {
-        *error = "option '" + std::string(a) + "' needs a file name";
-        return false;
-      }
-      if (o->output.empty()) {
-        *error = "the output file name is empty";
-        return false;
-      }
+      if (!FileName(a, "--output", argc, argv, &i, &o->output, "output", error)) return false;
     } else if (a == "--html" || a.starts_with("--html=")) {
-      if (a.starts_with("--html=")) {
-        o->html = a.substr(7);
-      } else if (i + 1 < argc) {
-        o->html = argv[++i];
-      } else {
-        *error = "option '--html' needs a file name";
-        return false;
-      }
-      if (o->html.empty()) {
-        *error = "the report file name is empty";
-        return false;
-      }
+      if (!FileName(a, "--html", argc, argv, &i, &o->html, "report", error)) return false;
     } else {
       *error = "unknown option '" + std::string(a) + "'";
       return false;
