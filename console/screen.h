@@ -28,6 +28,16 @@ constexpr int16_t kCursorUnderline = 0x0607;
 
 inline bool CursorVisible(int16_t shape) { return (shape & kCursorHidden) == 0; }
 
+// The cell the cursor stands on, from (0, 0) and kept on the screen: where
+// a presenter shows it.
+struct CellPos {
+  int row, col;
+};
+inline CellPos CursorCell(const Screen& s) {
+  int r = s.top + s.row - 2, c = s.left + s.col - 2;
+  return {r < 0 ? 0 : r >= kScreenRows ? kScreenRows - 1 : r, c < 0 ? 0 : c >= kScreenCols ? kScreenCols - 1 : c};
+}
+
 // Read-only view of the screen for presenters and tests.
 const Screen& ConScreen();
 

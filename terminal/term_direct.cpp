@@ -377,9 +377,7 @@ bool TermDirectShow(const Screen& s, bool fresh) {
   }
   for (int r = 0; r < kScreenRows; r++) Row(s, r);
   if (visible) {
-    int r = s.top + s.row - 2, c = s.left + s.col - 2;
-    r = r < 0 ? 0 : r >= kScreenRows ? kScreenRows - 1 : r;
-    c = c < 0 ? 0 : c >= kScreenCols ? kScreenCols - 1 : c;
+    auto [r, c] = CursorCell(s);
     // Some terminals draw the cursor in the text colour of its cell.
     if (Blank(s.cells[r][c]) && shown[r][c].fg != s.cells[r][c].fg) {
       MoveTo(r, c);

@@ -95,8 +95,8 @@ void TermPresenter::Show(const Screen& s) {
     shownCursor = s.cursor;
   }
   if (CursorVisible(s.cursor)) {
-    int r = s.top + s.row - 2, c = s.left + s.col - 2;
-    move(r < 0 ? 0 : r >= kScreenRows ? kScreenRows - 1 : r, c < 0 ? 0 : c >= kScreenCols ? kScreenCols - 1 : c);
+    CellPos at = CursorCell(s);
+    move(at.row, at.col);
   }
   refresh();
   SendShape(s.cursor, &shownShape);

@@ -28,8 +28,9 @@ void WorkWindow() {
   ConClear(2);
 }
 
-// The field cell the visible cursor stands on.
-int CursorCell(const Screen& s) { return s.left + s.col - 1 - (2 + 9); }
+// The field cell the visible cursor stands on (the field begins in screen
+// column 10, from 0).
+int FieldCursor(const Screen& s) { return CursorCell(s).col - 10; }
 
 
 struct Edited {
@@ -54,7 +55,7 @@ Edited Edit(int16_t length, FieldKind kind, std::vector<KeyCode> keys) {
   const Wait& last = p.waits.back();
   EXPECT_EQ(Text(last.screen, kRow + 1, 11, length), std::string(buffer))
       << "the field as drawn at the last wait";
-  return Edited{buffer, result, CursorCell(last.screen), last.beeps};
+  return Edited{buffer, result, FieldCursor(last.screen), last.beeps};
 }
 
 struct EditCase {
@@ -243,7 +244,7 @@ TEST(InputField, EmptyOrBlankFieldIsEditedAgain) {
     EXPECT_EQ(Text(again.screen, kRow + 1, 11, 7), "Введите"_cp);
     EXPECT_EQ(Text(again.screen, kRow + 2, 11, 10), std::string(10, ' '));
     EXPECT_EQ(again.screen.cells[kRow + 1][10].bg, 7);
-    EXPECT_EQ(CursorCell(again.screen), 0);
+    EXPECT_EQ(FieldCursor(again.screen), 0);
     EXPECT_EQ(p.beeps, 1);
   }
 }

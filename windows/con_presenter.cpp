@@ -121,9 +121,8 @@ void ConsolePresenter::Show(const Screen& s) {
     shownCursor = s.cursor;
   }
   if (visible) {
-    int r = s.top + s.row - 2, c = s.left + s.col - 2;
-    COORD pos{static_cast<SHORT>(c < 0 ? 0 : c >= kScreenCols ? kScreenCols - 1 : c),
-              static_cast<SHORT>(r < 0 ? 0 : r >= kScreenRows ? kScreenRows - 1 : r)};
+    CellPos at = CursorCell(s);
+    COORD pos{static_cast<SHORT>(at.col), static_cast<SHORT>(at.row)};
     if (!shownValid || pos.X != shownPos.X || pos.Y != shownPos.Y) SetConsoleCursorPosition(out, pos);
     shownPos = pos;
   }
