@@ -3,12 +3,11 @@
 #include <cstdarg>
 #include <cstdio>
 
-#include "console/colours.h"
 #include "console/cp866.h"
-#include "scoring/protolayout.h"
 #include "console/keyboard.h"
 #include "console/screen.h"
 #include "data/textscreen_texts.h"
+#include "scoring/protolayout.h"
 #include "scoring/score.h"
 #include "scoring/textscreen.h"
 
@@ -114,11 +113,7 @@ constexpr int kFirstTableLine = kFirstItemRowLine - 1;  // the label row above t
 void ShowWaiting(int32_t waitedMs) {
   if (waitedMs == 0) {
     ConSetPos(23, 2);  // screen row 24, column 4, in the window the last item left
-    int32_t background = ConSetBackground(Colours(kColourWarning).bg);
-    int16_t foreground = ConSetForeground(Colours(kColourWarning).fg);
-    ConWrite(textscreen::kWaiting);
-    ConSetForeground(foreground);
-    ConSetBackground(background);
+    WriteWarning(textscreen::kWaiting);
   }
   Present();
 }

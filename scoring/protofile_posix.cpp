@@ -95,7 +95,7 @@ AppendResult AppendLocked(int fd, const ProtocolText& text, const LockWait& wait
   else if (fsync(fd) != 0)
     fault = AppendFault::kSync;
   if (fault != AppendFault::kNone) {
-    int error = errno;
+    error = errno;
     if (ftruncate(fd, end) == 0) fsync(fd);
     return Fault(fault, error);
   }

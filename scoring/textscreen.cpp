@@ -55,14 +55,6 @@ void ReadProtocolMemory(const ProtocolText& text) {
   ReadProtocolLines(&memory);
 }
 
-void WriteNotSaved() {
-  int32_t background = ConSetBackground(Colours(kColourWarning).bg);
-  int16_t foreground = ConSetForeground(Colours(kColourWarning).fg);
-  ConWrite(textscreen::kNotSaved);
-  ConSetForeground(foreground);
-  ConSetBackground(background);
-}
-
 // Every text screen starts on the work window its caller left, with the
 // help line's place on its row 23, column 2 (screen row 24, column 4)...
 void OpenTextScreen() {
@@ -88,12 +80,20 @@ void ShowInstructionScreen() {
   CloseTextScreen();
 }
 
+void WriteWarning(const char* text) {
+  int32_t background = ConSetBackground(Colours(kColourWarning).bg);
+  int16_t foreground = ConSetForeground(Colours(kColourWarning).fg);
+  ConWrite(text);
+  ConSetForeground(foreground);
+  ConSetBackground(background);
+}
+
 void ShowProtocolScreen(const ProtocolText* text, bool saved) {
   OpenTextScreen();
   if (saved || !text)
     ConWrite(textscreen::kHelp);
   else
-    WriteNotSaved();
+    WriteWarning(textscreen::kNotSaved);
   ConSetWindow(kViewerWindow);
   if (!saved && text)
     ReadProtocolMemory(*text);

@@ -20,6 +20,9 @@ void ShowInstructionScreen();
 // memory when the file cannot be read back (a write-only file); when the
 // append failed (not saved), text from memory under a warning.
 void ShowProtocolScreen(const ProtocolText* text, bool saved);
+// A line about protokol.txt at the position, in the warning colours; the
+// colours are put back.
+void WriteWarning(const char* text);
 
 // Byte offset in protokol.txt where this administration's protocol begins.
 extern int32_t protocolStart;

@@ -30,6 +30,15 @@ void Muted(F f) {
   close(saved);
 }
 
+// ncurses leaves the terminal, believing it writes its reset; it goes
+// nowhere, and the next refresh takes the terminal again and draws it all.
+void LeaveUnheard() {
+  Muted([] {
+    TermDirectRelease();
+    endwin();
+  });
+}
+
 }  // namespace
 
 void TermTaken() {
@@ -42,10 +51,7 @@ void TermTaken() {
 void TermLeave() {
   if (!termTaken) return;
   termWriting = 1;
-  Muted([] {
-    TermDirectRelease();
-    endwin();
-  });
+  LeaveUnheard();
   TermGiveBack();
   termTaken = 0;
   termWriting = 0;
@@ -59,11 +65,7 @@ void TermEndBySignal(int sig) {
 
 void TermRetake() {
   if (!termAway) return;
-  // ncurses still believes it has the terminal: it leaves, unheard, so
-  // that its next refresh takes the terminal again and draws it all.
-  Muted([] {
-    TermDirectRelease();
-    endwin();
-  });
+  // ncurses still believes it has the terminal.
+  LeaveUnheard();
   termAway = 0;
 }

@@ -130,7 +130,7 @@ int RunOnTerminal(void (*program)()) {
   // Cleared first: a terminal without an alternate screen would go on
   // showing the last screen, with the shell writing into it.
   for (const char* cap : {"sgr0", "clear", "cnorm", "rmcup"}) AddCap(cap, reset, &n, sizeof reset);
-  if (Has("Ss")) AddCap("Se", reset, &n, sizeof reset);  // the user's cursor shape back
+  if (Has("Ss")) AddCap("Se", reset, &n, sizeof reset);  // the description's cursor shape back
   TermArmCrashReset(reset, n);
 
   TermPresenter presenter(utf8 ? nullptr : high);
