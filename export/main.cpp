@@ -1,9 +1,11 @@
 // aggression-inventory-export: protocol files to CSV for spreadsheets and
-// statistics packages. Opens the protocol files for reading only.
+// statistics packages and, with --html, to a report to look at and print.
+// Opens the protocol files for reading only.
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "export/export.h"
 #include "export/options.h"
@@ -12,20 +14,21 @@
 
 static const char kProgram[] = "aggression-inventory-export";
 
-// True when the output would land on one of the input files, which opening
-// it for writing would destroy.
-static bool OverwritesInput(const Options& o, std::string* file) {
+// Which file an output stands for: the one named, or standard output's.
+static bool IdOfOutput(const std::string& name, FileId* id) {
+  return name.empty() ? IdOfStream(stdout, id) : IdOfName(name.c_str(), id);
+}
+
+// The input file that writing to output would destroy, or nullptr.
+static const std::string* InputAt(const std::string& output, const std::vector<std::string>& files) {
   FileId out;
-  if (!(o.output.empty() ? IdOfStream(stdout, &out) : IdOfName(o.output.c_str(), &out)) || !out.regular) return false;
-  for (const std::string& f : o.files) {
+  if (!IdOfOutput(output, &out) || !out.regular) return nullptr;
+  for (const std::string& f : files) {
     FileId in;
     bool known = f == "-" ? IdOfStream(stdin, &in) : IdOfName(f.c_str(), &in);
-    if (known && SameFile(in, out)) {
-      *file = f;
-      return true;
-    }
+    if (known && SameFile(in, out)) return &f;
   }
-  return false;
+  return nullptr;
 }
 
 // True when the report and the CSV are one file, whatever names lead to it:
@@ -33,15 +36,26 @@ static bool OverwritesInput(const Options& o, std::string* file) {
 // opened, for files that exist, and again once both are open, for a file
 // that the first open made.
 static bool OneFileForBoth(const Options& o) {
-  if (o.html == o.output) return true;
+  if (o.html == o.output) return true;  // refused before either is made
   FileId csv, report;
-  return (o.output.empty() ? IdOfStream(stdout, &csv) : IdOfName(o.output.c_str(), &csv)) && csv.regular &&
-         IdOfName(o.html.c_str(), &report) && SameFile(csv, report);
+  return IdOfOutput(o.output, &csv) && csv.regular && IdOfName(o.html.c_str(), &report) && SameFile(csv, report);
 }
 
 static bool OneFileForBoth(std::FILE* out, std::FILE* html) {
   FileId csv, report;
   return IdOfStream(out, &csv) && csv.regular && IdOfStream(html, &report) && SameFile(csv, report);
+}
+
+// Flushes an output and closes it unless it is standard output; false,
+// and the reason told, when that fails or a failure (why) came before.
+static bool Finish(std::FILE* f, const std::string& name, const char* why) {
+  errno = 0;
+  bool written = std::fflush(f) == 0 && !std::ferror(f);
+  if (f != stdout) written = std::fclose(f) == 0 && written;
+  if (why || !written)
+    std::fprintf(stderr, "%s: cannot write %s: %s\n", kProgram, name.c_str(),
+                 why ? why : errno ? std::strerror(errno) : "write error");
+  return written && !why;
 }
 
 static const char kOneFileForBoth[] = "the report and the CSV would be the same file";
@@ -62,12 +76,11 @@ int main(int argc, char** argv) {
     std::printf("%s %s\n", kProgram, AI_VERSION);
     return 0;
   }
-  std::string input;
-  Options asReport = o;  // the report's file in the output's place, for the same check
-  asReport.output = o.html;
-  if (OverwritesInput(o, &input) || (!o.html.empty() && OverwritesInput(asReport, &input))) {
+  const std::string* input = InputAt(o.output, o.files);
+  if (!input && !o.html.empty()) input = InputAt(o.html, o.files);
+  if (input) {
     std::fprintf(stderr, "%s: the output is the protocol file %s; not writing over it\n", kProgram,
-                 input.c_str());
+                 input->c_str());
     return 2;
   }
   if (!o.html.empty() && OneFileForBoth(o)) {
@@ -126,24 +139,9 @@ int main(int argc, char** argv) {
   bool reportWritten = true;
   if (html) {
     bool whole = report.Write(html, skipped);
-    errno = 0;
-    reportWritten = std::fflush(html) == 0 && !std::ferror(html);
-    reportWritten = std::fclose(html) == 0 && reportWritten;
-    if (!whole || !reportWritten)
-      std::fprintf(stderr, "%s: cannot write %s: %s\n", kProgram, o.html.c_str(),
-                   !whole  ? "the temporary file failed"
-                   : errno ? std::strerror(errno)
-                           : "write error");
-    reportWritten = whole && reportWritten;
+    reportWritten = Finish(html, o.html, whole ? nullptr : "the temporary file failed");
   }
-
-  errno = 0;
-  bool written = std::fflush(out) == 0 && !std::ferror(out);
-  if (out != stdout) written = std::fclose(out) == 0 && written;
-  if (!written) {
-    std::fprintf(stderr, "%s: cannot write %s: %s\n", kProgram, outName.c_str(),
-                 errno ? std::strerror(errno) : "write error");
-  }
+  bool written = Finish(out, outName, nullptr);
   if (!written || !reportWritten) return 2;
   return skipped > 0 ? 1 : 0;
 }
