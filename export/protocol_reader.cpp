@@ -2,7 +2,6 @@
 
 #include <cstdio>
 
-#include "console/cp866.h"
 #include "export/utf8.h"
 #include "scoring/protolayout.h"
 

@@ -1,9 +1,8 @@
 // Putting the screen model into the console's screen buffer, and reading
-// keys from its input events. Only the cells that differ from what was
-// shown last are written, in one call per update.
+// keys from its input events. Only the rectangle around the cells that
+// differ from what was shown last is written, in one call per update.
 #include "windows/con_presenter.h"
 
-#include <cstdio>
 #include <cstring>
 #include <cwchar>
 
@@ -56,12 +55,7 @@ bool ConsolePresenter::Measure() {
   return changed;
 }
 
-void ConsolePresenter::Blank() {
-  DWORD n = 0;
-  DWORD cells = static_cast<DWORD>(rows) * static_cast<DWORD>(cols);
-  FillConsoleOutputCharacterW(out, L' ', cells, COORD{0, 0}, &n);
-  FillConsoleOutputAttribute(out, 7, cells, COORD{0, 0}, &n);
-}
+void ConsolePresenter::Blank() { ConBlank(out, static_cast<DWORD>(rows) * static_cast<DWORD>(cols)); }
 
 // In place of a screen that would not fit: what size is needed.
 void ConsolePresenter::ShowTooSmall() {
@@ -148,18 +142,16 @@ void ConsolePresenter::Take(const INPUT_RECORD& record, bool* resized) {
   KeyCode code = MapKeyEvent(KeyEvent{k.bKeyDown != FALSE, k.wVirtualKeyCode,
                                       static_cast<char16_t>(k.uChar.UnicodeChar), k.dwControlKeyState});
   if (!code) return;
-  constexpr int kRoom = sizeof keys / sizeof keys[0];
-  for (int i = 0; i < (k.wRepeatCount ? k.wRepeatCount : 1) && keyCount < kRoom; i++)
-    keys[(keyHead + keyCount++) % kRoom] = code;
+  for (int i = 0; i < (k.wRepeatCount ? k.wRepeatCount : 1) && keyCount < kKeyRoom; i++)
+    keys[(keyHead + keyCount++) % kKeyRoom] = code;
 }
 
 KeyCode ConsolePresenter::ReadKey() {
-  constexpr int kRoom = sizeof keys / sizeof keys[0];
   for (;;) {
     ConEndIfAsked();
     if (keyCount > 0) {
       KeyCode k = keys[keyHead];
-      keyHead = (keyHead + 1) % kRoom, keyCount--;
+      keyHead = (keyHead + 1) % kKeyRoom, keyCount--;
       if (!small) return k;
       continue;  // the screen cannot be seen: a key would act blind
     }

@@ -32,6 +32,7 @@ class ConsolePresenter : public Presenter {
   bool small = false;
   int16_t shownCursor = -1;
   COORD shownPos{-1, -1};
-  KeyCode keys[64];  // taken from events, not yet read
+  static constexpr int kKeyRoom = 64;
+  KeyCode keys[kKeyRoom];  // taken from events, not yet read
   int keyHead = 0, keyCount = 0;
 };

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "console/colours.h"
 #include "console/presenter.h"
 #include "windows/con_presenter.h"
 #include "windows/con_state.h"
@@ -90,14 +91,17 @@ void ConGiveBack() {
   // A console that shows a terminal (wine's, over ssh) does not repaint
   // the original buffer on the switch: the last screen would stay.
   CONSOLE_SCREEN_BUFFER_INFO info;
-  if (GetConsoleScreenBufferInfo(ours, &info)) {
-    DWORD n, cells = static_cast<DWORD>(info.dwSize.X) * static_cast<DWORD>(info.dwSize.Y);
-    FillConsoleOutputAttribute(ours, 7, cells, COORD{0, 0}, &n);
-    FillConsoleOutputCharacterW(ours, L' ', cells, COORD{0, 0}, &n);
-  }
+  if (GetConsoleScreenBufferInfo(ours, &info))
+    ConBlank(ours, static_cast<DWORD>(info.dwSize.X) * static_cast<DWORD>(info.dwSize.Y));
   SetConsoleActiveScreenBuffer(original);
   SetConsoleMode(input, inputMode);
   InterlockedExchange(&taken, 0);
+}
+
+void ConBlank(HANDLE buffer, DWORD cells) {
+  DWORD n = 0;
+  FillConsoleOutputCharacterW(buffer, L' ', cells, COORD{0, 0}, &n);
+  FillConsoleOutputAttribute(buffer, kLightGrey, cells, COORD{0, 0}, &n);
 }
 
 void ConEndIfAsked() {

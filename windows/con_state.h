@@ -17,5 +17,8 @@ void ConEndIfAsked();
 // the input modes as found. Safe from any thread.
 void ConGiveBack();
 
+// Blanks the first cells of a screen buffer, grey on black.
+void ConBlank(HANDLE buffer, DWORD cells);
+
 // The console went away under the program: nobody is left to answer.
 [[noreturn]] void ConLost();
