@@ -1,8 +1,6 @@
 // Whole administrations through the real main loop, headless.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 

@@ -1,8 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "console/cp866.h"
@@ -11,6 +9,7 @@
 #include "scoring/protofile.h"
 #include "scoring/textscreen.h"
 #include "tests/harness.h"
+#include "tests/sample_subject.h"
 
 namespace {
 
@@ -25,15 +24,7 @@ SubjectRecord Record(const char* name, const char* profession, const char* year,
   return r;
 }
 
-SubjectRecord SampleRecord() {
-  return Record("Пробная Запись"_cp, "инженер-технолог"_cp, "1961", "М"_cp, "15.04.1999");
-}
-
-AnswerSheet OddYes() {
-  AnswerSheet s{};
-  for (int i = 0; i < kItemCount; i++) s.answers[i] = (i + 1) % 2;
-  return s;
-}
+SubjectRecord SampleRecord() { return Subject("Пробная Запись"_cp); }
 
 // One administration's protocol step, with the key that leaves the
 // protocol screen.

@@ -20,6 +20,7 @@
 #include "export/groupstats.h"
 #include "scoring/protocol.h"
 #include "tests/harness.h"
+#include "tests/tmux_pane.h"
 
 namespace {
 
@@ -157,17 +158,6 @@ int Chromium(const std::string& browser, const std::string& what, const std::str
 std::string Repeat(const std::string& s, int n) {
   std::string out;
   while (n-- > 0) out += s;
-  return out;
-}
-
-// What a command writes on its standard output.
-std::string Output(const std::string& cmd) {
-  std::string out;
-  if (std::FILE* p = popen(cmd.c_str(), "r")) {
-    char buf[4096];
-    for (size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
-    pclose(p);
-  }
   return out;
 }
 
@@ -443,7 +433,7 @@ TEST(ReportCommand, DamagedProtocolsAndRefusedOutputs) {
 TEST(ReportCommand, FullScratchFileIsAWriteFailure) {
   std::string prefix = std::string(geteuid() == 0 ? "unshare -m" : "unshare -r -m") +
                        " sh -c 'mount -t tmpfs -o size=64k none /tmp && exec \"$0\" \"$@\"' ";
-  if (Output(prefix + "echo yes 2>/dev/null") != "yes\n") GTEST_SKIP() << "cannot mount a small /tmp";
+  if (Shell(prefix + "echo yes 2>/dev/null") != "yes\n") GTEST_SKIP() << "cannot mount a small /tmp";
   TempDir dir;
   WriteProtocols("one.txt", {{"А Б", "врач", 0.5}}, 1);
   WriteFile("p.txt", Repeat(dir.Read("one.txt"), 40));  // some 300 KB of sections
@@ -493,19 +483,19 @@ TEST(ReportBrowser, PrintsAPagePerGroupAndSubject) {
                      "file://" + dir.path + "/report.html"),
             0)
       << dir.Read("chromium.txt");
-  std::string info = Output("pdfinfo report.pdf");
+  std::string info = Shell("pdfinfo report.pdf");
   EXPECT_NE(info.find("Pages:           8\n"), std::string::npos) << info;  // 3 groups, 5 subjects
   EXPECT_NE(info.find("(A4)"), std::string::npos) << info;
 
   const std::string groupTitles[] = {"Группа: все протоколы", "Группа: файл a.txt", "Группа: файл " + bFile};
   for (int page = 1; page <= 3; page++)
-    EXPECT_NE(NoSpace(Output("pdftotext -f " + std::to_string(page) + " -l " + std::to_string(page) +
+    EXPECT_NE(NoSpace(Shell("pdftotext -f " + std::to_string(page) + " -l " + std::to_string(page) +
                              " report.pdf -"))
                   .find(NoSpace(groupTitles[page - 1])),
               std::string::npos)
         << "page " << page;
   // The text is printed at its size (10 pt; a word's box is some 1.15 em high).
-  std::string words = Output("pdftotext -f 1 -l 1 -bbox report.pdf -");
+  std::string words = Shell("pdftotext -f 1 -l 1 -bbox report.pdf -");
   size_t word = words.rfind("<word ", words.find(">Протоколов:</word>"));
   ASSERT_NE(word, std::string::npos) << words;
   std::string box = words.substr(word, words.find('>', word) - word);
@@ -513,7 +503,7 @@ TEST(ReportBrowser, PrintsAPagePerGroupAndSubject) {
   for (size_t n = 0; n < rows.size(); n++) {
     int page = 4 + static_cast<int>(n);
     std::string text =
-        Output("pdftotext -f " + std::to_string(page) + " -l " + std::to_string(page) + " report.pdf -");
+        Shell("pdftotext -f " + std::to_string(page) + " -l " + std::to_string(page) + " report.pdf -");
     std::string flat = NoSpace(text);
     SCOPED_TRACE("page " + std::to_string(page));
     EXPECT_NE(flat.find(NoSpace(rows[n][3])), std::string::npos) << text;

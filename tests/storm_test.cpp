@@ -10,8 +10,7 @@
 #include <vector>
 
 #include "admin/program.h"
-#include "console/cp866.h"
-#include "console/presenter.h"
+#include "console/screen.h"
 #include "scoring/protolayout.h"
 #include "terminal/term_keydecode.h"
 #include "tests/harness.h"

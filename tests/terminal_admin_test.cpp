@@ -2,15 +2,9 @@
 // pane, keys go in as a person (or a paste) would send them, and the pane's
 // text is polled until the expected screen shows. Every wait is bounded.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <chrono>
-#include <cstdlib>
-#include <fstream>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "tests/harness.h"

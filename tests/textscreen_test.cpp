@@ -18,6 +18,7 @@
 #include "scoring/protocol.h"
 #include "scoring/protofile.h"
 #include "tests/harness.h"
+#include "tests/sample_subject.h"
 
 namespace {
 
@@ -377,8 +378,7 @@ TEST_F(TextScreen, AfterTheWriter) {
   strcpy(record.birthYear, "1970");
   strcpy(record.sex, "ж"_cp);
   strcpy(record.testDate, "16.04.1999");
-  AnswerSheet sheet{};
-  for (int i = 0; i < kItemCount; i++) sheet.answers[i] = (i + 1) % 2;
+  AnswerSheet sheet = OddYes();
   for (bool saved : {true, false}) {
     const char* where = saved ? "saved" : "not saved";
     remove("protokol.txt");

@@ -119,7 +119,8 @@ TEST(WindowsProtocolFile, FolderInItsPlace) {
   EXPECT_EQ(AppendProtocol(Composed("Any")).fault, AppendFault::kOpen);
   EXPECT_EQ(ProtocolFileLength(), -1);
   CreateProtocolFile();
-  EXPECT_TRUE(GetFileAttributesA(kProtocolFile) & FILE_ATTRIBUTE_DIRECTORY);
+  DWORD attributes = GetFileAttributesA(kProtocolFile);
+  EXPECT_TRUE(attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY));
 }
 
 // Instances in one folder append whole protocols one after the other.
