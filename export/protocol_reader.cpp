@@ -184,15 +184,21 @@ bool ProtocolReader::Fetch() {
     held_ = false;
     return true;
   }
-  return in_.Next();
+  afterTitle_ = endsInTitle_;
+  if (!in_.Next()) return false;
+  std::string_view t = in_.tail(), title = layout::kTitle1;
+  endsInTitle_ = t.size() > title.size() && t.substr(t.size() - title.size()) == title;
+  return true;
 }
 
 bool ProtocolReader::AtStart() const { return !in_.overlong() && in_.line() == layout::kTitle1; }
 
-// A protocol's first line behind a fragment without a line end.
+// A protocol's second line behind a line that ends in its first: that one
+// was appended to a fragment without a line end. A name or profession may
+// end in the first line's words too, but its next line is never the second
+// title line.
 bool ProtocolReader::Glued() const {
-  std::string_view t = in_.tail(), title = layout::kTitle1;
-  return !AtStart() && t.size() > title.size() && t.substr(t.size() - title.size()) == title;
+  return afterTitle_ && !in_.overlong() && in_.line() == layout::kTitle2;
 }
 
 // Skips to the next protocol start, which is left for the next call.
@@ -203,11 +209,13 @@ void ProtocolReader::SkipToStart(Damage* d) {
       held_ = true;
       return;
     }
-    d->last = in_.number();
     if (Glued()) {
       held_ = glued_ = true;
+      if (d->number == 0 && d->first == d->last)
+        d->what = "not part of a protocol: a cut-off line, with a protocol's first line after it";
       return;
     }
+    d->last = in_.number();
   }
 }
 
@@ -264,12 +272,6 @@ ProtocolReader::Result ProtocolReader::Next(Protocol* p, Damage* d) {
   bool glued = glued_;
   glued_ = false;
   if (!Fetch()) return kEnd;
-  if (!glued && Glued()) {
-    *d = Damage{0, in_.number(), "not part of a protocol: a cut-off line, with a protocol's first line after it",
-                in_.number(), in_.number()};
-    held_ = glued_ = true;
-    return kDamage;
-  }
   if (!glued && !AtStart()) {
     // An editor that saved the file as UTF-8 leaves the title readable.
     static const std::string title1Utf8 = [] {
@@ -286,6 +288,10 @@ ProtocolReader::Result ProtocolReader::Next(Protocol* p, Damage* d) {
   }
   p->number = ++starts_;
   p->line = in_.number();
+  if (glued) {  // at its second line, which the loop takes first
+    p->line--;
+    held_ = true;
+  }
   int16_t raw[kScaleCount] = {};
   for (int k = 2; k <= kProtocolLineCount; k++) {
     if (!Fetch()) {
@@ -302,19 +308,18 @@ ProtocolReader::Result ProtocolReader::Next(Protocol* p, Damage* d) {
                   in_.number() - 1};
       return kDamage;
     }
+    std::string fault = Check(k, in_.line(), p, raw);
+    if (fault.empty()) continue;
     if (Glued()) {
       held_ = glued_ = true;
-      *d = Damage{p->number, in_.number(),
-                  "line " + std::to_string(k) + " is cut off, and a new protocol starts behind it", p->line,
-                  in_.number()};
+      *d = Damage{p->number, in_.number() - 1,
+                  "line " + std::to_string(k - 1) + " is cut off, and a new protocol starts behind it", p->line,
+                  in_.number() - 1};
       return kDamage;
     }
-    std::string fault = Check(k, in_.line(), p, raw);
-    if (!fault.empty()) {
-      *d = Damage{p->number, in_.number(), fault, p->line, 0};
-      SkipToStart(d);
-      return kDamage;
-    }
+    *d = Damage{p->number, in_.number(), fault, p->line, 0};
+    SkipToStart(d);
+    return kDamage;
   }
   return kProtocol;
 }

@@ -8,17 +8,20 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <random>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "console/cp866.h"
+#include "console/lineedit.h"
 #include "data/subject.h"
 #include "export/csv.h"
 #include "export/options.h"
 #include "export/protocol_reader.h"
 #include "export/utf8.h"
 #include "scoring/protocol.h"
+#include "scoring/protolayout.h"
 #include "tests/harness.h"
 
 namespace {
@@ -230,6 +233,9 @@ TEST(ExportReader, ProtocolGluedToACutOffLine) {
       {"foreign lines, the last cut", "note\r\nIvanov;5", 0, 1, 2, 2},
       {"behind a sound protocol", SampleProtocol() + "x", 0, 31, 31, 3},
       {"a protocol cut within line 15", SampleProtocol() + Join(head) + "  9+0 ", 2, 31, 45, 3},
+      // The cut name line still reads as a name.
+      {"a protocol cut within its name", SampleProtocol() + Join({head[0], head[1]}) + "Испытуемый: Проб"_cp, 2,
+       31, 33, 3},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -243,6 +249,93 @@ TEST(ExportReader, ProtocolGluedToACutOffLine) {
     EXPECT_EQ(glued.line, c.last);
     EXPECT_EQ(glued.subjectName, "Пробная Запись"_cp);
     EXPECT_EQ(o.protocols.back().line, c.last + 30);
+  }
+}
+
+// Whatever the registration form lets through comes back as it was typed:
+// values drawn from the characters and lengths each field takes, among
+// them the words of the protocol's own fixed lines and their ends (a name
+// ending in the first title line is no protocol glued behind a cut line).
+TEST(ExportReader, EveryProtocolTheFormAllowsIsRead) {
+  std::mt19937 random(20260101);
+  auto below = [&](size_t n) { return static_cast<size_t>(random() % n); };
+  // The fixed lines' texts as far as a text field takes them, and their words.
+  std::vector<std::string> fixed = {layout::kTitle1, layout::kTitle2, kMaleWord, kFemaleWord};
+  for (const SubjectField& f : kSubjectFields) fixed.push_back(f.label);
+  for (const char* label : ScaleLabels) fixed.push_back(label);
+  std::vector<std::string> words;
+  for (std::string& text : fixed) {
+    std::string kept;
+    for (char c : text)
+      if (FieldAccepts(field::kText, static_cast<unsigned char>(c))) kept += c;
+    text = kept;
+    for (const std::string& w : Split(kept, " "))
+      if (!w.empty()) words.push_back(w);
+  }
+  std::string alphabet[4];
+  for (int c = 1; c < 256; c++)
+    for (FieldKind kind : {field::kText, field::kSex, field::kDigits, field::kDate})
+      if (FieldAccepts(kind, static_cast<unsigned char>(c))) alphabet[kind] += static_cast<char>(c);
+  auto from = [&](FieldKind kind, size_t n) {
+    std::string s;
+    while (s.size() < n) s += alphabet[kind][below(alphabet[kind].size())];
+    return s;
+  };
+  // A value as the form leaves it: at most length characters, trailing
+  // blanks cut, not blank.
+  auto text = [&](SubjectFieldId id) {
+    const size_t length = static_cast<size_t>(kSubjectFields[id].length);
+    std::string s;
+    do {
+      switch (below(4)) {
+        case 0:
+          s = from(field::kText, 1 + below(length));
+          break;
+        case 1:  // words of the fixed lines
+          s.clear();
+          while (s.size() < length) s += words[below(words.size())] + (below(3) ? " " : "");
+          break;
+        default: {  // anything, then a fixed line's end or all of it
+          const std::string& line = fixed[below(2) ? 0 : below(fixed.size())];
+          std::string end = line.substr(below(2) ? 0 : below(line.size()));
+          s = from(field::kText, below(length + 1 - std::min(end.size(), length))) + end;
+        }
+      }
+      s.resize(std::min(s.size(), length));
+      s.erase(s.find_last_not_of(' ') + 1);
+    } while (s.empty());
+    return s;
+  };
+
+  std::string file;
+  std::vector<SubjectRecord> subjects(500);
+  std::vector<AnswerSheet> sheets(subjects.size());
+  for (size_t n = 0; n < subjects.size(); n++) {
+    SubjectRecord& r = subjects[n];
+    std::strcpy(r.subjectName, text(kFieldName).c_str());
+    std::strcpy(r.profession, text(kFieldProfession).c_str());
+    std::strcpy(r.birthYear, from(field::kDigits, 1 + below(4)).c_str());
+    std::strcpy(r.sex, from(field::kSex, 1).c_str());
+    std::strcpy(r.testDate, from(field::kDate, 1 + below(10)).c_str());
+    for (int16_t& a : sheets[n].answers) a = static_cast<int16_t>(below(2));
+    ProtocolText t;
+    ComposeProtocol(t, r, sheets[n]);
+    file.append(t.bytes, t.length);
+  }
+  Outcome o = ReadAll(file);
+  for (const Damage& d : o.damages) ADD_FAILURE() << "line " << d.line << ": " << d.what;
+  ASSERT_EQ(o.protocols.size(), subjects.size());
+  for (size_t n = 0; n < subjects.size(); n++) {
+    const SubjectRecord& r = subjects[n];
+    const Protocol& p = o.protocols[n];
+    SCOPED_TRACE(Utf8(r.subjectName) + " / " + Utf8(r.profession));
+    EXPECT_EQ(p.line, static_cast<long>(1 + 30 * n));
+    EXPECT_EQ(p.subjectName, r.subjectName);
+    EXPECT_EQ(p.profession, r.profession);
+    EXPECT_EQ(p.birthYear, r.birthYear);
+    EXPECT_EQ(p.sexWord, SexWord(r));
+    EXPECT_EQ(p.testDate, r.testDate);
+    EXPECT_TRUE(std::equal(p.answers, p.answers + kItemCount, sheets[n].answers));
   }
 }
 
