@@ -260,4 +260,27 @@ TEST(WineExporter, OutputThatIsAnInputIsRefused) {
   }
 }
 
+// A run that fails changes no output: a report refused (here a folder)
+// leaves the CSV as it was. One that succeeds replaces the CSV, over the
+// existing file, and leaves no temporary file beside it.
+TEST(WineExporter, FailedRunKeepsTheCsv) {
+  const char* exporter = Env("AI_WINDOWS_EXPORTER");
+  ASSERT_TRUE(exporter) << "AI_WINDOWS_EXPORTER names the Windows exporter";
+  TempDir dir;
+  WriteFile(dir.path + "/protokol.txt", SampleProtocol());
+  WriteFile(dir.path + "/res.csv", "precious\n");
+  int status = -1;
+  std::string said =
+      Shell(Wine() + " " + Quote(exporter) + " --html 'C:\\windows' -o res.csv protokol.txt 2>&1", &status);
+  EXPECT_EQ(status, 2);
+  EXPECT_NE(said.find("cannot write C:\\windows: it is a folder"), std::string::npos) << said;
+  EXPECT_EQ(dir.Read("res.csv"), "precious\n");
+
+  std::string want = Shell(Quote(AI_EXPORT_BINARY) + " protokol.txt");
+  said = Shell(Wine() + " " + Quote(exporter) + " --html r.html -o res.csv protokol.txt 2>&1", &status);
+  EXPECT_EQ(status, 0) << said;
+  EXPECT_EQ(dir.Read("res.csv"), want);
+  EXPECT_EQ(Shell("ls -A"), "protokol.txt\nr.html\nres.csv\n");
+}
+
 }  // namespace
