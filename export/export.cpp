@@ -4,6 +4,7 @@
 #include <string>
 
 #include "data/subject.h"
+#include "export/duplicates.h"
 #include "export/platform.h"
 #include "export/report.h"
 #include "export/utf8.h"
@@ -60,6 +61,12 @@ static void Report(std::string_view file, const Damage& d) {
 }
 
 int ExportFile(std::FILE* in, std::string_view file, const Destinations& to) {
+  std::string first;
+  if (to.duplicates && !to.duplicates->FirstFile(in, file, &first)) {
+    Tell(std::string(file) + (first == file ? ": named twice" : ": the same file as " + first) + "; read once");
+    return 0;
+  }
+  if (to.report) to.report->BeginFile(file);
   LineReader lines(in);
   ProtocolReader reader(lines);
   Protocol p;
@@ -73,6 +80,14 @@ int ExportFile(std::FILE* in, std::string_view file, const Destinations& to) {
     if (got == ProtocolReader::kDamage) {
       Report(file, d);
       skipped++;
+      continue;
+    }
+    std::string_view firstFile;
+    long firstLine;
+    if (to.duplicates && !to.duplicates->FirstProtocol(p, &firstFile, &firstLine)) {
+      Tell(std::string(file) + ":" + std::to_string(p.line) + ": protocol " + std::to_string(p.number) +
+           " is the same as the one at " + std::string(firstFile) + ":" + std::to_string(firstLine) +
+           "; counted once");
       continue;
     }
     r.Clear();

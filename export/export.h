@@ -7,6 +7,7 @@
 #include "export/csv.h"
 #include "export/protocol_reader.h"
 
+class Duplicates;
 class HtmlReport;
 
 extern const char kProgram[];  // "aggression-inventory-export", as messages begin
@@ -29,9 +30,14 @@ struct Destinations {
   std::FILE* csv = nullptr;
   bool raw = false;  // formula-like text cells as they are (CsvRecord)
   HtmlReport* report = nullptr;
+  // What the run has read so far: a file read already is not read again,
+  // a protocol read already counts once, each with a warning. Null: no
+  // such checks.
+  Duplicates* duplicates = nullptr;
 };
 
-// Writes every sound protocol in the file to the destinations, and tells
-// every damaged or foreign block as "file:line: ...". Returns the number
-// of blocks skipped, one more if the file could not be read to its end.
+// Writes every sound protocol in the file to the destinations, a file
+// group begun for it in the report, and tells every damaged or foreign
+// block as "file:line: ...". Returns the number of blocks skipped, one more
+// if the file could not be read to its end; duplicates are only told.
 int ExportFile(std::FILE* in, std::string_view file, const Destinations& to);

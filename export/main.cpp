@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "export/duplicates.h"
 #include "export/export.h"
 #include "export/options.h"
 #include "export/outputs.h"
@@ -47,11 +48,12 @@ int main(int argc, char** argv) {
   to.csv = csv->stream();
   to.raw = o.raw;
   to.report = html ? &report : nullptr;
+  Duplicates duplicates;
+  to.duplicates = &duplicates;
 
   int skipped = 0;
   bool read = false;
   for (const std::string& f : o.files) {
-    if (html) report.BeginFile(f);
     std::FILE* in = f == "-" ? stdin : std::fopen(f.c_str(), "rb");
     if (!in) {
       Tell(f + ": cannot open: " + std::strerror(errno));
