@@ -3,37 +3,26 @@
 #include <cstring>
 #include <string>
 
-#include "data/subject.h"
 #include "export/report.h"
-#include "export/utf8.h"
+#include "export/table.h"
+#include "export/xlsx.h"
 
 void HeaderRecord(CsvRecord& r) {
-  for (const char* name : {"file", "protocol", "line"}) r.Add(name);
-  for (const SubjectField& f : kSubjectFields) r.Add(f.column);
-  for (int i = 1; i <= kItemCount; i++) r.Add("q" + std::to_string(i));
-  for (const char* label : ScaleLabels) r.Add(label);
-  for (const char* label : ScaleLabels) r.Add(std::string(label) + "_pct");
-  r.Add("IA");
-  r.Add("IV");
+  for (Column c : kColumns) r.Add(ColumnName(c));
   r.End();
 }
 
 void ProtocolRecord(CsvRecord& r, std::string_view file, const Protocol& p) {
   std::string text;
-  r.Add(file);
-  r.Add(p.number);
-  r.Add(p.line);
-  // In the subject fields' order, as the header names them.
-  for (const std::string* field : SubjectFieldValues(p)) {
-    text.clear();
-    AppendUtf8(text, *field);
-    r.Add(text);
+  for (Column c : kColumns) {
+    if (IsText(c)) {
+      text.clear();
+      AppendTextIn(text, c, file, p);
+      r.Add(text);
+    } else {
+      r.Add(NumberIn(c, p));
+    }
   }
-  for (int16_t a : p.answers) r.Add(a);
-  for (int16_t v : p.raw) r.Add(v);
-  for (int16_t v : p.percent) r.Add(v);
-  r.Add(p.ia);
-  r.Add(p.iv);
   r.End();
 }
 
@@ -48,7 +37,7 @@ static void Report(std::FILE* err, const char* program, std::string_view file, c
 }
 
 int ExportFile(std::FILE* in, std::string_view file, std::FILE* out, std::FILE* err, const char* program,
-               bool raw, HtmlReport* report) {
+               bool raw, const Destinations& also) {
   LineReader lines(in);
   ProtocolReader reader(lines);
   Protocol p;
@@ -67,7 +56,8 @@ int ExportFile(std::FILE* in, std::string_view file, std::FILE* out, std::FILE* 
     r.Clear();
     ProtocolRecord(r, file, p);
     std::fwrite(r.text.data(), 1, r.text.size(), out);
-    if (report) report->Add(p);
+    if (also.report) also.report->Add(p);
+    if (also.workbook) also.workbook->Add(file, p);
   }
   if (lines.failed()) {
     std::fprintf(err, "%s: %.*s: read error after line %ld: %s\n", program, static_cast<int>(file.size()),

@@ -11,6 +11,7 @@
 #include "export/options.h"
 #include "export/platform.h"
 #include "export/report.h"
+#include "export/xlsx.h"
 
 static const char kProgram[] = "aggression-inventory-export";
 
@@ -58,6 +59,12 @@ static bool Finish(std::FILE* f, const std::string& name, const char* why) {
   return written && !why;
 }
 
+// True when two output names lead to one file, or are one name.
+static bool SameName(const std::string& a, const std::string& b) {
+  FileId x, y;
+  return a == b || (IdOfName(a.c_str(), &x) && IdOfName(b.c_str(), &y) && SameFile(x, y));
+}
+
 static const char kOneFileForBoth[] = "the report and the CSV would be the same file";
 
 int main(int argc, char** argv) {
@@ -78,6 +85,7 @@ int main(int argc, char** argv) {
   }
   const std::string* input = InputAt(o.output, o.files);
   if (!input && !o.html.empty()) input = InputAt(o.html, o.files);
+  if (!input && !o.xlsx.empty()) input = InputAt(o.xlsx, o.files);
   if (input) {
     std::fprintf(stderr, "%s: the output is the protocol file %s; not writing over it\n", kProgram,
                  input->c_str());
@@ -85,6 +93,10 @@ int main(int argc, char** argv) {
   }
   if (!o.html.empty() && OneFileForBoth(o)) {
     std::fprintf(stderr, "%s: %s\n", kProgram, kOneFileForBoth);
+    return 2;
+  }
+  if (!o.xlsx.empty() && (SameName(o.xlsx, o.output) || SameName(o.xlsx, o.html))) {
+    std::fprintf(stderr, "%s: the workbook would be the same file as another output\n", kProgram);
     return 2;
   }
   std::string outName = o.output.empty() ? "standard output" : o.output;
@@ -116,6 +128,15 @@ int main(int argc, char** argv) {
     }
   }
 
+  XlsxWorkbook workbook;
+  if (!o.xlsx.empty() && !workbook.Open(o.xlsx, &error)) {
+    std::fprintf(stderr, "%s: %s\n", kProgram, error.c_str());
+    return 2;
+  }
+  Destinations also;
+  if (html) also.report = &report;
+  if (!o.xlsx.empty()) also.workbook = &workbook;
+
   if (o.bom) std::fputs("\xEF\xBB\xBF", out);
   CsvRecord header;
   HeaderRecord(header);
@@ -124,13 +145,14 @@ int main(int argc, char** argv) {
   int skipped = 0;
   for (const std::string& f : o.files) {
     if (html) report.BeginFile(f);
+    if (also.workbook) workbook.BeginFile(f);
     std::FILE* in = f == "-" ? stdin : std::fopen(f.c_str(), "rb");
     if (!in) {
       std::fprintf(stderr, "%s: %s: cannot open: %s\n", kProgram, f.c_str(), std::strerror(errno));
       skipped++;
       continue;
     }
-    skipped += ExportFile(in, f, out, stderr, kProgram, o.raw, html ? &report : nullptr);
+    skipped += ExportFile(in, f, out, stderr, kProgram, o.raw, also);
     if (in != stdin) std::fclose(in);
   }
 
@@ -141,7 +163,12 @@ int main(int argc, char** argv) {
     bool whole = report.Write(html, skipped);
     reportWritten = Finish(html, o.html, whole ? nullptr : "the temporary file failed");
   }
+  bool workbookWritten = true;
+  if (also.workbook && !workbook.Close(&error)) {
+    std::fprintf(stderr, "%s: %s\n", kProgram, error.c_str());
+    workbookWritten = false;
+  }
   bool written = Finish(out, outName, nullptr);
-  if (!written || !reportWritten) return 2;
+  if (!written || !reportWritten || !workbookWritten) return 2;
   return skipped > 0 ? 1 : 0;
 }

@@ -4,7 +4,8 @@
 
 const char kUsage[] =
     "Usage: aggression-inventory-export [--output FILE] [--bom] [--raw]\n"
-    "                                   [--html REPORT] [--] FILE...\n"
+    "                                   [--html REPORT] [--xlsx FILE]\n"
+    "                                   [--] FILE...\n"
     "Writes the protocols of protocol files (protokol.txt) as CSV, UTF-8,\n"
     "one row per protocol. Damaged protocols and lines that belong to no\n"
     "protocol are reported on standard error and skipped. A FILE of - is\n"
@@ -17,6 +18,10 @@ const char kUsage[] =
     "      --html REPORT  also write a report to REPORT: an HTML page with each\n"
     "                     protocol's profile and the group's statistics, to\n"
     "                     open in a browser or print\n"
+    "      --xlsx FILE    also write an Excel workbook to FILE: the protocols\n"
+    "                     with numbers as numbers and the test date as a\n"
+    "                     date, the scales, the statements and the group's\n"
+    "                     statistics\n"
     "  -h, --help         show this help and exit\n"
     "  -V, --version      show the version and exit\n"
     "\n"
@@ -59,6 +64,8 @@ bool ParseOptions(int argc, char** argv, Options* o, std::string* error) {
       if (!FileName(a, "--output", argc, argv, &i, &o->output, "output", error)) return false;
     } else if (a == "--html" || a.starts_with("--html=")) {
       if (!FileName(a, "--html", argc, argv, &i, &o->html, "report", error)) return false;
+    } else if (a == "--xlsx" || a.starts_with("--xlsx=")) {
+      if (!FileName(a, "--xlsx", argc, argv, &i, &o->xlsx, "workbook", error)) return false;
     } else {
       *error = "unknown option '" + std::string(a) + "'";
       return false;

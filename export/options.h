@@ -11,6 +11,7 @@ struct Options {
   bool raw = false;    // text cells as they are, formula-like ones too
   std::string output;  // empty: standard output
   std::string html;    // the report's file; empty: no report
+  std::string xlsx;    // the workbook's file; empty: no workbook
   std::vector<std::string> files;
 };
 

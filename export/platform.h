@@ -28,3 +28,6 @@ void BinaryStandardStreams();
 // without administrator rights may not create files: there it goes to the
 // user's temporary folder.
 std::FILE* TemporaryFile();
+
+// Puts the file from in the place of to, which it replaces if it exists.
+bool RenameOver(const char* from, const char* to);

@@ -29,3 +29,5 @@ bool IdOfName(const char* name, FileId* id) {
 void BinaryStandardStreams() {}
 
 std::FILE* TemporaryFile() { return std::tmpfile(); }
+
+bool RenameOver(const char* from, const char* to) { return std::rename(from, to) == 0; }

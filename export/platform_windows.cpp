@@ -68,3 +68,9 @@ std::FILE* TemporaryFile() {
   if (!f) _close(fd);
   return f;
 }
+
+bool RenameOver(const char* from, const char* to) {
+  if (MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING)) return true;
+  errno = GetLastError() == ERROR_ACCESS_DENIED ? EACCES : EIO;
+  return false;
+}

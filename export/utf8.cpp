@@ -6,3 +6,37 @@ void AppendUtf8(std::string& out, std::string_view cp866) {
   char bytes[4];
   for (unsigned char b : cp866) out.append(bytes, cp866::EncodeUtf8(b < 0x80 ? b : cp866::kGlyphs[b], bytes));
 }
+
+size_t Utf8SequenceLength(std::string_view s, size_t* bad) {
+  unsigned char lead = static_cast<unsigned char>(s[0]);
+  size_t n = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
+  // The second byte's range depends on the lead: no overlong forms, no
+  // surrogates, nothing above U+10FFFF.
+  unsigned char low = lead == 0xE0 ? 0xA0 : lead == 0xF0 ? 0x90 : 0x80;
+  unsigned char high = lead == 0xED ? 0x9F : lead == 0xF4 ? 0x8F : 0xBF;
+  *bad = 1;
+  if (lead < 0xC2 || lead > 0xF4) return 0;
+  for (size_t k = 1; k < n; k++) {
+    unsigned char c = k < s.size() ? static_cast<unsigned char>(s[k]) : 0;
+    if (c < (k == 1 ? low : 0x80) || c > (k == 1 ? high : 0xBF)) return 0;
+    *bad = k + 1;
+  }
+  return n;
+}
+
+void AppendValidUtf8(std::string& out, std::string_view bytes) {
+  for (size_t i = 0; i < bytes.size();) {
+    if (static_cast<unsigned char>(bytes[i]) < 0x80) {
+      out += bytes[i++];
+      continue;
+    }
+    size_t bad, n = Utf8SequenceLength(bytes.substr(i), &bad);
+    if (n == 0) {
+      out += kUtf8Replacement;
+      i += bad;
+    } else {
+      out += bytes.substr(i, n);
+      i += n;
+    }
+  }
+}
