@@ -15,28 +15,15 @@ static_assert(std::size(kReferences) == kSpecial.size());
 }  // namespace
 
 void AppendHtml(std::string& out, std::string_view utf8) {
-  for (size_t i = 0; i < utf8.size();) {
-    char c = utf8[i];
+  // A file name need not be UTF-8; what is not becomes U+FFFD.
+  std::string text;
+  AppendWellFormed(text, utf8, kReplacementCharacter);
+  for (char c : text) {
     size_t special = kSpecial.find(c);
-    if (special != std::string_view::npos) {
+    if (special != std::string_view::npos)
       out += kReferences[special];
-    } else if ((static_cast<unsigned char>(c) < 0x20 && c != '\t') || c == 0x7F) {
-      out += kUtf8Replacement;
-    } else if (static_cast<unsigned char>(c) >= 0x80) {
-      // A file name need not be UTF-8; what is not becomes U+FFFD.
-      size_t bad, n = Utf8SequenceLength(utf8.substr(i), &bad);
-      if (n == 0) {
-        out += kUtf8Replacement;
-        i += bad;
-      } else {
-        out += utf8.substr(i, n);
-        i += n;
-      }
-      continue;
-    } else {
+    else
       out += c;
-    }
-    i++;
   }
 }
 

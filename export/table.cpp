@@ -34,8 +34,10 @@ long NumberIn(Column c, const Protocol& p) {
 }
 
 void AppendTextIn(std::string& out, Column c, std::string_view file, const Protocol& p) {
+  // A file name is bytes, in UTF-8 or not; the tables are UTF-8 text, and
+  // the name reads as it does in the report.
   if (c.kind == ColumnKind::kFile)
-    out += file;
+    AppendWellFormed(out, file, kReplacementCharacter);
   else if (c.kind == ColumnKind::kField)
     AppendUtf8(out, *SubjectFieldValues(p)[c.index]);
 }

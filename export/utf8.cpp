@@ -7,7 +7,12 @@ void AppendUtf8(std::string& out, std::string_view cp866) {
   for (unsigned char b : cp866) out.append(bytes, cp866::EncodeUtf8(b < 0x80 ? b : cp866::kGlyphs[b], bytes));
 }
 
-size_t Utf8SequenceLength(std::string_view s, size_t* bad) {
+namespace {
+
+// The length of the well-formed UTF-8 sequence of a byte of 0x80 or more
+// at the start of s, or 0; *bad is then the length of its longest valid
+// beginning, at least 1, which stands for one U+FFFD, as browsers decode it.
+size_t SequenceLength(std::string_view s, size_t* bad) {
   unsigned char lead = static_cast<unsigned char>(s[0]);
   size_t n = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
   // The second byte's range depends on the lead: no overlong forms, no
@@ -24,19 +29,21 @@ size_t Utf8SequenceLength(std::string_view s, size_t* bad) {
   return n;
 }
 
-void AppendValidUtf8(std::string& out, std::string_view bytes) {
+}  // namespace
+
+void AppendWellFormed(std::string& out, std::string_view bytes, std::string_view control) {
   for (size_t i = 0; i < bytes.size();) {
-    if (static_cast<unsigned char>(bytes[i]) < 0x80) {
-      out += bytes[i++];
+    unsigned char c = static_cast<unsigned char>(bytes[i]);
+    if (c < 0x80) {
+      if (!control.empty() && ((c < 0x20 && c != '\t') || c == 0x7F))
+        out += control;
+      else
+        out += static_cast<char>(c);
+      i++;
       continue;
     }
-    size_t bad, n = Utf8SequenceLength(bytes.substr(i), &bad);
-    if (n == 0) {
-      out += kUtf8Replacement;
-      i += bad;
-    } else {
-      out += bytes.substr(i, n);
-      i += n;
-    }
+    size_t bad, n = SequenceLength(bytes.substr(i), &bad);
+    out += n == 0 ? std::string_view(kReplacementCharacter) : bytes.substr(i, n);
+    i += n == 0 ? bad : n;
   }
 }

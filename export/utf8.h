@@ -1,4 +1,5 @@
-// Protocol text is CP866; the CSV is UTF-8; file names may be anything.
+// Protocol text is CP866; the CSV is UTF-8. File names come as bytes, in
+// UTF-8 or not.
 #pragma once
 
 #include <string>
@@ -8,14 +9,9 @@
 // they are.
 void AppendUtf8(std::string& out, std::string_view cp866);
 
-constexpr char kUtf8Replacement[] = "\xEF\xBF\xBD";  // U+FFFD
+// Appends bytes to out as UTF-8: every ill-formed sequence becomes U+FFFD,
+// and, when control is given, each control code (below 0x20 but the tab,
+// and 0x7F) becomes control.
+void AppendWellFormed(std::string& out, std::string_view bytes, std::string_view control = {});
 
-// The length of the well-formed UTF-8 sequence at the start of s (its
-// first byte 0x80 or above), or 0; *bad is then the length of its longest
-// valid beginning, at least 1, which stands for one U+FFFD, as browsers
-// decode it.
-size_t Utf8SequenceLength(std::string_view s, size_t* bad);
-
-// Appends bytes that should be UTF-8, a file name say, with every
-// ill-formed sequence replaced by U+FFFD.
-void AppendValidUtf8(std::string& out, std::string_view bytes);
+constexpr char kReplacementCharacter[] = "\xEF\xBF\xBD";  // U+FFFD

@@ -87,38 +87,20 @@ std::string ScoringItems(int k, bool yes) {
 XlsxWorkbook::~XlsxWorkbook() { Discard(); }
 
 void XlsxWorkbook::Discard() {
-  if (!book_) return;
-  // The library writes nothing before it is closed: a failure in between
-  // leaves only the file Open made.
-  lxw_workbook_free(book_);
+  if (book_) lxw_workbook_free(book_);
   book_ = nullptr;
-  std::remove(temporary_.c_str());
 }
 
-bool XlsxWorkbook::Open(const std::string& name, std::string* error) {
-  name_ = name;
-  temporary_ = name + ".part";
-  // The library opens its file only when it closes the workbook: whether
-  // the name can be written is found out now, before any reading.
-  errno = 0;
-  std::FILE* probe = std::fopen(temporary_.c_str(), "wb");
-  if (!probe) {
-    *error = "cannot write " + name + ": " + std::strerror(errno);
-    return false;
-  }
-  std::fclose(probe);
-  // The temporary files go where the system keeps them (TMPDIR, or the
-  // user's temporary folder on Windows), named, so that their room can be
-  // looked at.
-  std::error_code failed;
-  scratch_ = std::filesystem::temp_directory_path(failed).string();
+bool XlsxWorkbook::Open(const std::string& path, std::string* error) {
+  // The temporary files go to the exporter's scratch folder, named, so
+  // that their room can be looked at.
+  scratch_ = TemporaryFolder();
   lxw_workbook_options options{};
   options.constant_memory = LXW_TRUE;
-  if (!failed) options.tmpdir = scratch_.data();
-  book_ = workbook_new_opt(temporary_.c_str(), &options);
+  options.tmpdir = scratch_.data();
+  book_ = workbook_new_opt(path.c_str(), &options);
   if (!book_) {
-    std::remove(temporary_.c_str());
-    *error = "cannot make the workbook " + name;
+    *error = "cannot make the workbook";
     return false;
   }
   lxw_doc_properties properties{};
@@ -138,7 +120,7 @@ bool XlsxWorkbook::Open(const std::string& name, std::string* error) {
     lxw_worksheet* sheet = workbook_add_worksheet(book_, name);
     if (!sheet) {
       Discard();
-      *error = "cannot make a temporary file for the workbook " + name_;
+      *error = "cannot make the workbook's temporary files in " + scratch_;
       return false;
     }
     sheets_.push_back(sheet);
@@ -160,7 +142,7 @@ bool XlsxWorkbook::Open(const std::string& name, std::string* error) {
 
 void XlsxWorkbook::BeginFile(std::string_view file) {
   files_.push_back(Group{});
-  AppendValidUtf8(files_.back().name, file);
+  AppendWellFormed(files_.back().name, file, kReplacementCharacter);
 }
 
 void XlsxWorkbook::Add(std::string_view file, const Protocol& p) {
@@ -182,10 +164,7 @@ void XlsxWorkbook::Add(std::string_view file, const Protocol& p) {
       continue;
     }
     text_.clear();
-    if (c.kind == ColumnKind::kFile)
-      AppendValidUtf8(text_, file);
-    else
-      AppendTextIn(text_, c, file, p);
+    AppendTextIn(text_, c, file, p);
     widths_[col] = std::max(widths_[col], Width(text_));
     long year;
     if (text_.empty()) {
@@ -290,14 +269,14 @@ void XlsxWorkbook::WriteSummary() {
   worksheet_set_column(sheet, 4, 8, 11, nullptr);
 }
 
-bool XlsxWorkbook::Fail(const char* why, std::string* error) {
-  *error = "cannot write " + name_ + ": " + why;
+bool XlsxWorkbook::Fail(const std::string& why, std::string* error) {
+  *error = why;
   Discard();
   return false;
 }
 
 bool XlsxWorkbook::Close(std::string* error) {
-  if (full_) return Fail(("a sheet holds " + std::to_string(LXW_ROW_MAX - 1) + " protocols at most").c_str(), error);
+  if (full_) return Fail("a sheet holds " + std::to_string(LXW_ROW_MAX - 1) + " protocols at most", error);
   WriteSummary();
   worksheet_autofilter(protocols_, 0, 0, row_, kSheetColumns - 1);
   for (lxw_col_t col = 0; col < kSheetColumns; col++)
@@ -312,23 +291,17 @@ bool XlsxWorkbook::Close(std::string* error) {
     std::FILE* rows = sheet->optimize_tmpfile;
     if (!rows) continue;
     long size = (std::fflush(rows) == 0 && !std::ferror(rows)) ? std::ftell(rows) : -1;
-    if (size < 0) return Fail("the temporary file failed", error);
+    if (size < 0) return Fail("its temporary file in " + scratch_ + " failed", error);
     largest = std::max(largest, static_cast<uintmax_t>(size));
   }
   std::error_code failed;
   std::filesystem::space_info room = std::filesystem::space(scratch_, failed);
-  if (!failed && room.available < largest + kCloseRoom) return Fail("no room for the temporary files", error);
+  if (!failed && room.available < largest + kCloseRoom)
+    return Fail("no room for its temporary files in " + scratch_, error);
   lxw_error result = workbook_close(book_);
   book_ = nullptr;
   if (result != LXW_NO_ERROR) {
-    std::remove(temporary_.c_str());
-    *error = "cannot write " + name_ + ": " + lxw_strerror(result);
-    return false;
-  }
-  errno = 0;
-  if (!RenameOver(temporary_.c_str(), name_.c_str())) {
-    *error = "cannot write " + name_ + ": " + std::strerror(errno);
-    std::remove(temporary_.c_str());
+    *error = lxw_strerror(result);
     return false;
   }
   return true;

@@ -20,20 +20,19 @@ class XlsxWorkbook {
   XlsxWorkbook() = default;
   XlsxWorkbook(const XlsxWorkbook&) = delete;
   XlsxWorkbook& operator=(const XlsxWorkbook&) = delete;
-  ~XlsxWorkbook();  // an unfinished workbook leaves no file behind
+  ~XlsxWorkbook();
 
-  // Starts the workbook that will be file name; on failure returns false
-  // with the reason in *error. Until Close it is written to a file beside
-  // it, so that a failure leaves name as it was.
-  bool Open(const std::string& name, std::string* error);
+  // Starts the workbook, to be written to the file path (Outputs' file
+  // beside the one named); on failure returns false with the reason.
+  bool Open(const std::string& path, std::string* error);
 
   // The protocols added from now on come from file, which has a group of
   // its own in the statistics when several files bring protocols.
   void BeginFile(std::string_view file);
   void Add(std::string_view file, const Protocol& p);
 
-  // Writes the other sheets and puts the workbook in place; false with the
-  // reason when it could not be written.
+  // Writes the other sheets and the file; false with the reason when the
+  // workbook could not be written whole.
   bool Close(std::string* error);
 
  private:
@@ -46,7 +45,7 @@ class XlsxWorkbook {
   void WriteItems();
   void WriteSummary();
   void Discard();
-  bool Fail(const char* why, std::string* error);  // discards; false
+  bool Fail(const std::string& why, std::string* error);  // discards; false
 
   lxw_workbook* book_ = nullptr;
   std::vector<lxw_worksheet*> sheets_;  // the protocols, scales, statements, summary
@@ -54,7 +53,6 @@ class XlsxWorkbook {
   lxw_format* bold_ = nullptr;
   lxw_format* date_ = nullptr;
   lxw_format* decimal_ = nullptr;
-  std::string name_, temporary_;
   std::string scratch_;  // the folder of the library's temporary files
   unsigned row_ = 0;            // the protocol table's last row written
   bool full_ = false;           // a protocol found no row left

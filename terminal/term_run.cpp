@@ -102,6 +102,7 @@ int RunOnTerminal(void (*program)()) {
   if (!TermSaveModes()) return Refuse("cannot read the terminal's modes");
 
   TermCatchSignals();
+  TermSizeForStart();
   SCREEN* screen = newterm(nullptr, stdout, stdin);
   if (!screen) {
     TermRestoreModes();

@@ -1,5 +1,6 @@
 // The protocol export: reading protocol files back, rescoring them, CSV.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <cstdio>
@@ -7,16 +8,20 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <random>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "console/cp866.h"
+#include "console/lineedit.h"
 #include "data/subject.h"
 #include "export/csv.h"
 #include "export/options.h"
 #include "export/protocol_reader.h"
 #include "export/utf8.h"
 #include "scoring/protocol.h"
+#include "scoring/protolayout.h"
 #include "tests/harness.h"
 
 namespace {
@@ -61,6 +66,20 @@ int Export(const std::string& args, const std::string& redirect = ">out.txt") {
   std::string cmd = std::string(AI_EXPORT_BINARY) + " " + args + " 2>err.txt " + redirect;
   int status = std::system(cmd.c_str());
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// A shell command line with the exporter's path for $E; its exit status.
+int ShellRun(const std::string& line) {
+  std::string cmd = "export E=" + Quote(AI_EXPORT_BINARY) + "; " + line;
+  int status = std::system(cmd.c_str());
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// The names in the current folder.
+std::set<std::string> Listing() {
+  std::set<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(".")) names.insert(e.path().filename().string());
+  return names;
 }
 
 }  // namespace
@@ -120,7 +139,11 @@ TEST(ExportReader, DamagedProtocolInTheMiddleIsSkipped) {
       {"item count changed", [](auto& l) { Replace(l[23], " 13 ", " 12 "); }, 54, "item counts disagree"},
       {"percentage changed", [](auto& l) { Replace(l[25], " 69 ", " 70 "); }, 56,
        "percentages disagree with the answers: VA reads 70, the answers give 69"},
+      {"raw score with a leading zero", [](auto& l) { Replace(l[22], "  5 ", " 05 "); }, 53,
+       "malformed raw scores line"},
       {"IA changed", [](auto& l) { Replace(l[27], "= 47", "= 48"); }, 58, "IA line"},
+      {"IA with a leading zero", [](auto& l) { Replace(l[27], "= 47", "= 047"); }, 58, "IA line"},
+      {"IV with a blank more", [](auto& l) { Replace(l[28], "= 53", "=  53"); }, 59, "IV line"},
       {"IV from other percentages", [](auto& l) { Replace(l[28], "75+30", "75+31"); }, 59, "IV line"},
       {"form feed lost", [](auto& l) { l[29] = ""; }, 60, "form feed"},
       {"a line lost from the table", [](auto& l) { l.erase(l.begin() + 14); }, 45, "answer table row 7"},
@@ -214,6 +237,9 @@ TEST(ExportReader, ProtocolGluedToACutOffLine) {
       {"foreign lines, the last cut", "note\r\nIvanov;5", 0, 1, 2, 2},
       {"behind a sound protocol", SampleProtocol() + "x", 0, 31, 31, 3},
       {"a protocol cut within line 15", SampleProtocol() + Join(head) + "  9+0 ", 2, 31, 45, 3},
+      // The cut name line still reads as a name.
+      {"a protocol cut within its name", SampleProtocol() + Join({head[0], head[1]}) + "Испытуемый: Проб"_cp, 2,
+       31, 33, 3},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -227,6 +253,93 @@ TEST(ExportReader, ProtocolGluedToACutOffLine) {
     EXPECT_EQ(glued.line, c.last);
     EXPECT_EQ(glued.subjectName, "Пробная Запись"_cp);
     EXPECT_EQ(o.protocols.back().line, c.last + 30);
+  }
+}
+
+// Whatever the registration form lets through comes back as it was typed:
+// values drawn from the characters and lengths each field takes, among
+// them the words of the protocol's own fixed lines and their ends (a name
+// ending in the first title line is no protocol glued behind a cut line).
+TEST(ExportReader, EveryProtocolTheFormAllowsIsRead) {
+  std::mt19937 random(20260101);
+  auto below = [&](size_t n) { return static_cast<size_t>(random() % n); };
+  // The fixed lines' texts as far as a text field takes them, and their words.
+  std::vector<std::string> fixed = {layout::kTitle1, layout::kTitle2, kMaleWord, kFemaleWord};
+  for (const SubjectField& f : kSubjectFields) fixed.push_back(f.label);
+  for (const char* label : ScaleLabels) fixed.push_back(label);
+  std::vector<std::string> words;
+  for (std::string& text : fixed) {
+    std::string kept;
+    for (char c : text)
+      if (FieldAccepts(field::kText, static_cast<unsigned char>(c))) kept += c;
+    text = kept;
+    for (const std::string& w : Split(kept, " "))
+      if (!w.empty()) words.push_back(w);
+  }
+  std::string alphabet[4];
+  for (int c = 1; c < 256; c++)
+    for (FieldKind kind : {field::kText, field::kSex, field::kDigits, field::kDate})
+      if (FieldAccepts(kind, static_cast<unsigned char>(c))) alphabet[kind] += static_cast<char>(c);
+  auto from = [&](FieldKind kind, size_t n) {
+    std::string s;
+    while (s.size() < n) s += alphabet[kind][below(alphabet[kind].size())];
+    return s;
+  };
+  // A value as the form leaves it: at most length characters, trailing
+  // blanks cut, not blank.
+  auto text = [&](SubjectFieldId id) {
+    const size_t length = static_cast<size_t>(kSubjectFields[id].length);
+    std::string s;
+    do {
+      switch (below(4)) {
+        case 0:
+          s = from(field::kText, 1 + below(length));
+          break;
+        case 1:  // words of the fixed lines
+          s.clear();
+          while (s.size() < length) s += words[below(words.size())] + (below(3) ? " " : "");
+          break;
+        default: {  // anything, then a fixed line's end or all of it
+          const std::string& line = fixed[below(2) ? 0 : below(fixed.size())];
+          std::string end = line.substr(below(2) ? 0 : below(line.size()));
+          s = from(field::kText, below(length + 1 - std::min(end.size(), length))) + end;
+        }
+      }
+      s.resize(std::min(s.size(), length));
+      s.erase(s.find_last_not_of(' ') + 1);
+    } while (s.empty());
+    return s;
+  };
+
+  std::string file;
+  std::vector<SubjectRecord> subjects(500);
+  std::vector<AnswerSheet> sheets(subjects.size());
+  for (size_t n = 0; n < subjects.size(); n++) {
+    SubjectRecord& r = subjects[n];
+    std::strcpy(r.subjectName, text(kFieldName).c_str());
+    std::strcpy(r.profession, text(kFieldProfession).c_str());
+    std::strcpy(r.birthYear, from(field::kDigits, 1 + below(4)).c_str());
+    std::strcpy(r.sex, from(field::kSex, 1).c_str());
+    std::strcpy(r.testDate, from(field::kDate, 1 + below(10)).c_str());
+    for (int16_t& a : sheets[n].answers) a = static_cast<int16_t>(below(2));
+    ProtocolText t;
+    ComposeProtocol(t, r, sheets[n]);
+    file.append(t.bytes, t.length);
+  }
+  Outcome o = ReadAll(file);
+  for (const Damage& d : o.damages) ADD_FAILURE() << "line " << d.line << ": " << d.what;
+  ASSERT_EQ(o.protocols.size(), subjects.size());
+  for (size_t n = 0; n < subjects.size(); n++) {
+    const SubjectRecord& r = subjects[n];
+    const Protocol& p = o.protocols[n];
+    SCOPED_TRACE(Utf8(r.subjectName) + " / " + Utf8(r.profession));
+    EXPECT_EQ(p.line, static_cast<long>(1 + 30 * n));
+    EXPECT_EQ(p.subjectName, r.subjectName);
+    EXPECT_EQ(p.profession, r.profession);
+    EXPECT_EQ(p.birthYear, r.birthYear);
+    EXPECT_EQ(p.sexWord, SexWord(r));
+    EXPECT_EQ(p.testDate, r.testDate);
+    EXPECT_TRUE(std::equal(p.answers, p.answers + kItemCount, sheets[n].answers));
   }
 }
 
@@ -543,4 +656,126 @@ TEST(ExportCommand, ProtocolsWrittenByTheProgram) {
       EXPECT_EQ(std::vector<std::string>(row.begin() + 83, row.end()), s.scores);
     }
   }
+}
+
+// No output changes unless the whole run succeeds: a report that is
+// refused, an input that cannot be read or a scratch file that cannot be
+// made leave an existing CSV as it was and no file behind.
+TEST(ExportCommand, FailedRunChangesNoOutput) {
+  TempDir dir;
+  WriteFile("p.txt", SampleProtocol());
+  struct Case {
+    std::string command;  // after $E
+    int status;
+    std::string err;
+  } const cases[] = {
+      {"--html /tmp -o res.csv p.txt", 2, "cannot write /tmp: it is a folder"},
+      {"--html /nonexistent/r.html -o res.csv p.txt", 2, "cannot write /nonexistent/r.html: No such file"},
+      {"--html /proc/version -o res.csv p.txt", 2, "cannot write /proc/version: "},
+      {"--html /dev/full -o res.csv p.txt", 2, "cannot write /dev/full: No space left"},
+      {"-o res.csv --html p.txt p.txt", 2, "the output is the protocol file p.txt"},
+      {"-o res.csv nosuch.txt", 1, "nosuch.txt: cannot open: "},
+      {"--html r.html -o res.csv nosuch.txt", 1, "nosuch.txt: cannot open: "},
+      {"--html r.html -o res.csv p.txt", 2,
+       "cannot make a temporary file in /nonexistent/tmp: No such file or directory"},
+  };
+  const std::set<std::string> before = {"p.txt", "res.csv", "err.txt"};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    WriteFile("res.csv", "precious\n");
+    std::string env = c.err.find("temporary") != std::string::npos ? "TMPDIR=/nonexistent/tmp " : "";
+    EXPECT_EQ(ShellRun(env + "\"$E\" " + c.command + " 2>err.txt"), c.status);
+    EXPECT_NE(dir.Read("err.txt").find(c.err), std::string::npos) << dir.Read("err.txt");
+    EXPECT_EQ(dir.Read("res.csv"), "precious\n");
+    EXPECT_EQ(Listing(), before);
+  }
+  // Nothing read, nothing written, also on standard output.
+  EXPECT_EQ(Export("nosuch.txt"), 1);
+  EXPECT_EQ(dir.Read("out.txt"), "");
+}
+
+// Standard output is written only when it is asked for, by -o - or no
+// -o, and never shared by two outputs, whatever names lead to it.
+TEST(ExportCommand, StandardOutputAndSharedStreams) {
+  TempDir dir;
+  WriteFile("p.txt", SampleProtocol());
+  struct Case {
+    std::string command;  // "$E" and a redirection of standard output
+    int status;
+    std::string err;  // the start of standard error's text; "" for none
+  } const cases[] = {
+      // A closed standard output: no scratch or output file takes its place.
+      {"\"$E\" --html c.html p.txt >&-", 2, "aggression-inventory-export: standard output is closed"},
+      {"\"$E\" p.txt >&-", 2, "aggression-inventory-export: standard output is closed"},
+      {"\"$E\" --html /dev/stdout p.txt | cat >out.txt; exit ${PIPESTATUS[0]}", 2,
+       "aggression-inventory-export: the report and the CSV would be the same file"},
+      {"\"$E\" -o - --html - p.txt >out.txt", 2,
+       "aggression-inventory-export: the report and the CSV would be the same file"},
+      {"\"$E\" -o /dev/null --html /dev/null p.txt >out.txt", 0, ""},
+      {"\"$E\" -o c.csv p.txt >&-", 0, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    EXPECT_EQ(ShellRun("exec bash -c " + Quote(c.command) + " 2>err.txt"), c.status);
+    EXPECT_EQ(dir.Read("err.txt").substr(0, c.err.size()), c.err);
+    if (c.err.empty()) {
+      EXPECT_EQ(dir.Read("err.txt"), "");
+    }
+    EXPECT_FALSE(dir.Exists("c.html"));
+    if (c.status == 2) {
+      EXPECT_EQ(dir.Read("out.txt"), "");
+    }
+  }
+  ASSERT_EQ(Export("-o - p.txt"), 0);
+  EXPECT_EQ(dir.Read("out.txt"), dir.Read("c.csv"));
+  EXPECT_NE(dir.Read("c.csv"), "");
+}
+
+// An output replaces its file as a whole: a link stays a link to the
+// file it names, the file keeps its permissions, a new one gets the
+// usual ones, and no temporary file is left beside it.
+TEST(ExportCommand, OutputReplacesItsFile) {
+  TempDir dir;
+  WriteFile("p.txt", SampleProtocol());
+  ASSERT_EQ(Export("-o want.csv p.txt"), 0);
+  std::string csv = dir.Read("want.csv");
+  WriteFile("res.csv", "old\n");
+  ASSERT_EQ(chmod("res.csv", 0640), 0);
+  std::filesystem::create_symlink("res.csv", "link.csv");
+  ASSERT_EQ(ShellRun("umask 022; \"$E\" -o link.csv --html new.html p.txt 2>err.txt"), 0) << dir.Read("err.txt");
+  EXPECT_TRUE(std::filesystem::is_symlink("link.csv"));
+  EXPECT_EQ(dir.Read("res.csv"), csv);
+  struct stat st;
+  ASSERT_EQ(stat("res.csv", &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);
+  ASSERT_EQ(stat("new.html", &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0644u);
+  EXPECT_EQ(Listing(), (std::set<std::string>{"p.txt", "want.csv", "res.csv", "link.csv", "new.html", "out.txt", "err.txt"}));
+}
+
+// Standard output's reader gone (head) ends the exporter by SIGPIPE; the
+// report's temporary file goes with it.
+TEST(ExportCommand, EndedBySignalLeavesNoTemporaryFile) {
+  TempDir dir;
+  std::string many;
+  for (int i = 0; i < 300; i++) many += SampleProtocol();
+  WriteFile("p.txt", many);
+  ShellRun("\"$E\" --html r.html p.txt 2>err.txt | head -c 100 >/dev/null");
+  EXPECT_EQ(Listing(), (std::set<std::string>{"p.txt", "err.txt"}));
+}
+
+// File names are bytes: in the CSV, what is no UTF-8 and control codes
+// become U+FFFD, as in the report; in messages control codes show as ?.
+TEST(ExportCommand, FileNamesAsText) {
+  TempDir dir;
+  const std::string name = "bad\xc0\x80\x1b[2J.txt";
+  WriteFile(name, SampleProtocol());
+  const std::string damaged = "d\x1b]0;title\x07\xff.txt";
+  WriteFile(damaged, "x\r\n");
+  EXPECT_EQ(Export(Quote(name) + " " + Quote(damaged)), 1);
+  std::vector<std::string> records = Split(dir.Read("out.txt"), "\r\n");
+  ASSERT_GE(records.size(), 2u);
+  EXPECT_EQ(Split(records[1], ",")[0], "bad\uFFFD\uFFFD\uFFFD[2J.txt");
+  EXPECT_EQ(dir.Read("err.txt"), "aggression-inventory-export: d?]0;title?\uFFFD.txt:1: not part of a protocol; "
+                                 "line 1 skipped\n");
 }

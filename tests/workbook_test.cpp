@@ -354,8 +354,8 @@ TEST(WorkbookCommand, UnwritableWorkbook) {
   } const cases[] = {
       {"--xlsx missing/w.xlsx p.txt", "cannot write missing/w.xlsx: No such file or directory"},
       {"--xlsx p.txt p.txt", "the output is the protocol file p.txt"},
-      {"--xlsx=o.csv -o o.csv p.txt", "the workbook would be the same file as another output"},
-      {"--xlsx r.html --html r.html p.txt", "the workbook would be the same file as another output"},
+      {"--xlsx=o.csv -o o.csv p.txt", "the workbook and the CSV would be the same file"},
+      {"--xlsx r.html --html r.html p.txt", "the workbook and the report would be the same file"},
       {"--xlsx '' p.txt", "the workbook file name is empty"},
   };
   for (const Case& c : cases) {
@@ -367,8 +367,8 @@ TEST(WorkbookCommand, UnwritableWorkbook) {
   EXPECT_FALSE(dir.Exists("o.csv") || dir.Exists("r.html") || dir.Exists("missing"));
 
   // The library's temporary files fill a small /tmp, while the rows are
-  // written (400 protocols) or when the workbook is put together (one):
-  // no workbook, and the old one stays.
+  // written (400 protocols) or when the workbook is put together (two):
+  // the run writes nothing, not even the CSV, and the old workbook stays.
   std::string prefix = std::string(geteuid() == 0 ? "unshare -m" : "unshare -r -m") +
                        " sh -c 'mount -t tmpfs -o size=64k none /tmp && exec \"$0\" \"$@\"' ";
   if (Shell(prefix + "echo yes 2>/dev/null") != "yes\n") GTEST_SKIP() << "cannot mount a small /tmp";
@@ -376,11 +376,15 @@ TEST(WorkbookCommand, UnwritableWorkbook) {
   for (int i = 0; i < 200; i++) many += protocols;
   WriteFile("many.txt", many);
   std::filesystem::copy_file(AI_EXPORT_BINARY, "exporter");
+  std::filesystem::remove("out.csv");
   for (const char* input : {"many.txt", "p.txt"}) {
     SCOPED_TRACE(input);
     EXPECT_EQ(System(prefix + "./exporter -o out.csv --xlsx old.xlsx " + input + " 2>err.txt"), 2);
     EXPECT_NE(dir.Read("err.txt").find("cannot write old.xlsx: "), std::string::npos) << dir.Read("err.txt");
     EXPECT_EQ(dir.Read("old.xlsx"), "before");
-    EXPECT_FALSE(dir.Exists("old.xlsx.part"));
+    std::vector<std::string> left;
+    for (const auto& e : std::filesystem::directory_iterator(".")) left.push_back(e.path().filename().string());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"err.txt", "exporter", "many.txt", "old.xlsx", "p.txt"}));
   }
 }
