@@ -22,8 +22,8 @@ void CsvRecord::Add(std::string_view value) { Put(value, !raw && LooksLikeFormul
 void CsvRecord::Add(long value) { Put(std::to_string(value), false); }
 
 void CsvRecord::Put(std::string_view value, bool guard) {
-  if (fields++ > 0) text += ',';
-  if (value.find_first_of(",\"\r\n") == std::string_view::npos) {
+  if (fields++ > 0) text += delimiter;
+  if (value.find_first_of(",\"\r\n") == std::string_view::npos && value.find(delimiter) == std::string_view::npos) {
     if (guard) text += '\'';
     text += value;
     return;
