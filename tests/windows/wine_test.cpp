@@ -26,9 +26,10 @@ const char* Env(const char* name) {
   return v && *v ? v : nullptr;
 }
 
-// wine in the test's prefix, as shell words.
+// wine in the test's prefix and its locale, as shell words.
 std::string Wine() {
-  return "env WINEPREFIX=" + Quote(Env("WINEPREFIX") ? Env("WINEPREFIX") : "") + " WINEDEBUG=-all wine";
+  return "env WINEPREFIX=" + Quote(Env("WINEPREFIX") ? Env("WINEPREFIX") : "") +
+         " LC_ALL=" + Quote(Env("AI_WINE_LOCALE") ? Env("AI_WINE_LOCALE") : "") + " WINEDEBUG=-all wine";
 }
 
 const char* const kNative = "LANG=C.UTF-8 LC_ALL=C.UTF-8 ASAN_OPTIONS=detect_leaks=0";
