@@ -5,6 +5,7 @@
 
 #include "export/platform.h"
 #include "export/report.h"
+#include "export/selection.h"
 #include "export/table.h"
 #include "export/utf8.h"
 #include "export/xlsx.h"
@@ -53,6 +54,7 @@ int ExportFile(std::FILE* in, std::string_view file, const Destinations& to) {
   Damage d;
   CsvRecord r;
   r.raw = to.raw;
+  r.delimiter = to.delimiter;
   int skipped = 0;
   for (;;) {
     ProtocolReader::Result got = reader.Next(&p, &d);
@@ -62,6 +64,7 @@ int ExportFile(std::FILE* in, std::string_view file, const Destinations& to) {
       skipped++;
       continue;
     }
+    if (to.selection && !to.selection->Takes(p)) continue;
     r.Clear();
     ProtocolRecord(r, file, p);
     std::fwrite(r.text.data(), 1, r.text.size(), to.csv);

@@ -55,6 +55,8 @@ int main(int argc, char** argv) {
   Destinations to;
   to.csv = csv->stream();
   to.raw = o.raw;
+  to.delimiter = o.delimiter;
+  to.selection = o.selection.all() ? nullptr : &o.selection;
   to.report = html ? &report : nullptr;
   to.workbook = xlsx ? &workbook : nullptr;
 
@@ -74,6 +76,7 @@ int main(int argc, char** argv) {
     if (!read) {
       if (o.bom) std::fputs("\xEF\xBB\xBF", to.csv);
       CsvRecord header;
+      header.delimiter = o.delimiter;
       HeaderRecord(header);
       std::fwrite(header.text.data(), 1, header.text.size(), to.csv);
       read = true;

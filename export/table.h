@@ -82,13 +82,5 @@ inline void MeasureValues(int16_t (&v)[kMeasures], const Protocol& p) {
   v[kMeasureIV] = p.iv;
 }
 
-// A date typed as dd.mm.yyyy or a variant of it: one or two digits for the
-// day and the month, a two-digit year (69 and below 20yy, else 19yy), and /
-// for a point. False unless it is a day of the calendar in 1900-9999.
-struct CalendarDate {
-  int year, month, day;
-};
-bool ParseDate(std::string_view text, CalendarDate* date);
-
 // A statement's text as UTF-8 on one line, without its number.
 std::string ItemStatement(int item);

@@ -10,6 +10,7 @@
 #include <filesystem>
 
 #include "export/platform.h"
+#include "export/selection.h"
 #include "export/table.h"
 #include "export/utf8.h"
 
