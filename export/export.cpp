@@ -6,6 +6,7 @@
 #include "data/subject.h"
 #include "export/platform.h"
 #include "export/report.h"
+#include "export/selection.h"
 #include "export/utf8.h"
 
 const char kProgram[] = "aggression-inventory-export";
@@ -66,6 +67,7 @@ int ExportFile(std::FILE* in, std::string_view file, const Destinations& to) {
   Damage d;
   CsvRecord r;
   r.raw = to.raw;
+  r.delimiter = to.delimiter;
   int skipped = 0;
   for (;;) {
     ProtocolReader::Result got = reader.Next(&p, &d);
@@ -75,6 +77,7 @@ int ExportFile(std::FILE* in, std::string_view file, const Destinations& to) {
       skipped++;
       continue;
     }
+    if (to.selection && !to.selection->Takes(p)) continue;
     r.Clear();
     ProtocolRecord(r, file, p);
     std::fwrite(r.text.data(), 1, r.text.size(), to.csv);

@@ -8,6 +8,7 @@
 #include "export/protocol_reader.h"
 
 class HtmlReport;
+class Selection;
 
 extern const char kProgram[];  // "aggression-inventory-export", as messages begin
 
@@ -28,10 +29,13 @@ void ProtocolRecord(CsvRecord& r, std::string_view file, const Protocol& p);
 struct Destinations {
   std::FILE* csv = nullptr;
   bool raw = false;  // formula-like text cells as they are (CsvRecord)
+  char delimiter = ',';
   HtmlReport* report = nullptr;
+  const Selection* selection = nullptr;  // which protocols; null: all
 };
 
-// Writes every sound protocol in the file to the destinations, and tells
+// Writes every sound protocol in the file that the selection takes to the
+// destinations, and tells
 // every damaged or foreign block as "file:line: ...". Returns the number
 // of blocks skipped, one more if the file could not be read to its end.
 int ExportFile(std::FILE* in, std::string_view file, const Destinations& to);

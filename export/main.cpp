@@ -46,6 +46,8 @@ int main(int argc, char** argv) {
   Destinations to;
   to.csv = csv->stream();
   to.raw = o.raw;
+  to.delimiter = o.delimiter;
+  to.selection = o.selection.all() ? nullptr : &o.selection;
   to.report = html ? &report : nullptr;
 
   int skipped = 0;
@@ -63,6 +65,7 @@ int main(int argc, char** argv) {
     if (!read) {
       if (o.bom) std::fputs("\xEF\xBB\xBF", to.csv);
       CsvRecord header;
+      header.delimiter = o.delimiter;
       HeaderRecord(header);
       std::fwrite(header.text.data(), 1, header.text.size(), to.csv);
       read = true;
