@@ -19,6 +19,7 @@
 #include "export/csv.h"
 #include "export/options.h"
 #include "export/protocol_reader.h"
+#include "export/selection.h"
 #include "export/utf8.h"
 #include "scoring/protocol.h"
 #include "scoring/protolayout.h"
@@ -447,8 +448,22 @@ TEST(ExportOptions, Usage) {
     size_t files;
     std::string error;
     bool raw = false;
+    char delimiter = ',';
   } const cases[] = {
       {{"p.txt"}, true, "", false, 1, ""},
+      {{"-o", "-", "p.txt"}, true, "-", false, 1, ""},
+      {{"--delimiter", ";", "p.txt"}, true, "", false, 1, "", false, ';'},
+      {{"--delimiter=tab", "p.txt"}, true, "", false, 1, "", false, '\t'},
+      {{"--delimiter", "\t", "p.txt"}, true, "", false, 1, "", false, '\t'},
+      {{"--delimiter", "|", "p.txt"}, false, "", false, 0, "the delimiter is ',', ';' or tab, not '|'"},
+      {{"--delimiter=", "p.txt"}, false, "", false, 0, "not ''"},
+      {{"p.txt", "--delimiter"}, false, "", false, 0, "'--delimiter' needs a delimiter"},
+      {{"--from", "1.5.99", "--to=31.05.1999", "p.txt"}, true, "", false, 1, ""},
+      {{"--from", "31.04.1999", "p.txt"}, false, "", false, 0, "--from takes a date such as 15.04.1999"},
+      {{"--to", "1999", "p.txt"}, false, "", false, 0, "--to takes a date"},
+      {{"--from", "2.5.1999", "--to", "1.5.1999", "p.txt"}, false, "", false, 0, "--from date is after the --to"},
+      {{"--match=", "p.txt"}, false, "", false, 0, "the --match text is empty"},
+      {{"p.txt", "--match"}, false, "", false, 0, "'--match' needs a text"},
       {{"--bom", "-o", "out.csv", "a", "b"}, true, "out.csv", true, 2, ""},
       {{"a", "--output=r.csv", "b"}, true, "r.csv", false, 2, ""},
       {{"--", "--bom", "-"}, true, "", false, 2, ""},
@@ -475,6 +490,7 @@ TEST(ExportOptions, Usage) {
       EXPECT_EQ(o.output, c.output);
       EXPECT_EQ(o.bom, c.bom);
       EXPECT_EQ(o.raw, c.raw);
+      EXPECT_EQ(o.delimiter, c.delimiter);
       EXPECT_EQ(o.files.size(), c.files);
     } else {
       EXPECT_NE(error.find(c.error), std::string::npos) << error;
@@ -846,4 +862,87 @@ TEST(ExportCommand, FileNamesAsText) {
   EXPECT_EQ(Split(records[1], ",")[0], "bad\uFFFD\uFFFD\uFFFD[2J.txt");
   EXPECT_EQ(dir.Read("err.txt"), "aggression-inventory-export: d?]0;title?\uFFFD.txt:1: not part of a protocol; "
                                  "line 1 skipped\n");
+}
+
+// A sample protocol with other subject fields (CP866); its scores stay.
+std::string Forged(const std::string& name, const std::string& profession, const std::string& date) {
+  std::vector<std::string> l = SampleProtocolLines();
+  Replace(l[2], "Пробная Запись"_cp, name);
+  Replace(l[3], "инженер-технолог"_cp, profession);
+  Replace(l[5], "15.04.1999", date);
+  return Join(l);
+}
+
+// --delimiter ; for a spreadsheet in a Russian locale: the same records,
+// a field holding a ; quoted.
+TEST(ExportCommand, SemicolonDelimiter) {
+  TempDir dir;
+  WriteFile("p.txt", SampleProtocol() + Forged("А;Б"_cp, "врач, хирург"_cp, "1.1"));
+  ASSERT_EQ(Export("-o comma.csv p.txt"), 0);
+  ASSERT_EQ(Export("--delimiter ';' p.txt"), 0) << dir.Read("err.txt");
+  std::vector<std::string> semi = Split(dir.Read("out.txt"), "\r\n"), comma = Split(dir.Read("comma.csv"), "\r\n");
+  ASSERT_EQ(semi.size(), 4u);
+  ASSERT_EQ(comma.size(), 4u);
+  for (int i : {0, 1}) {
+    std::string s = semi[i];
+    for (char& c : s) c = c == ';' ? ',' : c;
+    EXPECT_EQ(s, comma[i]);
+  }
+  const std::string forged = "p.txt;2;31;\"А;Б\";\"врач, хирург\";1961;";
+  EXPECT_EQ(semi[2].substr(0, forged.size()), forged);
+}
+
+TEST(ExportSelection, TestDates) {
+  struct Case {
+    const char* text;
+    bool ok;
+    CalendarDate date;
+  } const cases[] = {
+      {"15.04.1999", true, {1999, 4, 15}}, {"5.4.1999", true, {1999, 4, 5}},  {"15/04/1999", true, {1999, 4, 15}},
+      {"15.04.99", true, {1999, 4, 15}},   {"1.1.05", true, {2005, 1, 1}},    {"29.02.2000", true, {2000, 2, 29}},
+      {"29.02.1900", false, {}},           {"31.04.1999", false, {}},         {"15.13.1999", false, {}},
+      {"0.1.1999", false, {}},             {"15.04/1999", false, {}},         {"15.04.1999.", false, {}},
+      {"15.04.199", false, {}},            {"123.4.1999", false, {}},         {"1999", false, {}},
+      {"", false, {}},                     {"1.1", false, {}},
+  };
+  for (const Case& c : cases) {
+    CalendarDate d{};
+    EXPECT_EQ(ParseDate(c.text, &d), c.ok) << c.text;
+    if (c.ok) {
+      EXPECT_EQ(d.year * 10000 + d.month * 100 + d.day, c.date.year * 10000 + c.date.month * 100 + c.date.day)
+          << c.text;
+    }
+  }
+}
+
+// --from, --to and --match choose the CSV's rows and the report's
+// subjects alike; both dates are included, the text is found in the name
+// or the profession whatever its case, Cyrillic or Latin.
+TEST(ExportSelection, ChoosesRowsOfEveryOutput) {
+  TempDir dir;
+  WriteFile("p.txt", Forged("Иванова Анна"_cp, "врач"_cp, "16.04.1999") +
+                         Forged("ПЕТРОВ Иван"_cp, "Инженер"_cp, "1.5.99") +
+                         Forged("Smith John", "ENGINEER", "20/05/1999") + Forged("Ёлкин"_cp, "учитель"_cp, "1999"));
+  struct Case {
+    std::string options;
+    std::vector<std::string> names;  // the rows' names, in file order
+  } const cases[] = {
+      {"--from 16.04.1999 --to 01.05.1999", {"Иванова Анна", "ПЕТРОВ Иван"}},
+      {"--from=17.4.1999", {"ПЕТРОВ Иван", "Smith John"}},
+      {"--to 16/04/1999", {"Иванова Анна"}},
+      {"--match иВАН", {"Иванова Анна", "ПЕТРОВ Иван"}},
+      {"--match инженер", {"ПЕТРОВ Иван"}},
+      {"--match Engineer", {"Smith John"}},
+      {"--match ёЛК", {"Ёлкин"}},
+      {"--match ИВАН --from 1.5.1999", {"ПЕТРОВ Иван"}},
+      {"--match никто", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.options);
+    ASSERT_EQ(Export(c.options + " --html r.html p.txt"), 0) << dir.Read("err.txt");
+    std::vector<std::string> records = Split(dir.Read("out.txt"), "\r\n"), names;
+    for (size_t i = 1; i + 1 < records.size(); i++) names.push_back(Split(records[i], ",")[3]);
+    EXPECT_EQ(names, c.names);
+    EXPECT_NE(dir.Read("r.html").find("протоколов: " + std::to_string(c.names.size()) + "<"), std::string::npos);
+  }
 }
