@@ -8,6 +8,7 @@
 #include "export/protocol_reader.h"
 
 class HtmlReport;
+class XlsxWorkbook;
 class Selection;
 
 extern const char kProgram[];  // "aggression-inventory-export", as messages begin
@@ -17,9 +18,7 @@ extern const char kProgram[];  // "aggression-inventory-export", as messages beg
 // U+FFFD: a file name can neither move the cursor nor retitle the terminal.
 void Tell(std::string_view message);
 
-// The header record: file, protocol, line, name, profession, birth_year,
-// sex, test_date, q1-q75, the eight raw scores by scale label, the eight
-// percentages (FA_pct ...), IA, IV.
+// The header record: the columns' names (table.h).
 void HeaderRecord(CsvRecord& r);
 
 // One protocol's record; file is the name the file was given by.
@@ -31,6 +30,7 @@ struct Destinations {
   bool raw = false;  // formula-like text cells as they are (CsvRecord)
   char delimiter = ',';
   HtmlReport* report = nullptr;
+  XlsxWorkbook* workbook = nullptr;
   const Selection* selection = nullptr;  // which protocols; null: all
 };
 

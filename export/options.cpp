@@ -4,8 +4,9 @@
 
 const char kUsage[] =
     "Usage: aggression-inventory-export [--output FILE] [--delimiter D] [--bom]\n"
-    "                                   [--raw] [--html REPORT] [--from DATE]\n"
-    "                                   [--to DATE] [--match TEXT] [--] FILE...\n"
+    "                                   [--raw] [--html REPORT] [--xlsx FILE]\n"
+    "                                   [--from DATE] [--to DATE] [--match TEXT]\n"
+    "                                   [--] FILE...\n"
     "Writes the protocols of protocol files (protokol.txt) as CSV, UTF-8,\n"
     "one row per protocol. Damaged protocols and lines that belong to no\n"
     "protocol are reported on standard error and skipped. A FILE of - is\n"
@@ -21,6 +22,10 @@ const char kUsage[] =
     "      --html REPORT  also write a report to REPORT: an HTML page with each\n"
     "                     protocol's profile and the group's statistics, to\n"
     "                     open in a browser or print\n"
+    "      --xlsx FILE    also write an Excel workbook to FILE: the protocols\n"
+    "                     with numbers as numbers and the test date as a\n"
+    "                     date, the scales, the statements and the group's\n"
+    "                     statistics\n"
     "      --from DATE    only protocols tested on DATE or later: 15.04.1999,\n"
     "                     15/04/1999, 5.4.99 and the like\n"
     "      --to DATE      only protocols tested on DATE or earlier\n"
@@ -95,6 +100,8 @@ bool ParseOptions(int argc, char** argv, Options* o, std::string* error) {
       if (!FileName(a, "--output", argc, argv, &i, &o->output, "output", error)) return false;
     } else if (a == "--html" || a.starts_with("--html=")) {
       if (!FileName(a, "--html", argc, argv, &i, &o->html, "report", error)) return false;
+    } else if (a == "--xlsx" || a.starts_with("--xlsx=")) {
+      if (!FileName(a, "--xlsx", argc, argv, &i, &o->xlsx, "workbook", error)) return false;
     } else if (Is(a, "--delimiter")) {
       std::string v;
       if (!Value(a, "--delimiter", argc, argv, &i, &v, "a delimiter", error) || !Delimiter(v, &o->delimiter, error))

@@ -14,6 +14,7 @@ struct Options {
   char delimiter = ',';  // between the CSV's fields: ',', ';' or a tab
   std::string output;  // empty or "-": standard output
   std::string html;    // the report's file; empty: no report
+  std::string xlsx;    // the workbook's file; empty: no workbook
   Selection selection;  // --from, --to, --match
   std::vector<std::string> files;
 };

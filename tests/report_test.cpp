@@ -24,13 +24,6 @@
 
 namespace {
 
-std::string ToCp866(const std::string& utf8) {
-  std::string out;
-  for (std::size_t i = 0; i < utf8.size();)
-    out += static_cast<char>(cp866::FromUnicode(cp866::DecodeUtf8(utf8.c_str(), i)));
-  return out;
-}
-
 struct Person {
   std::string name, profession;  // UTF-8
   double yes;                    // share of yes answers
@@ -44,7 +37,7 @@ void WriteProtocols(const std::string& file, const std::vector<Person>& people, 
   int n = 0;
   for (const Person& person : people) {
     SubjectRecord r{};
-    std::string name = ToCp866(person.name), profession = ToCp866(person.profession);
+    std::string name = Cp866(person.name), profession = Cp866(person.profession);
     std::snprintf(r.subjectName, sizeof r.subjectName, "%s", name.c_str());
     std::snprintf(r.profession, sizeof r.profession, "%s", profession.c_str());
     std::string year = std::to_string(1950 + n * 7 % 50), date = std::to_string(10 + n % 18) + ".03.2024";
