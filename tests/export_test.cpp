@@ -745,6 +745,8 @@ TEST(ExportCommand, StandardOutputAndSharedStreams) {
   ASSERT_EQ(Export("-o - p.txt"), 0);
   EXPECT_EQ(dir.Read("out.txt"), dir.Read("c.csv"));
   EXPECT_NE(dir.Read("c.csv"), "");
+  ASSERT_EQ(Export("-o c.csv --html - p.txt"), 0);
+  EXPECT_EQ(dir.Read("out.txt").substr(0, 15), "<!DOCTYPE html>");
 }
 
 // An output replaces its file as a whole: a link stays a link to the
