@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "export/duplicates.h"
 #include "export/export.h"
 #include "export/options.h"
 #include "export/outputs.h"
@@ -59,12 +60,12 @@ int main(int argc, char** argv) {
   to.selection = o.selection.all() ? nullptr : &o.selection;
   to.report = html ? &report : nullptr;
   to.workbook = xlsx ? &workbook : nullptr;
+  Duplicates duplicates;
+  to.duplicates = &duplicates;
 
   int skipped = 0;
   bool read = false;
   for (const std::string& f : o.files) {
-    if (html) report.BeginFile(f);
-    if (xlsx) workbook.BeginFile(f);
     std::FILE* in = f == "-" ? stdin : std::fopen(f.c_str(), "rb");
     if (!in) {
       Tell(f + ": cannot open: " + std::strerror(errno));

@@ -25,6 +25,7 @@
 #include "scoring/protocol.h"
 #include "scoring/protolayout.h"
 #include "tests/harness.h"
+#include "tests/sample_subject.h"
 
 namespace {
 
@@ -60,6 +61,20 @@ Outcome ReadAll(const std::string& bytes) {
   }
   std::fclose(f);
   return o;
+}
+
+// n protocols of the sample subject that differ in their answers, as a
+// copy of a protocol counts once.
+std::string DistinctProtocols(int n) {
+  std::string s;
+  for (int i = 0; i < n; i++) {
+    AnswerSheet answers = OddYes();
+    for (int b = 0; b < 16; b++) answers.answers[b] = (i >> b) & 1;
+    ProtocolText t;
+    ComposeProtocol(t, Subject("Пробная Запись"_cp), answers);
+    s.append(t.bytes, t.length);
+  }
+  return s;
 }
 
 // Runs the export with args in the current directory; stdout goes to
@@ -521,7 +536,7 @@ TEST(ExportCommand, ExitStatusAndMessages) {
   WriteFile("sample.txt", SampleProtocol());
   std::vector<std::string> spoilt = SampleProtocolLines();
   Replace(spoilt[22], "  5 ", "  6 ");
-  const std::string damaged = SampleProtocol() + Join(spoilt) + SampleProtocol();
+  const std::string damaged = SampleProtocol() + Join(spoilt) + DistinctProtocols(1);
   WriteFile("damaged.txt", damaged);
   WriteFile("notes.txt", "Protocols of group 3\r\n");
   WriteFile("empty.txt", "");
@@ -582,6 +597,61 @@ TEST(ExportCommand, DashDashAndFormulaNames) {
   EXPECT_EQ(row[3], "'=1+2");
   ASSERT_EQ(Export("--raw --output=x.csv -- -o"), 0) << dir.Read("err.txt");
   EXPECT_EQ(Split(Split(dir.Read("x.csv"), "\r\n")[1], ",")[3], "=1+2");
+}
+
+// A file named again, by any name, is read once; a protocol with the same
+// 30 lines as one read before counts once. Both are told, naming the
+// places, and neither is a failure.
+TEST(ExportCommand, DuplicatesCountOnce) {
+  TempDir dir;
+  const std::string sample = SampleProtocol();
+  std::string lf;
+  for (char c : sample)
+    if (c != '\r') lf += c;
+  // The sample subject with one answer other: a protocol of its own.
+  AnswerSheet answers = OddYes();
+  answers.answers[74] = 0;
+  ProtocolText other;
+  ComposeProtocol(other, Subject("Пробная Запись"_cp), answers);
+  WriteFile("a.txt", sample);
+  WriteFile("copy.txt", sample);
+  WriteFile("lf.txt", lf);
+  WriteFile("twice.txt", sample + sample);
+  WriteFile("other.txt", std::string(other.bytes, other.length));
+  std::filesystem::create_symlink("a.txt", "link.txt");
+  std::filesystem::create_hard_link("a.txt", "hard.txt");
+  std::filesystem::create_directory("sub");
+
+  const std::string program = "aggression-inventory-export: ";
+  struct Case {
+    std::string args;
+    size_t rows;
+    std::vector<std::string> told;  // every line of standard error, after the program's name
+  } const cases[] = {
+      {"a.txt a.txt", 1, {"a.txt: named twice; read once"}},
+      {"a.txt ./a.txt sub/../a.txt", 1,
+       {"./a.txt: the same file as a.txt; read once", "sub/../a.txt: the same file as a.txt; read once"}},
+      {"link.txt hard.txt a.txt", 1,
+       {"hard.txt: the same file as link.txt; read once", "a.txt: the same file as link.txt; read once"}},
+      {"a.txt - <a.txt", 1, {"-: the same file as a.txt; read once"}},
+      {"a.txt copy.txt", 1, {"copy.txt:1: protocol 1 is the same as the one at a.txt:1; counted once"}},
+      {"twice.txt", 1, {"twice.txt:31: protocol 2 is the same as the one at twice.txt:1; counted once"}},
+      {"lf.txt a.txt", 1, {"a.txt:1: protocol 1 is the same as the one at lf.txt:1; counted once"}},
+      {"other.txt a.txt", 2, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args);
+    EXPECT_EQ(Export(c.args), 0);
+    std::vector<std::string> told = Split(dir.Read("err.txt"), "\n");
+    ASSERT_EQ(told.back(), "");
+    told.pop_back();
+    for (std::string& t : told) {
+      EXPECT_EQ(t.substr(0, program.size()), program);
+      t.erase(0, program.size());
+    }
+    EXPECT_EQ(told, c.told);
+    EXPECT_EQ(Split(dir.Read("out.txt"), "\r\n").size(), c.rows + 2);
+  }
 }
 
 TEST(ExportCommand, OutputFileBomHelpVersion) {
@@ -798,9 +868,7 @@ TEST(ExportCommand, FileInAFolderThatTakesNoNewFile) {
 // report's temporary file goes with it.
 TEST(ExportCommand, EndedBySignalLeavesNoTemporaryFile) {
   TempDir dir;
-  std::string many;
-  for (int i = 0; i < 300; i++) many += SampleProtocol();
-  WriteFile("p.txt", many);
+  WriteFile("p.txt", DistinctProtocols(300));
   ShellRun("\"$E\" --html r.html p.txt 2>err.txt | head -c 100 >/dev/null");
   EXPECT_EQ(Listing(), (std::set<std::string>{"p.txt", "err.txt"}));
 }
