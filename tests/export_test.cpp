@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
@@ -888,6 +889,28 @@ TEST(ExportCommand, OutputReplacesItsFile) {
   ASSERT_EQ(stat("new.html", &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0644u);
   EXPECT_EQ(Listing(), (std::set<std::string>{"p.txt", "want.csv", "res.csv", "link.csv", "new.html", "out.txt", "err.txt"}));
+}
+
+// A file one may write in a folder where one may not make files (a shared
+// folder set up by someone else) is still written, over itself, and still
+// only when the run succeeds. The exporter runs as nobody when the test is
+// root, whom no folder refuses.
+TEST(ExportCommand, FileInAFolderThatTakesNoNewFile) {
+  TempDir dir;
+  WriteFile("p.txt", SampleProtocol());
+  ASSERT_EQ(Export("-o want.csv p.txt"), 0);
+  std::filesystem::copy_file(AI_EXPORT_BINARY, "exporter");
+  ASSERT_EQ(mkdir("shared", 0755), 0);
+  WriteFile("shared/res.csv", "precious\n");
+  ASSERT_EQ(chmod("shared/res.csv", 0666), 0);
+  ASSERT_EQ(chmod(dir.path.c_str(), 0755), 0);
+  ASSERT_EQ(chmod("shared", 0555), 0);
+  const std::string as = geteuid() == 0 ? "setpriv --reuid=65534 --regid=65534 --clear-groups " : "";
+  EXPECT_EQ(ShellRun(as + "./exporter --html /nonexistent/r.html -o shared/res.csv p.txt 2>/dev/null"), 2);
+  EXPECT_EQ(dir.Read("shared/res.csv"), "precious\n");
+  EXPECT_EQ(ShellRun(as + "./exporter -o shared/res.csv p.txt 2>err.txt"), 0) << dir.Read("err.txt");
+  EXPECT_EQ(dir.Read("shared/res.csv"), dir.Read("want.csv"));
+  chmod("shared", 0755);
 }
 
 // Standard output's reader gone (head) ends the exporter by SIGPIPE; the
