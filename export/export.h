@@ -9,6 +9,7 @@
 
 class HtmlReport;
 class XlsxWorkbook;
+class SpssSyntax;
 class Selection;
 
 extern const char kProgram[];  // "aggression-inventory-export", as messages begin
@@ -31,6 +32,7 @@ struct Destinations {
   char delimiter = ',';
   HtmlReport* report = nullptr;
   XlsxWorkbook* workbook = nullptr;
+  SpssSyntax* spss = nullptr;
   const Selection* selection = nullptr;  // which protocols; null: all
 };
 
