@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "export/duplicates.h"
 #include "export/platform.h"
 #include "export/report.h"
 #include "export/selection.h"
@@ -49,6 +50,13 @@ static void Report(std::string_view file, const Damage& d) {
 }
 
 int ExportFile(std::FILE* in, std::string_view file, const Destinations& to) {
+  std::string first;
+  if (to.duplicates && !to.duplicates->FirstFile(in, file, &first)) {
+    Tell(std::string(file) + (first == file ? ": named twice" : ": the same file as " + first) + "; read once");
+    return 0;
+  }
+  if (to.report) to.report->BeginFile(file);
+  if (to.workbook) to.workbook->BeginFile(file);
   LineReader lines(in);
   ProtocolReader reader(lines);
   Protocol p;
@@ -66,6 +74,14 @@ int ExportFile(std::FILE* in, std::string_view file, const Destinations& to) {
       continue;
     }
     if (to.selection && !to.selection->Takes(p)) continue;
+    std::string_view firstFile;
+    long firstLine;
+    if (to.duplicates && !to.duplicates->FirstProtocol(p, &firstFile, &firstLine)) {
+      Tell(std::string(file) + ":" + std::to_string(p.line) + ": protocol " + std::to_string(p.number) +
+           " is the same as the one at " + std::string(firstFile) + ":" + std::to_string(firstLine) +
+           "; counted once");
+      continue;
+    }
     r.Clear();
     ProtocolRecord(r, file, p);
     std::fwrite(r.text.data(), 1, r.text.size(), to.csv);

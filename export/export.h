@@ -7,6 +7,7 @@
 #include "export/csv.h"
 #include "export/protocol_reader.h"
 
+class Duplicates;
 class HtmlReport;
 class XlsxWorkbook;
 class SpssSyntax;
@@ -34,10 +35,15 @@ struct Destinations {
   XlsxWorkbook* workbook = nullptr;
   SpssSyntax* spss = nullptr;
   const Selection* selection = nullptr;  // which protocols; null: all
+  // What the run has read so far: a file read already is not read again,
+  // a protocol read already counts once, each with a warning. Null: no
+  // such checks.
+  Duplicates* duplicates = nullptr;
 };
 
 // Writes every sound protocol in the file that the selection takes to the
-// destinations, and tells
-// every damaged or foreign block as "file:line: ...". Returns the number
-// of blocks skipped, one more if the file could not be read to its end.
+// destinations, a file begun for it in the report and the workbook, and
+// tells every damaged or foreign block as "file:line: ...". Returns the
+// number of blocks skipped, one more if the file could not be read to its
+// end; duplicates are only told.
 int ExportFile(std::FILE* in, std::string_view file, const Destinations& to);

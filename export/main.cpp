@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "export/duplicates.h"
 #include "export/export.h"
 #include "export/options.h"
 #include "export/outputs.h"
@@ -64,12 +65,12 @@ int main(int argc, char** argv) {
   to.workbook = xlsx ? &workbook : nullptr;
   to.spss = spss ? &syntax : nullptr;
   if (spss) syntax.Begin(spss->stream(), o.files);
+  Duplicates duplicates;
+  to.duplicates = &duplicates;
 
   int skipped = 0;
   bool read = false;
   for (const std::string& f : o.files) {
-    if (html) report.BeginFile(f);
-    if (xlsx) workbook.BeginFile(f);
     std::FILE* in = f == "-" ? stdin : std::fopen(f.c_str(), "rb");
     if (!in) {
       Tell(f + ": cannot open: " + std::strerror(errno));

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
@@ -24,6 +25,7 @@
 #include "scoring/protocol.h"
 #include "scoring/protolayout.h"
 #include "tests/harness.h"
+#include "tests/sample_subject.h"
 
 namespace {
 
@@ -59,6 +61,20 @@ Outcome ReadAll(const std::string& bytes) {
   }
   std::fclose(f);
   return o;
+}
+
+// n protocols of the sample subject that differ in their answers, as a
+// copy of a protocol counts once.
+std::string DistinctProtocols(int n) {
+  std::string s;
+  for (int i = 0; i < n; i++) {
+    AnswerSheet answers = OddYes();
+    for (int b = 0; b < 16; b++) answers.answers[b] = (i >> b) & 1;
+    ProtocolText t;
+    ComposeProtocol(t, Subject("Пробная Запись"_cp), answers);
+    s.append(t.bytes, t.length);
+  }
+  return s;
 }
 
 // Runs the export with args in the current directory; stdout goes to
@@ -520,7 +536,7 @@ TEST(ExportCommand, ExitStatusAndMessages) {
   WriteFile("sample.txt", SampleProtocol());
   std::vector<std::string> spoilt = SampleProtocolLines();
   Replace(spoilt[22], "  5 ", "  6 ");
-  const std::string damaged = SampleProtocol() + Join(spoilt) + SampleProtocol();
+  const std::string damaged = SampleProtocol() + Join(spoilt) + DistinctProtocols(1);
   WriteFile("damaged.txt", damaged);
   WriteFile("notes.txt", "Protocols of group 3\r\n");
   WriteFile("empty.txt", "");
@@ -581,6 +597,61 @@ TEST(ExportCommand, DashDashAndFormulaNames) {
   EXPECT_EQ(row[3], "'=1+2");
   ASSERT_EQ(Export("--raw --output=x.csv -- -o"), 0) << dir.Read("err.txt");
   EXPECT_EQ(Split(Split(dir.Read("x.csv"), "\r\n")[1], ",")[3], "=1+2");
+}
+
+// A file named again, by any name, is read once; a protocol with the same
+// 30 lines as one read before counts once. Both are told, naming the
+// places, and neither is a failure.
+TEST(ExportCommand, DuplicatesCountOnce) {
+  TempDir dir;
+  const std::string sample = SampleProtocol();
+  std::string lf;
+  for (char c : sample)
+    if (c != '\r') lf += c;
+  // The sample subject with one answer other: a protocol of its own.
+  AnswerSheet answers = OddYes();
+  answers.answers[74] = 0;
+  ProtocolText other;
+  ComposeProtocol(other, Subject("Пробная Запись"_cp), answers);
+  WriteFile("a.txt", sample);
+  WriteFile("copy.txt", sample);
+  WriteFile("lf.txt", lf);
+  WriteFile("twice.txt", sample + sample);
+  WriteFile("other.txt", std::string(other.bytes, other.length));
+  std::filesystem::create_symlink("a.txt", "link.txt");
+  std::filesystem::create_hard_link("a.txt", "hard.txt");
+  std::filesystem::create_directory("sub");
+
+  const std::string program = "aggression-inventory-export: ";
+  struct Case {
+    std::string args;
+    size_t rows;
+    std::vector<std::string> told;  // every line of standard error, after the program's name
+  } const cases[] = {
+      {"a.txt a.txt", 1, {"a.txt: named twice; read once"}},
+      {"a.txt ./a.txt sub/../a.txt", 1,
+       {"./a.txt: the same file as a.txt; read once", "sub/../a.txt: the same file as a.txt; read once"}},
+      {"link.txt hard.txt a.txt", 1,
+       {"hard.txt: the same file as link.txt; read once", "a.txt: the same file as link.txt; read once"}},
+      {"a.txt - <a.txt", 1, {"-: the same file as a.txt; read once"}},
+      {"a.txt copy.txt", 1, {"copy.txt:1: protocol 1 is the same as the one at a.txt:1; counted once"}},
+      {"twice.txt", 1, {"twice.txt:31: protocol 2 is the same as the one at twice.txt:1; counted once"}},
+      {"lf.txt a.txt", 1, {"a.txt:1: protocol 1 is the same as the one at lf.txt:1; counted once"}},
+      {"other.txt a.txt", 2, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args);
+    EXPECT_EQ(Export(c.args), 0);
+    std::vector<std::string> told = Split(dir.Read("err.txt"), "\n");
+    ASSERT_EQ(told.back(), "");
+    told.pop_back();
+    for (std::string& t : told) {
+      EXPECT_EQ(t.substr(0, program.size()), program);
+      t.erase(0, program.size());
+    }
+    EXPECT_EQ(told, c.told);
+    EXPECT_EQ(Split(dir.Read("out.txt"), "\r\n").size(), c.rows + 2);
+  }
 }
 
 TEST(ExportCommand, OutputFileBomHelpVersion) {
@@ -745,6 +816,8 @@ TEST(ExportCommand, StandardOutputAndSharedStreams) {
   ASSERT_EQ(Export("-o - p.txt"), 0);
   EXPECT_EQ(dir.Read("out.txt"), dir.Read("c.csv"));
   EXPECT_NE(dir.Read("c.csv"), "");
+  ASSERT_EQ(Export("-o c.csv --html - p.txt"), 0);
+  EXPECT_EQ(dir.Read("out.txt").substr(0, 15), "<!DOCTYPE html>");
 }
 
 // An output replaces its file as a whole: a link stays a link to the
@@ -769,13 +842,33 @@ TEST(ExportCommand, OutputReplacesItsFile) {
   EXPECT_EQ(Listing(), (std::set<std::string>{"p.txt", "want.csv", "res.csv", "link.csv", "new.html", "out.txt", "err.txt"}));
 }
 
+// A file one may write in a folder where one may not make files (a shared
+// folder set up by someone else) is still written, over itself, and still
+// only when the run succeeds. The exporter runs as nobody when the test is
+// root, whom no folder refuses.
+TEST(ExportCommand, FileInAFolderThatTakesNoNewFile) {
+  TempDir dir;
+  WriteFile("p.txt", SampleProtocol());
+  ASSERT_EQ(Export("-o want.csv p.txt"), 0);
+  std::filesystem::copy_file(AI_EXPORT_BINARY, "exporter");
+  ASSERT_EQ(mkdir("shared", 0755), 0);
+  WriteFile("shared/res.csv", "precious\n");
+  ASSERT_EQ(chmod("shared/res.csv", 0666), 0);
+  ASSERT_EQ(chmod(dir.path.c_str(), 0755), 0);
+  ASSERT_EQ(chmod("shared", 0555), 0);
+  const std::string as = geteuid() == 0 ? "setpriv --reuid=65534 --regid=65534 --clear-groups " : "";
+  EXPECT_EQ(ShellRun(as + "./exporter --html /nonexistent/r.html -o shared/res.csv p.txt 2>/dev/null"), 2);
+  EXPECT_EQ(dir.Read("shared/res.csv"), "precious\n");
+  EXPECT_EQ(ShellRun(as + "./exporter -o shared/res.csv p.txt 2>err.txt"), 0) << dir.Read("err.txt");
+  EXPECT_EQ(dir.Read("shared/res.csv"), dir.Read("want.csv"));
+  chmod("shared", 0755);
+}
+
 // Standard output's reader gone (head) ends the exporter by SIGPIPE; the
 // report's temporary file goes with it.
 TEST(ExportCommand, EndedBySignalLeavesNoTemporaryFile) {
   TempDir dir;
-  std::string many;
-  for (int i = 0; i < 300; i++) many += SampleProtocol();
-  WriteFile("p.txt", many);
+  WriteFile("p.txt", DistinctProtocols(300));
   ShellRun("\"$E\" --html r.html p.txt 2>err.txt | head -c 100 >/dev/null");
   EXPECT_EQ(Listing(), (std::set<std::string>{"p.txt", "err.txt"}));
 }

@@ -173,9 +173,9 @@ TEST(WineConsole, CtrlCEndsAtOnce) {
 }
 
 // Another program holds protokol.txt without letting others write: the
-// program says it waits, then shows the protocol as not saved. Keys typed
-// during the wait are dropped; an Esc among them would otherwise leave
-// that screen before anybody saw it.
+// program says it waits, then shows the protocol as not saved, and F2
+// saves it once the file is free. Keys typed during the wait are dropped;
+// an Esc among them would otherwise leave that screen before anybody saw it.
 TEST(WineConsole, KeysTypedWhileTheFileIsHeldAreDropped) {
   const char* program = Env("AI_WINDOWS_PROGRAM");
   const char* other = Env("AI_WINDOWS_OTHER");
@@ -193,6 +193,17 @@ TEST(WineConsole, KeysTypedWhileTheFileIsHeldAreDropped) {
   EXPECT_NE(wine.Screen().find("ПРОТОКОЛ НЕ ЗАПИСАН"), std::string::npos) << "the protocol screen was left:\n"
                                                                            << wine.Screen();
   EXPECT_NE(wine.Screen().find("Иванов"), std::string::npos) << wine.Screen();
+  EXPECT_NE(wine.Screen().find("protokol.txt: файл занят. F2"), std::string::npos) << wine.Screen();
+  // Esc asks first, and No keeps the screen.
+  wine.Keys("Escape");
+  ASSERT_TRUE(wine.Shows("ВЫЙТИ БЕЗ ЗАПИСИ ?")) << wine.Screen();
+  wine.Keys("Enter");
+  // F2 again until the other program has let the file go: then it is saved.
+  ASSERT_TRUE(wine.Until([&] {
+    wine.Keys("F2");
+    return wine.Shows("Для продолжения работы нажмите ESC", 1000);
+  }, 20000)) << wine.Screen();
+  EXPECT_EQ(wine.File("protokol.txt").size(), 1330u);
   wine.Keys("Escape");
   ASSERT_TRUE(wine.Shows("МОСКВА, 1999")) << wine.Screen();
 }
@@ -281,6 +292,25 @@ TEST(WineExporter, FailedRunKeepsTheCsv) {
   EXPECT_EQ(status, 0) << said;
   EXPECT_EQ(dir.Read("res.csv"), want);
   EXPECT_EQ(Shell("ls -A"), "protokol.txt\nr.html\nres.csv\n");
+}
+
+// The exporter's messages on a console show a Cyrillic file name as typed,
+// under the code pages a Russian or an English Windows starts with; to a
+// file or a pipe they are UTF-8 bytes.
+TEST(WineExporter, MessagesShowCyrillicNames) {
+  const char* exporter = Env("AI_WINDOWS_EXPORTER");
+  ASSERT_TRUE(exporter) << "AI_WINDOWS_EXPORTER names the Windows exporter";
+  std::string windowsName = std::string("Z:") + exporter;
+  for (char& c : windowsName) c = c == '/' ? '\\' : c;
+  for (const char* page : {"437", "866"}) {
+    SCOPED_TRACE(page);
+    TmuxPane pane(80, 25, "", false, "2>&1",
+                  Wine() + " cmd /c " + Quote(std::string("chcp ") + page + " >nul & " + windowsName + " нет.txt"));
+    EXPECT_TRUE(pane.Shows("aggression-inventory-export: нет.txt: cannot open", 20000)) << pane.Screen();
+  }
+  TempDir dir;
+  std::string said = Shell(Wine() + " " + Quote(exporter) + " нет.txt 2>&1 >/dev/null");
+  EXPECT_NE(said.find("aggression-inventory-export: нет.txt: cannot open"), std::string::npos) << said;
 }
 
 }  // namespace
