@@ -174,9 +174,9 @@ TEST(WineConsole, CtrlCEndsAtOnce) {
 }
 
 // Another program holds protokol.txt without letting others write: the
-// program says it waits, then shows the protocol as not saved. Keys typed
-// during the wait are dropped; an Esc among them would otherwise leave
-// that screen before anybody saw it.
+// program says it waits, then shows the protocol as not saved, and F2
+// saves it once the file is free. Keys typed during the wait are dropped;
+// an Esc among them would otherwise leave that screen before anybody saw it.
 TEST(WineConsole, KeysTypedWhileTheFileIsHeldAreDropped) {
   const char* program = Env("AI_WINDOWS_PROGRAM");
   const char* other = Env("AI_WINDOWS_OTHER");
@@ -194,6 +194,17 @@ TEST(WineConsole, KeysTypedWhileTheFileIsHeldAreDropped) {
   EXPECT_NE(wine.Screen().find("ПРОТОКОЛ НЕ ЗАПИСАН"), std::string::npos) << "the protocol screen was left:\n"
                                                                            << wine.Screen();
   EXPECT_NE(wine.Screen().find("Иванов"), std::string::npos) << wine.Screen();
+  EXPECT_NE(wine.Screen().find("protokol.txt: файл занят. F2"), std::string::npos) << wine.Screen();
+  // Esc asks first, and No keeps the screen.
+  wine.Keys("Escape");
+  ASSERT_TRUE(wine.Shows("ВЫЙТИ БЕЗ ЗАПИСИ ?")) << wine.Screen();
+  wine.Keys("Enter");
+  // F2 again until the other program has let the file go: then it is saved.
+  ASSERT_TRUE(wine.Until([&] {
+    wine.Keys("F2");
+    return wine.Shows("Для продолжения работы нажмите ESC", 1000);
+  }, 20000)) << wine.Screen();
+  EXPECT_EQ(wine.File("protokol.txt").size(), 1330u);
   wine.Keys("Escape");
   ASSERT_TRUE(wine.Shows("МОСКВА, 1999")) << wine.Screen();
 }
