@@ -7,6 +7,7 @@
 #include "export/platform.h"
 #include "export/report.h"
 #include "export/selection.h"
+#include "export/spss.h"
 #include "export/table.h"
 #include "export/utf8.h"
 #include "export/xlsx.h"
@@ -86,6 +87,7 @@ int ExportFile(std::FILE* in, std::string_view file, const Destinations& to) {
     std::fwrite(r.text.data(), 1, r.text.size(), to.csv);
     if (to.report) to.report->Add(p);
     if (to.workbook) to.workbook->Add(file, p);
+    if (to.spss) to.spss->Add(file, p);
   }
   if (lines.failed()) {
     Tell(std::string(file) + ": read error after line " + std::to_string(lines.number()) + ": " +
