@@ -1013,10 +1013,14 @@ TEST(ExportSelection, ChoosesRowsOfEveryOutput) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.options);
-    ASSERT_EQ(Export(c.options + " --html r.html p.txt"), 0) << dir.Read("err.txt");
+    ASSERT_EQ(Export(c.options + " --html r.html --xlsx w.xlsx p.txt"), 0) << dir.Read("err.txt");
     std::vector<std::string> records = Split(dir.Read("out.txt"), "\r\n"), names;
     for (size_t i = 1; i + 1 < records.size(); i++) names.push_back(Split(records[i], ",")[3]);
     EXPECT_EQ(names, c.names);
     EXPECT_NE(dir.Read("r.html").find("протоколов: " + std::to_string(c.names.size()) + "<"), std::string::npos);
+    // The workbook's first sheet: the header row and a row per protocol.
+    ShellRun("python3 -c 'import zipfile; print(zipfile.ZipFile(\"w.xlsx\").read(\"xl/worksheets/sheet1.xml\")"
+             ".count(b\"<row \"))' >rows.txt");
+    EXPECT_EQ(dir.Read("rows.txt"), std::to_string(c.names.size() + 1) + "\n");
   }
 }
