@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "console/cp866.h"
 #include "tests/harness.h"
 #include "tests/tmux_pane.h"
 
@@ -229,7 +230,10 @@ TEST(WineExporter, SameCsvAndReportAsNative) {
   ASSERT_TRUE(exporter) << "AI_WINDOWS_EXPORTER names the Windows exporter";
   TempDir dir;
   WriteFile(dir.path + "/protokol.txt", SampleProtocol());
-  WriteFile(dir.path + "/группа 1.txt", SampleProtocol() + SampleProtocol());
+  // Two protocols of their own: a copy of one would count once.
+  std::string second = SampleProtocol();
+  second.replace(second.find("Пробная"_cp), 7, "Вторая"_cp);
+  WriteFile(dir.path + "/группа 1.txt", SampleProtocol() + second);
   const std::string files = " protokol.txt 'группа 1.txt'";
   int nativeStatus = -1, wineStatus = -1;
   std::string want = Shell(Quote(AI_EXPORT_BINARY) + " --html native.html" + files, &nativeStatus);
@@ -285,6 +289,17 @@ TEST(WineExporter, FailedRunKeepsTheCsv) {
       Shell(Wine() + " " + Quote(exporter) + " --html 'C:\\windows' -o res.csv protokol.txt 2>&1", &status);
   EXPECT_EQ(status, 2);
   EXPECT_NE(said.find("cannot write C:\\windows: it is a folder"), std::string::npos) << said;
+  EXPECT_EQ(dir.Read("res.csv"), "precious\n");
+  // The report's scratch file goes to %TEMP%, and its message names it.
+  std::string windowsName = std::string("Z:") + exporter;
+  for (char& c : windowsName) c = c == '/' ? '\\' : c;
+  said = Shell(Wine() + " cmd /c " +
+                   Quote("set TMP=Z:\\nonexistent& set TEMP=Z:\\nonexistent& " + windowsName +
+                         " --html r.html -o res.csv protokol.txt") +
+                   " 2>&1",
+               &status);
+  EXPECT_EQ(status, 2);
+  EXPECT_NE(said.find("cannot make a temporary file in Z:\\nonexistent: "), std::string::npos) << said;
   EXPECT_EQ(dir.Read("res.csv"), "precious\n");
 
   std::string want = Shell(Quote(AI_EXPORT_BINARY) + " protokol.txt");
