@@ -309,6 +309,21 @@ TEST(WineExporter, FailedRunKeepsTheCsv) {
   EXPECT_EQ(Shell("ls -A"), "protokol.txt\nr.html\nres.csv\n");
 }
 
+// Ctrl+C while the exporter waits for protocols on the console: it ends
+// without an output, and its temporary files go with it.
+TEST(WineExporter, CtrlCLeavesNoTemporaryFile) {
+  const char* exporter = Env("AI_WINDOWS_EXPORTER");
+  ASSERT_TRUE(exporter) << "AI_WINDOWS_EXPORTER names the Windows exporter";
+  TmuxPane pane(80, 25, "", false, "", Wine() + " " + Quote(exporter) + " --html r.html -o r.csv -");
+  const std::string temporary = "ls -A " + Quote(pane.dir.path) + " | grep -c '^aie.*\\.tmp$'";
+  ASSERT_TRUE(pane.Until([&] { return Shell(temporary) == "2\n"; }, 20000)) << Shell("ls -A " + Quote(pane.dir.path));
+  pane.Keys("C-c");
+  ASSERT_TRUE(pane.Ended()) << pane.Screen();
+  EXPECT_EQ(Shell(temporary), "0\n");
+  EXPECT_FALSE(pane.dir.Exists("r.csv"));
+  EXPECT_FALSE(pane.dir.Exists("r.html"));
+}
+
 // The exporter's messages on a console show a Cyrillic file name as typed,
 // under the code pages a Russian or an English Windows starts with; to a
 // file or a pipe they are UTF-8 bytes.
