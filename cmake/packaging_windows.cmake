@@ -5,7 +5,7 @@
 set(AI_VERSION ${PROJECT_VERSION})
 # Notepad before Windows 10 1809 wants CR LF.
 configure_file(windows/README.txt ${CMAKE_BINARY_DIR}/README.txt @ONLY NEWLINE_STYLE CRLF)
-install(TARGETS aggression-inventory aggression-inventory-export RUNTIME DESTINATION .)
+install(TARGETS aggression-inventory aggression-inventory-export aggression-inventory-results RUNTIME DESTINATION .)
 install(FILES ${CMAKE_BINARY_DIR}/README.txt DESTINATION .)
 
 set(CPACK_GENERATOR ZIP NSIS)
