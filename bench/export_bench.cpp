@@ -1,12 +1,16 @@
 // Benchmark of aggression-inventory-export: writes protocols with the
 // program's own protocol writer, repeats them into files of n/10 and n
-// protocols, exports each and reports the time and the exporter's peak
-// resident memory. The two sizes show how the cost grows with the file.
+// protocols, and exports each, beside iconv -f CP866 -t UTF-8 over the
+// same file: a plain pass that only converts the text, the reference the
+// exporter's time is given against. Per run: time, throughput, the ratio
+// to iconv's time, peak resident memory. The two sizes show how time and
+// memory grow with the file.
 //
 //   export_bench [protocols, default 100000] [exporter]
 //
-// Then the same with the HTML report, for a tenth and a hundredth of the
-// protocols.
+// Then the same with the HTML report (a tenth and a hundredth of the
+// protocols) and, when the exporter has --xlsx, with the workbook.
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -20,6 +24,8 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "console/presenter.h"
 #include "console/screen.h"
@@ -66,45 +72,103 @@ std::string SeedProtocols() {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-// With report, the exporter also writes the HTML report (--html).
-void Run(const std::string& exporter, const std::string& seeds, long protocols, bool report = false) {
-  std::string input = "bench-" + std::to_string(protocols) + ".txt";
+// The CSV's target: within this many times iconv's time on the same file.
+constexpr double kCsvTarget = 1.5;
+constexpr int kRepeats = 3;  // the fastest of these runs counts, for either side
+
+struct Timed {
+  double seconds;
+  long maxrssKb;
+  int exit;
+};
+
+// Runs argv with standard output to stdoutFile; the fastest of kRepeats runs.
+Timed RunCommand(const std::vector<std::string>& argv, const char* stdoutFile) {
+  Timed best{1e9, 0, -1};
+  for (int n = 0; n < kRepeats; n++) {
+    auto start = std::chrono::steady_clock::now();
+    pid_t pid = fork();
+    if (pid == 0) {
+      int fd = open(stdoutFile, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      if (fd < 0 || dup2(fd, 1) < 0) _exit(126);
+      std::vector<char*> args;
+      for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+      args.push_back(nullptr);
+      execvp(args[0], args.data());
+      std::perror(args[0]);
+      _exit(127);
+    }
+    int status = 0;
+    struct rusage usage {};
+    wait4(pid, &status, 0, &usage);
+    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    best.maxrssKb = std::max(best.maxrssKb, usage.ru_maxrss);
+    best.exit = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    best.seconds = std::min(best.seconds, seconds);
+  }
+  return best;
+}
+
+long Rows(const char* csv) {
+  long rows = -1;  // the header row is not counted
+  std::ifstream in(csv, std::ios::binary);
+  for (std::string line; std::getline(in, line);) rows++;
+  return rows;
+}
+
+double Megabytes(const char* file) { return std::filesystem::file_size(file) / 1e6; }
+
+void PrintRow(long protocols, double megabytes, const char* what, const Timed& t, double reference) {
+  std::printf("%9ld %8.1f  %-14s %7.2f %8.1f %6.2f %9ld %5d", protocols, megabytes, what, t.seconds,
+              megabytes / t.seconds, t.seconds / reference, t.maxrssKb, t.exit);
+}
+
+// One file of the given size: iconv over it, then the exporter with each
+// output asked for (extra arguments), the CSV always among them. Returns
+// the CSV's ratio to iconv.
+double Run(const std::string& exporter, const std::string& seeds, long protocols,
+           const std::vector<std::pair<const char*, std::vector<std::string>>>& outputs) {
+  const std::string input = "bench-" + std::to_string(protocols) + ".txt";
   {
     std::ofstream out(input, std::ios::binary);
     for (long n = 0; n < protocols; n += kSeeds) out << seeds;
   }
-  double megabytes = std::filesystem::file_size(input) / 1e6;
-
-  auto start = std::chrono::steady_clock::now();
-  pid_t pid = fork();
-  if (pid == 0) {
-    if (report)
-      execl(exporter.c_str(), exporter.c_str(), "--output", "bench.csv", "--html", "bench.html",
-            input.c_str(), static_cast<char*>(nullptr));
-    else
-      execl(exporter.c_str(), exporter.c_str(), "--output", "bench.csv", input.c_str(),
-            static_cast<char*>(nullptr));
-    std::perror(exporter.c_str());
-    _exit(127);
+  double megabytes = Megabytes(input.c_str());
+  Timed iconv = RunCommand({"iconv", "-f", "CP866", "-t", "UTF-8", input}, "bench.iconv");
+  PrintRow(protocols, megabytes, "iconv", iconv, iconv.seconds);
+  std::printf("          output %.1f MB\n", Megabytes("bench.iconv"));
+  double csvRatio = 0;
+  for (const auto& [what, extra] : outputs) {
+    std::vector<std::string> argv = {exporter, "--output", "bench.csv"};
+    argv.insert(argv.end(), extra.begin(), extra.end());
+    argv.push_back(input);
+    Timed t = RunCommand(argv, "/dev/null");
+    PrintRow(protocols, megabytes, what, t, iconv.seconds);
+    std::printf("  rows %7ld", Rows("bench.csv"));
+    for (const char* file : {"bench.html", "bench.xlsx"})
+      if (std::filesystem::exists(file)) {
+        std::printf("  %s %.1f MB", file + 6, Megabytes(file));
+        std::filesystem::remove(file);
+      }
+    std::printf("\n");
+    if (extra.empty()) csvRatio = t.seconds / iconv.seconds;
   }
-  int status = 0;
-  struct rusage usage {};
-  wait4(pid, &status, 0, &usage);
-  double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-
-  long rows = -1;  // the header row is not counted
-  std::ifstream csv("bench.csv", std::ios::binary);
-  for (std::string line; std::getline(csv, line);) rows++;
-  std::printf("%8ld protocols  %7.1f MB  %6.2f s  %6.1f MB/s  peak RSS %ld KB  exit %d  rows %ld", protocols,
-              megabytes, seconds, megabytes / seconds, usage.ru_maxrss,
-              WIFEXITED(status) ? WEXITSTATUS(status) : -1, rows);
-  if (report) {
-    std::printf("  report %.1f MB", std::filesystem::file_size("bench.html") / 1e6);
-    std::filesystem::remove("bench.html");
-  }
-  std::printf("\n");
   std::filesystem::remove(input);
+  std::filesystem::remove("bench.iconv");
   std::filesystem::remove("bench.csv");
+  return csvRatio;
+}
+
+// Whether the exporter's usage names the option.
+bool HasOption(const std::string& exporter, const char* option) {
+  std::string cmd = exporter + " --help";
+  std::FILE* help = popen(cmd.c_str(), "r");
+  if (!help) return false;
+  std::string text;
+  char buf[4096];
+  for (size_t n; (n = std::fread(buf, 1, sizeof buf, help)) > 0;) text.append(buf, n);
+  pclose(help);
+  return text.find(option) != std::string::npos;
 }
 
 }  // namespace
@@ -114,6 +178,7 @@ int main(int argc, char** argv) {
   std::string exporter = argc > 2 ? argv[2] : AI_EXPORT_BINARY;
   protocols = (protocols + kSeeds - 1) / kSeeds * kSeeds;
   if (protocols < 10 * kSeeds) protocols = 10 * kSeeds;
+  exporter = std::filesystem::absolute(exporter).string();
 
   char dir[] = "/tmp/export-bench-XXXXXX";
   if (!mkdtemp(dir) || chdir(dir) != 0) {
@@ -121,13 +186,20 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::string seeds = SeedProtocols();
-  Run(exporter, seeds, protocols / 10);
-  Run(exporter, seeds, protocols);
+  std::printf("the fastest of %d runs each; ratio: to iconv -f CP866 -t UTF-8 over the same file\n", kRepeats);
+  std::printf("%9s %8s  %-14s %7s %8s %6s %9s %5s\n", "protocols", "MB", "output", "s", "MB/s", "ratio",
+              "maxrss KB", "exit");
+  double worst = 0;
+  for (long n : {protocols / 10, protocols}) worst = std::max(worst, Run(exporter, seeds, n, {{"CSV", {}}}));
   // The report is some 7 KB a protocol; a tenth of the sizes keeps it to
   // tens of megabytes.
-  std::printf("with the HTML report:\n");
-  Run(exporter, seeds, std::max<long>(kSeeds, protocols / 100), true);
-  Run(exporter, seeds, protocols / 10, true);
+  for (long n : {std::max<long>(kSeeds, protocols / 100), protocols / 10})
+    Run(exporter, seeds, n, {{"CSV and report", {"--html", "bench.html"}}});
+  if (HasOption(exporter, "--xlsx"))
+    for (long n : {protocols / 10, protocols})
+      Run(exporter, seeds, n, {{"CSV, workbook", {"--xlsx", "bench.xlsx"}}});
+  std::printf("CSV: at most %.2f times iconv's time (target %.1f): %s\n", worst, kCsvTarget,
+              worst <= kCsvTarget ? "met" : "MISSED");
   std::filesystem::remove_all(dir);
-  return 0;
+  return worst <= kCsvTarget ? 0 : 1;
 }

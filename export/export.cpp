@@ -4,8 +4,18 @@
 #include <string>
 
 #include "data/subject.h"
+#include "export/platform.h"
 #include "export/report.h"
 #include "export/utf8.h"
+
+const char kProgram[] = "aggression-inventory-export";
+
+void Tell(std::string_view message) {
+  std::string text = std::string(kProgram) + ": ";
+  AppendWellFormed(text, message, "?");
+  text += '\n';
+  WriteMessage(text);
+}
 
 void HeaderRecord(CsvRecord& r) {
   for (const char* name : {"file", "protocol", "line"}) r.Add(name);
@@ -20,7 +30,10 @@ void HeaderRecord(CsvRecord& r) {
 
 void ProtocolRecord(CsvRecord& r, std::string_view file, const Protocol& p) {
   std::string text;
-  r.Add(file);
+  // A file name is bytes, in UTF-8 or not; the CSV is UTF-8 text, and the
+  // name reads as it does in the report.
+  AppendWellFormed(text, file, kReplacementCharacter);
+  r.Add(text);
   r.Add(p.number);
   r.Add(p.line);
   // In the subject fields' order, as the header names them.
@@ -37,41 +50,39 @@ void ProtocolRecord(CsvRecord& r, std::string_view file, const Protocol& p) {
   r.End();
 }
 
-static void Report(std::FILE* err, const char* program, std::string_view file, const Damage& d) {
+static void Report(std::string_view file, const Damage& d) {
   std::string where =
       d.number > 0 ? "protocol " + std::to_string(d.number) + " (from line " + std::to_string(d.first) + "): "
                    : "";
   std::string skipped = d.first == d.last ? "line " + std::to_string(d.first)
                                           : "lines " + std::to_string(d.first) + "-" + std::to_string(d.last);
-  std::fprintf(err, "%s: %.*s:%ld: %s%s; %s skipped\n", program, static_cast<int>(file.size()), file.data(),
-               d.line, where.c_str(), d.what.c_str(), skipped.c_str());
+  Tell(std::string(file) + ":" + std::to_string(d.line) + ": " + where + d.what + "; " + skipped + " skipped");
 }
 
-int ExportFile(std::FILE* in, std::string_view file, std::FILE* out, std::FILE* err, const char* program,
-               bool raw, HtmlReport* report) {
+int ExportFile(std::FILE* in, std::string_view file, const Destinations& to) {
   LineReader lines(in);
   ProtocolReader reader(lines);
   Protocol p;
   Damage d;
   CsvRecord r;
-  r.raw = raw;
+  r.raw = to.raw;
   int skipped = 0;
   for (;;) {
     ProtocolReader::Result got = reader.Next(&p, &d);
     if (got == ProtocolReader::kEnd) break;
     if (got == ProtocolReader::kDamage) {
-      Report(err, program, file, d);
+      Report(file, d);
       skipped++;
       continue;
     }
     r.Clear();
     ProtocolRecord(r, file, p);
-    std::fwrite(r.text.data(), 1, r.text.size(), out);
-    if (report) report->Add(p);
+    std::fwrite(r.text.data(), 1, r.text.size(), to.csv);
+    if (to.report) to.report->Add(p);
   }
   if (lines.failed()) {
-    std::fprintf(err, "%s: %.*s: read error after line %ld: %s\n", program, static_cast<int>(file.size()),
-                 file.data(), lines.number(), std::strerror(lines.error()));
+    Tell(std::string(file) + ": read error after line " + std::to_string(lines.number()) + ": " +
+         std::strerror(lines.error()));
     skipped++;
   }
   return skipped;

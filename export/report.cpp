@@ -429,7 +429,8 @@ HtmlReport::~HtmlReport() {
 bool HtmlReport::Open(std::string* error) {
   errno = 0;
   sections_ = TemporaryFile();
-  if (!sections_) *error = std::string("cannot make a temporary file: ") + std::strerror(errno);
+  if (!sections_)
+    *error = "cannot make a temporary file in " + TemporaryFolder() + ": " + std::strerror(errno);
   return sections_ != nullptr;
 }
 

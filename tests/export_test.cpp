@@ -1,5 +1,6 @@
 // The protocol export: reading protocol files back, rescoring them, CSV.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <cstdio>
@@ -8,6 +9,7 @@
 #include <fstream>
 #include <functional>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -64,6 +66,20 @@ int Export(const std::string& args, const std::string& redirect = ">out.txt") {
   std::string cmd = std::string(AI_EXPORT_BINARY) + " " + args + " 2>err.txt " + redirect;
   int status = std::system(cmd.c_str());
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// A shell command line with the exporter's path for $E; its exit status.
+int ShellRun(const std::string& line) {
+  std::string cmd = "export E=" + Quote(AI_EXPORT_BINARY) + "; " + line;
+  int status = std::system(cmd.c_str());
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// The names in the current folder.
+std::set<std::string> Listing() {
+  std::set<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(".")) names.insert(e.path().filename().string());
+  return names;
 }
 
 }  // namespace
@@ -123,7 +139,11 @@ TEST(ExportReader, DamagedProtocolInTheMiddleIsSkipped) {
       {"item count changed", [](auto& l) { Replace(l[23], " 13 ", " 12 "); }, 54, "item counts disagree"},
       {"percentage changed", [](auto& l) { Replace(l[25], " 69 ", " 70 "); }, 56,
        "percentages disagree with the answers: VA reads 70, the answers give 69"},
+      {"raw score with a leading zero", [](auto& l) { Replace(l[22], "  5 ", " 05 "); }, 53,
+       "malformed raw scores line"},
       {"IA changed", [](auto& l) { Replace(l[27], "= 47", "= 48"); }, 58, "IA line"},
+      {"IA with a leading zero", [](auto& l) { Replace(l[27], "= 47", "= 047"); }, 58, "IA line"},
+      {"IV with a blank more", [](auto& l) { Replace(l[28], "= 53", "=  53"); }, 59, "IV line"},
       {"IV from other percentages", [](auto& l) { Replace(l[28], "75+30", "75+31"); }, 59, "IV line"},
       {"form feed lost", [](auto& l) { l[29] = ""; }, 60, "form feed"},
       {"a line lost from the table", [](auto& l) { l.erase(l.begin() + 14); }, 45, "answer table row 7"},
@@ -636,4 +656,126 @@ TEST(ExportCommand, ProtocolsWrittenByTheProgram) {
       EXPECT_EQ(std::vector<std::string>(row.begin() + 83, row.end()), s.scores);
     }
   }
+}
+
+// No output changes unless the whole run succeeds: a report that is
+// refused, an input that cannot be read or a scratch file that cannot be
+// made leave an existing CSV as it was and no file behind.
+TEST(ExportCommand, FailedRunChangesNoOutput) {
+  TempDir dir;
+  WriteFile("p.txt", SampleProtocol());
+  struct Case {
+    std::string command;  // after $E
+    int status;
+    std::string err;
+  } const cases[] = {
+      {"--html /tmp -o res.csv p.txt", 2, "cannot write /tmp: it is a folder"},
+      {"--html /nonexistent/r.html -o res.csv p.txt", 2, "cannot write /nonexistent/r.html: No such file"},
+      {"--html /proc/version -o res.csv p.txt", 2, "cannot write /proc/version: "},
+      {"--html /dev/full -o res.csv p.txt", 2, "cannot write /dev/full: No space left"},
+      {"-o res.csv --html p.txt p.txt", 2, "the output is the protocol file p.txt"},
+      {"-o res.csv nosuch.txt", 1, "nosuch.txt: cannot open: "},
+      {"--html r.html -o res.csv nosuch.txt", 1, "nosuch.txt: cannot open: "},
+      {"--html r.html -o res.csv p.txt", 2,
+       "cannot make a temporary file in /nonexistent/tmp: No such file or directory"},
+  };
+  const std::set<std::string> before = {"p.txt", "res.csv", "err.txt"};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    WriteFile("res.csv", "precious\n");
+    std::string env = c.err.find("temporary") != std::string::npos ? "TMPDIR=/nonexistent/tmp " : "";
+    EXPECT_EQ(ShellRun(env + "\"$E\" " + c.command + " 2>err.txt"), c.status);
+    EXPECT_NE(dir.Read("err.txt").find(c.err), std::string::npos) << dir.Read("err.txt");
+    EXPECT_EQ(dir.Read("res.csv"), "precious\n");
+    EXPECT_EQ(Listing(), before);
+  }
+  // Nothing read, nothing written, also on standard output.
+  EXPECT_EQ(Export("nosuch.txt"), 1);
+  EXPECT_EQ(dir.Read("out.txt"), "");
+}
+
+// Standard output is written only when it is asked for, by -o - or no
+// -o, and never shared by two outputs, whatever names lead to it.
+TEST(ExportCommand, StandardOutputAndSharedStreams) {
+  TempDir dir;
+  WriteFile("p.txt", SampleProtocol());
+  struct Case {
+    std::string command;  // "$E" and a redirection of standard output
+    int status;
+    std::string err;  // the start of standard error's text; "" for none
+  } const cases[] = {
+      // A closed standard output: no scratch or output file takes its place.
+      {"\"$E\" --html c.html p.txt >&-", 2, "aggression-inventory-export: standard output is closed"},
+      {"\"$E\" p.txt >&-", 2, "aggression-inventory-export: standard output is closed"},
+      {"\"$E\" --html /dev/stdout p.txt | cat >out.txt; exit ${PIPESTATUS[0]}", 2,
+       "aggression-inventory-export: the report and the CSV would be the same file"},
+      {"\"$E\" -o - --html - p.txt >out.txt", 2,
+       "aggression-inventory-export: the report and the CSV would be the same file"},
+      {"\"$E\" -o /dev/null --html /dev/null p.txt >out.txt", 0, ""},
+      {"\"$E\" -o c.csv p.txt >&-", 0, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    EXPECT_EQ(ShellRun("exec bash -c " + Quote(c.command) + " 2>err.txt"), c.status);
+    EXPECT_EQ(dir.Read("err.txt").substr(0, c.err.size()), c.err);
+    if (c.err.empty()) {
+      EXPECT_EQ(dir.Read("err.txt"), "");
+    }
+    EXPECT_FALSE(dir.Exists("c.html"));
+    if (c.status == 2) {
+      EXPECT_EQ(dir.Read("out.txt"), "");
+    }
+  }
+  ASSERT_EQ(Export("-o - p.txt"), 0);
+  EXPECT_EQ(dir.Read("out.txt"), dir.Read("c.csv"));
+  EXPECT_NE(dir.Read("c.csv"), "");
+}
+
+// An output replaces its file as a whole: a link stays a link to the
+// file it names, the file keeps its permissions, a new one gets the
+// usual ones, and no temporary file is left beside it.
+TEST(ExportCommand, OutputReplacesItsFile) {
+  TempDir dir;
+  WriteFile("p.txt", SampleProtocol());
+  ASSERT_EQ(Export("-o want.csv p.txt"), 0);
+  std::string csv = dir.Read("want.csv");
+  WriteFile("res.csv", "old\n");
+  ASSERT_EQ(chmod("res.csv", 0640), 0);
+  std::filesystem::create_symlink("res.csv", "link.csv");
+  ASSERT_EQ(ShellRun("umask 022; \"$E\" -o link.csv --html new.html p.txt 2>err.txt"), 0) << dir.Read("err.txt");
+  EXPECT_TRUE(std::filesystem::is_symlink("link.csv"));
+  EXPECT_EQ(dir.Read("res.csv"), csv);
+  struct stat st;
+  ASSERT_EQ(stat("res.csv", &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);
+  ASSERT_EQ(stat("new.html", &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0644u);
+  EXPECT_EQ(Listing(), (std::set<std::string>{"p.txt", "want.csv", "res.csv", "link.csv", "new.html", "out.txt", "err.txt"}));
+}
+
+// Standard output's reader gone (head) ends the exporter by SIGPIPE; the
+// report's temporary file goes with it.
+TEST(ExportCommand, EndedBySignalLeavesNoTemporaryFile) {
+  TempDir dir;
+  std::string many;
+  for (int i = 0; i < 300; i++) many += SampleProtocol();
+  WriteFile("p.txt", many);
+  ShellRun("\"$E\" --html r.html p.txt 2>err.txt | head -c 100 >/dev/null");
+  EXPECT_EQ(Listing(), (std::set<std::string>{"p.txt", "err.txt"}));
+}
+
+// File names are bytes: in the CSV, what is no UTF-8 and control codes
+// become U+FFFD, as in the report; in messages control codes show as ?.
+TEST(ExportCommand, FileNamesAsText) {
+  TempDir dir;
+  const std::string name = "bad\xc0\x80\x1b[2J.txt";
+  WriteFile(name, SampleProtocol());
+  const std::string damaged = "d\x1b]0;title\x07\xff.txt";
+  WriteFile(damaged, "x\r\n");
+  EXPECT_EQ(Export(Quote(name) + " " + Quote(damaged)), 1);
+  std::vector<std::string> records = Split(dir.Read("out.txt"), "\r\n");
+  ASSERT_GE(records.size(), 2u);
+  EXPECT_EQ(Split(records[1], ",")[0], "bad\uFFFD\uFFFD\uFFFD[2J.txt");
+  EXPECT_EQ(dir.Read("err.txt"), "aggression-inventory-export: d?]0;title?\uFFFD.txt:1: not part of a protocol; "
+                                 "line 1 skipped\n");
 }
