@@ -105,6 +105,15 @@ int RunExporter() {
   return static_cast<int>(status);
 }
 
+// A file's last write time, 0 while there is none: whether the exporter
+// put a new report in place, also when it gave 1 for protocols left out
+// and when it read nothing and wrote nothing.
+ULONGLONG WriteTime(const wchar_t* name) {
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  if (!GetFileAttributesExW(name, GetFileExInfoStandard, &data)) return 0;
+  return (static_cast<ULONGLONG>(data.ftLastWriteTime.dwHighDateTime) << 32) | data.ftLastWriteTime.dwLowDateTime;
+}
+
 }  // namespace
 
 int wmain() {
@@ -116,8 +125,9 @@ int wmain() {
     return AfterKey(kNoProtocol);
   }
   Say(Wide("Запись таблицы и отчёта из protokol.txt...\n"));
+  const ULONGLONG before = WriteTime(kReportFile);
   int status = RunExporter();
-  if (status != 0 && status != 1) {
+  if ((status != 0 && status != 1) || WriteTime(kReportFile) == before) {
     Say(Wide("\nТаблица и отчёт не записаны (причина выше). Если results.xlsx открыт в Excel,\n"
              "закройте его и запустите ярлык снова.\n"));
     return AfterKey(kNotWritten);
