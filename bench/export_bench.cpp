@@ -27,49 +27,39 @@
 #include <utility>
 #include <vector>
 
-#include "console/presenter.h"
-#include "console/screen.h"
 #include "data/subject.h"
 #include "scoring/protocol.h"
 
 namespace {
 
-// Leaves every screen at once: the protocol screen waits for Esc.
-class EscPresenter : public Presenter {
- public:
-  void Show(const Screen&) override {}
-  KeyCode ReadKey() override { return key::kEsc; }
-  void Beep() override {}
-};
-
-constexpr int kSeeds = 100;  // distinct protocols, repeated to the size wanted
-
-// kSeeds protocols with varied subjects and answers, as the program writes them.
-std::string SeedProtocols() {
-  EscPresenter presenter;
-  Presenter* previous = AttachPresenter(&presenter);
-  ConSetMode(3);
+// count protocols with varied subjects and answers, as the program writes
+// them, into path; each its own (a counter in letters ends the name), so
+// that none counts as a copy of another.
+void WriteProtocols(const std::string& path, long count) {
   const char* names[] = {"Иванова Анна Петровна"_cp, "Петров-Водкин Кузьма"_cp, "Сидоров Иван"_cp};
   const char* professions[] = {"врач"_cp, "инженер-технолог"_cp, "студент"_cp, "учитель"_cp};
   const char* sexes[] = {"М"_cp, "ж"_cp};
+  const std::string letters = "абвгдежзийклмнопрстуфхцчшщъыьэюя"_cp;
+  std::ofstream out(path, std::ios::binary);
   unsigned seed = 12345;
-  for (int n = 0; n < kSeeds; n++) {
+  for (long n = 0; n < count; n++) {
     SubjectRecord r{};
-    std::strcpy(r.subjectName, names[n % 3]);
+    std::string name = std::string(names[n % 3]) + " ";
+    for (long k = n; k > 0 || name.back() == ' '; k /= 32) name += letters[k % 32];
+    std::snprintf(r.subjectName, sizeof r.subjectName, "%s", name.c_str());
     std::strcpy(r.profession, professions[n % 4]);
-    std::snprintf(r.birthYear, sizeof r.birthYear, "%d", 1940 + n % 60);
+    std::snprintf(r.birthYear, sizeof r.birthYear, "%ld", 1940 + n % 60);
     std::strcpy(r.sex, sexes[n % 2]);
-    std::snprintf(r.testDate, sizeof r.testDate, "%02d.%02d.2024", 1 + n % 28, 1 + n % 12);
+    std::snprintf(r.testDate, sizeof r.testDate, "%02ld.%02ld.2024", 1 + n % 28, 1 + n % 12);
     AnswerSheet sheet{};
     for (int16_t& a : sheet.answers) {
       seed = seed * 1103515245 + 12345;
       a = (seed >> 16) & 1;
     }
-    WriteProtocol(r, sheet);
+    ProtocolText text;
+    ComposeProtocol(text, r, sheet);
+    out.write(text.bytes, text.length);
   }
-  AttachPresenter(previous);
-  std::ifstream in(kProtocolFile, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 // The CSV's target: within this many times iconv's time on the same file.
@@ -126,13 +116,10 @@ void PrintRow(long protocols, double megabytes, const char* what, const Timed& t
 // One file of the given size: iconv over it, then the exporter with each
 // output asked for (extra arguments), the CSV always among them. Returns
 // the CSV's ratio to iconv.
-double Run(const std::string& exporter, const std::string& seeds, long protocols,
+double Run(const std::string& exporter, long protocols,
            const std::vector<std::pair<const char*, std::vector<std::string>>>& outputs) {
   const std::string input = "bench-" + std::to_string(protocols) + ".txt";
-  {
-    std::ofstream out(input, std::ios::binary);
-    for (long n = 0; n < protocols; n += kSeeds) out << seeds;
-  }
+  WriteProtocols(input, protocols);
   double megabytes = Megabytes(input.c_str());
   Timed iconv = RunCommand({"iconv", "-f", "CP866", "-t", "UTF-8", input}, "bench.iconv");
   PrintRow(protocols, megabytes, "iconv", iconv, iconv.seconds);
@@ -176,8 +163,7 @@ bool HasOption(const std::string& exporter, const char* option) {
 int main(int argc, char** argv) {
   long protocols = argc > 1 ? std::atol(argv[1]) : 100000;
   std::string exporter = argc > 2 ? argv[2] : AI_EXPORT_BINARY;
-  protocols = (protocols + kSeeds - 1) / kSeeds * kSeeds;
-  if (protocols < 10 * kSeeds) protocols = 10 * kSeeds;
+  if (protocols < 1000) protocols = 1000;
   exporter = std::filesystem::absolute(exporter).string();
 
   char dir[] = "/tmp/export-bench-XXXXXX";
@@ -185,19 +171,18 @@ int main(int argc, char** argv) {
     std::perror("temporary directory");
     return 1;
   }
-  std::string seeds = SeedProtocols();
   std::printf("the fastest of %d runs each; ratio: to iconv -f CP866 -t UTF-8 over the same file\n", kRepeats);
   std::printf("%9s %8s  %-14s %7s %8s %6s %9s %5s\n", "protocols", "MB", "output", "s", "MB/s", "ratio",
               "maxrss KB", "exit");
   double worst = 0;
-  for (long n : {protocols / 10, protocols}) worst = std::max(worst, Run(exporter, seeds, n, {{"CSV", {}}}));
+  for (long n : {protocols / 10, protocols}) worst = std::max(worst, Run(exporter, n, {{"CSV", {}}}));
   // The report is some 7 KB a protocol; a tenth of the sizes keeps it to
   // tens of megabytes.
-  for (long n : {std::max<long>(kSeeds, protocols / 100), protocols / 10})
-    Run(exporter, seeds, n, {{"CSV and report", {"--html", "bench.html"}}});
+  for (long n : {protocols / 100, protocols / 10})
+    Run(exporter, n, {{"CSV and report", {"--html", "bench.html"}}});
   if (HasOption(exporter, "--xlsx"))
     for (long n : {protocols / 10, protocols})
-      Run(exporter, seeds, n, {{"CSV, workbook", {"--xlsx", "bench.xlsx"}}});
+      Run(exporter, n, {{"CSV, workbook", {"--xlsx", "bench.xlsx"}}});
   std::printf("CSV: at most %.2f times iconv's time (target %.1f): %s\n", worst, kCsvTarget,
               worst <= kCsvTarget ? "met" : "MISSED");
   std::filesystem::remove_all(dir);

@@ -16,9 +16,9 @@ bool LooksLikeFormula(std::string_view v) {
 }
 
 // A plain loop: find_first_of searches the set once per character.
-bool NeedsQuotes(std::string_view v) {
+bool NeedsQuotes(std::string_view v, char delimiter) {
   for (char c : v)
-    if (c == ',' || c == '"' || c == '\r' || c == '\n') return true;
+    if (c == ',' || c == delimiter || c == '"' || c == '\r' || c == '\n') return true;
   return false;
 }
 
@@ -43,13 +43,13 @@ void CsvRecord::Add(long value) {
   char digits[24];
   char* end = digits + sizeof digits;
   char* p = Digits(value, end);
-  if (fields++ > 0) *--p = ',';
+  if (fields++ > 0) *--p = delimiter;
   text.append(p, static_cast<size_t>(end - p));
 }
 
 void CsvRecord::Put(std::string_view value, bool guard) {
-  if (fields++ > 0) text += ',';
-  if (!NeedsQuotes(value)) {
+  if (fields++ > 0) text += delimiter;
+  if (!NeedsQuotes(value, delimiter)) {
     if (guard) text += '\'';
     text += value;
     return;

@@ -3,10 +3,13 @@
 #include <cstring>
 #include <string>
 
-#include "data/subject.h"
+#include "export/duplicates.h"
 #include "export/platform.h"
 #include "export/report.h"
+#include "export/selection.h"
+#include "export/table.h"
 #include "export/utf8.h"
+#include "export/xlsx.h"
 
 const char kProgram[] = "aggression-inventory-export";
 
@@ -18,35 +21,21 @@ void Tell(std::string_view message) {
 }
 
 void HeaderRecord(CsvRecord& r) {
-  for (const char* name : {"file", "protocol", "line"}) r.Add(name);
-  for (const SubjectField& f : kSubjectFields) r.Add(f.column);
-  for (int i = 1; i <= kItemCount; i++) r.Add("q" + std::to_string(i));
-  for (const char* label : ScaleLabels) r.Add(label);
-  for (const char* label : ScaleLabels) r.Add(std::string(label) + "_pct");
-  r.Add("IA");
-  r.Add("IV");
+  for (Column c : kColumns) r.Add(ColumnName(c));
   r.End();
 }
 
 void ProtocolRecord(CsvRecord& r, std::string_view file, const Protocol& p) {
   std::string text;
-  // A file name is bytes, in UTF-8 or not; the CSV is UTF-8 text, and the
-  // name reads as it does in the report.
-  AppendWellFormed(text, file, kReplacementCharacter);
-  r.Add(text);
-  r.Add(p.number);
-  r.Add(p.line);
-  // In the subject fields' order, as the header names them.
-  for (const std::string* field : SubjectFieldValues(p)) {
-    text.clear();
-    AppendUtf8(text, *field);
-    r.Add(text);
+  for (Column c : kColumns) {
+    if (IsText(c)) {
+      text.clear();
+      AppendTextIn(text, c, file, p);
+      r.Add(text);
+    } else {
+      r.Add(NumberIn(c, p));
+    }
   }
-  for (int16_t a : p.answers) r.Add(a);
-  for (int16_t v : p.raw) r.Add(v);
-  for (int16_t v : p.percent) r.Add(v);
-  r.Add(p.ia);
-  r.Add(p.iv);
   r.End();
 }
 
@@ -60,12 +49,20 @@ static void Report(std::string_view file, const Damage& d) {
 }
 
 int ExportFile(std::FILE* in, std::string_view file, const Destinations& to) {
+  std::string first;
+  if (to.duplicates && !to.duplicates->FirstFile(in, file, &first)) {
+    Tell(std::string(file) + (first == file ? ": named twice" : ": the same file as " + first) + "; read once");
+    return 0;
+  }
+  if (to.report) to.report->BeginFile(file);
+  if (to.workbook) to.workbook->BeginFile(file);
   LineReader lines(in);
   ProtocolReader reader(lines);
   Protocol p;
   Damage d;
   CsvRecord r;
   r.raw = to.raw;
+  r.delimiter = to.delimiter;
   int skipped = 0;
   for (;;) {
     ProtocolReader::Result got = reader.Next(&p, &d);
@@ -75,10 +72,20 @@ int ExportFile(std::FILE* in, std::string_view file, const Destinations& to) {
       skipped++;
       continue;
     }
+    if (to.selection && !to.selection->Takes(p)) continue;
+    std::string_view firstFile;
+    long firstLine;
+    if (to.duplicates && !to.duplicates->FirstProtocol(p, &firstFile, &firstLine)) {
+      Tell(std::string(file) + ":" + std::to_string(p.line) + ": protocol " + std::to_string(p.number) +
+           " is the same as the one at " + std::string(firstFile) + ":" + std::to_string(firstLine) +
+           "; counted once");
+      continue;
+    }
     r.Clear();
     ProtocolRecord(r, file, p);
     std::fwrite(r.text.data(), 1, r.text.size(), to.csv);
     if (to.report) to.report->Add(p);
+    if (to.workbook) to.workbook->Add(file, p);
   }
   if (lines.failed()) {
     Tell(std::string(file) + ": read error after line " + std::to_string(lines.number()) + ": " +

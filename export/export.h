@@ -7,7 +7,10 @@
 #include "export/csv.h"
 #include "export/protocol_reader.h"
 
+class Duplicates;
 class HtmlReport;
+class XlsxWorkbook;
+class Selection;
 
 extern const char kProgram[];  // "aggression-inventory-export", as messages begin
 
@@ -16,9 +19,7 @@ extern const char kProgram[];  // "aggression-inventory-export", as messages beg
 // U+FFFD: a file name can neither move the cursor nor retitle the terminal.
 void Tell(std::string_view message);
 
-// The header record: file, protocol, line, name, profession, birth_year,
-// sex, test_date, q1-q75, the eight raw scores by scale label, the eight
-// percentages (FA_pct ...), IA, IV.
+// The header record: the columns' names (table.h).
 void HeaderRecord(CsvRecord& r);
 
 // One protocol's record; file is the name the file was given by.
@@ -28,10 +29,19 @@ void ProtocolRecord(CsvRecord& r, std::string_view file, const Protocol& p);
 struct Destinations {
   std::FILE* csv = nullptr;
   bool raw = false;  // formula-like text cells as they are (CsvRecord)
+  char delimiter = ',';
   HtmlReport* report = nullptr;
+  XlsxWorkbook* workbook = nullptr;
+  const Selection* selection = nullptr;  // which protocols; null: all
+  // What the run has read so far: a file read already is not read again,
+  // a protocol read already counts once, each with a warning. Null: no
+  // such checks.
+  Duplicates* duplicates = nullptr;
 };
 
-// Writes every sound protocol in the file to the destinations, and tells
-// every damaged or foreign block as "file:line: ...". Returns the number
-// of blocks skipped, one more if the file could not be read to its end.
+// Writes every sound protocol in the file that the selection takes to the
+// destinations, a file begun for it in the report and the workbook, and
+// tells every damaged or foreign block as "file:line: ...". Returns the
+// number of blocks skipped, one more if the file could not be read to its
+// end; duplicates are only told.
 int ExportFile(std::FILE* in, std::string_view file, const Destinations& to);

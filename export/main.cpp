@@ -1,5 +1,6 @@
 // aggression-inventory-export: protocol files to CSV for spreadsheets and
-// statistics packages and, with --html, to a report to look at and print.
+// statistics packages, with --html to a report to look at and print, with
+// --xlsx to a workbook.
 // Opens the protocol files for reading only.
 #include <cerrno>
 #include <cstdio>
@@ -7,11 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "export/duplicates.h"
 #include "export/export.h"
 #include "export/options.h"
 #include "export/outputs.h"
 #include "export/platform.h"
 #include "export/report.h"
+#include "export/xlsx.h"
 
 int main(int argc, char** argv) {
   bool standardOutput = PrepareStandardStreams();
@@ -36,9 +39,16 @@ int main(int argc, char** argv) {
   Outputs outputs(standardOutput);
   Output* csv = outputs.Add(o.output.empty() ? "-" : o.output, "CSV");
   Output* html = o.html.empty() ? nullptr : outputs.Add(o.html, "report");
+  // libxlsxwriter writes the workbook's file by its name.
+  Output* xlsx = o.xlsx.empty() ? nullptr : outputs.Add(o.xlsx, "workbook", true);
   HtmlReport report;
+  XlsxWorkbook workbook;
   if (!outputs.Open(o.files, &error) || (html && !report.Open(&error))) {
     Tell(error);
+    return 2;
+  }
+  if (xlsx && !workbook.Open(xlsx->path(), &error)) {
+    Tell("cannot write " + o.xlsx + ": " + error);
     return 2;
   }
   static char buffer[1 << 16];
@@ -46,12 +56,16 @@ int main(int argc, char** argv) {
   Destinations to;
   to.csv = csv->stream();
   to.raw = o.raw;
+  to.delimiter = o.delimiter;
+  to.selection = o.selection.all() ? nullptr : &o.selection;
   to.report = html ? &report : nullptr;
+  to.workbook = xlsx ? &workbook : nullptr;
+  Duplicates duplicates;
+  to.duplicates = &duplicates;
 
   int skipped = 0;
   bool read = false;
   for (const std::string& f : o.files) {
-    if (html) report.BeginFile(f);
     std::FILE* in = f == "-" ? stdin : std::fopen(f.c_str(), "rb");
     if (!in) {
       Tell(f + ": cannot open: " + std::strerror(errno));
@@ -63,6 +77,7 @@ int main(int argc, char** argv) {
     if (!read) {
       if (o.bom) std::fputs("\xEF\xBB\xBF", to.csv);
       CsvRecord header;
+      header.delimiter = o.delimiter;
       HeaderRecord(header);
       std::fwrite(header.text.data(), 1, header.text.size(), to.csv);
       read = true;
@@ -76,6 +91,7 @@ int main(int argc, char** argv) {
   if (html && !report.Write(html->stream(), skipped))
     html->Fail("its temporary file in " + TemporaryFolder() + " failed: " +
                (errno ? std::strerror(errno) : "write error"));
+  if (xlsx && !workbook.Close(&error)) xlsx->Fail(error);
   std::vector<std::string> errors;
   if (!outputs.Commit(&errors)) {
     for (const std::string& e : errors) Tell(e);

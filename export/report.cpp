@@ -6,27 +6,9 @@
 
 #include "export/html.h"
 #include "export/platform.h"
+#include "export/table.h"
 
 namespace {
-
-// The full names of the scales, in scale order, and of the indices.
-constexpr const char* kScaleNames[kScaleCount] = {
-    "физическая агрессия", "косвенная агрессия",  "раздражение",  "негативизм", "обида",
-    "подозрительность",    "вербальная агрессия", "чувство вины",
-};
-
-struct IndexInfo {
-  const char* label;
-  const char* name;
-  const char* formula;
-};
-constexpr IndexInfo kIndices[] = {
-    {"IA", "индекс агрессивности", "(FA + KA + VA) / 3"},
-    {"IV", "индекс враждебности", "(Ob + Po) / 2"},
-};
-
-const char* MeasureLabel(int m) { return m < kScaleCount ? ScaleLabels[m] : kIndices[m - kScaleCount].label; }
-const char* MeasureName(int m) { return m < kScaleCount ? kScaleNames[m] : kIndices[m - kScaleCount].name; }
 
 constexpr int kAxisTicks[] = {0, 25, 50, 75, 100};
 constexpr size_t kFlushSize = 1 << 16;
@@ -218,12 +200,6 @@ void AnswerTable(std::string& o, const Protocol& p) {
   o += '\n';
 }
 
-void Values(int16_t (&v)[kMeasures], const Protocol& p) {
-  for (int k = 0; k < kScaleCount; k++) v[k] = p.percent[k];
-  v[kMeasureIA] = p.ia;
-  v[kMeasureIV] = p.iv;
-}
-
 // The registration fields under the labels the protocol gives them, without
 // its ": ".
 void Fields(std::string& o, const Protocol& p) {
@@ -264,7 +240,7 @@ void SubjectSection(std::string& o, long id, std::string_view file, const Protoc
   o += "<h3>Профиль: доля баллов от числа вопросов шкалы, %</h3>\n<div class=\"ch\">\n";
   ChartAxis(o);
   int16_t v[kMeasures];
-  Values(v, p);
+  MeasureValues(v, p);
   for (int m = 0; m < kMeasures; m++) {
     if (m == kScaleCount) o += "</div>\n<h3>Индексы</h3>\n<div class=\"ch\">\n";
     o += R"(<div class="r" data-m=")";
@@ -438,7 +414,7 @@ void HtmlReport::BeginFile(std::string_view file) { files_.push_back(Group{std::
 
 void HtmlReport::Add(const Protocol& p) {
   int16_t v[kMeasures];
-  Values(v, p);
+  MeasureValues(v, p);
   files_.back().stats.Add(v);
   buffer_.clear();
   SubjectSection(buffer_, ++subjects_, files_.back().name, p);

@@ -19,10 +19,12 @@
 #include "export/csv.h"
 #include "export/options.h"
 #include "export/protocol_reader.h"
+#include "export/selection.h"
 #include "export/utf8.h"
 #include "scoring/protocol.h"
 #include "scoring/protolayout.h"
 #include "tests/harness.h"
+#include "tests/sample_subject.h"
 
 namespace {
 
@@ -58,6 +60,20 @@ Outcome ReadAll(const std::string& bytes) {
   }
   std::fclose(f);
   return o;
+}
+
+// n protocols of the sample subject that differ in their answers, as a
+// copy of a protocol counts once.
+std::string DistinctProtocols(int n) {
+  std::string s;
+  for (int i = 0; i < n; i++) {
+    AnswerSheet answers = OddYes();
+    for (int b = 0; b < 16; b++) answers.answers[b] = (i >> b) & 1;
+    ProtocolText t;
+    ComposeProtocol(t, Subject("Пробная Запись"_cp), answers);
+    s.append(t.bytes, t.length);
+  }
+  return s;
 }
 
 // Runs the export with args in the current directory; stdout goes to
@@ -432,8 +448,22 @@ TEST(ExportOptions, Usage) {
     size_t files;
     std::string error;
     bool raw = false;
+    char delimiter = ',';
   } const cases[] = {
       {{"p.txt"}, true, "", false, 1, ""},
+      {{"-o", "-", "p.txt"}, true, "-", false, 1, ""},
+      {{"--delimiter", ";", "p.txt"}, true, "", false, 1, "", false, ';'},
+      {{"--delimiter=tab", "p.txt"}, true, "", false, 1, "", false, '\t'},
+      {{"--delimiter", "\t", "p.txt"}, true, "", false, 1, "", false, '\t'},
+      {{"--delimiter", "|", "p.txt"}, false, "", false, 0, "the delimiter is ',', ';' or tab, not '|'"},
+      {{"--delimiter=", "p.txt"}, false, "", false, 0, "not ''"},
+      {{"p.txt", "--delimiter"}, false, "", false, 0, "'--delimiter' needs a delimiter"},
+      {{"--from", "1.5.99", "--to=31.05.1999", "p.txt"}, true, "", false, 1, ""},
+      {{"--from", "31.04.1999", "p.txt"}, false, "", false, 0, "--from takes a date such as 15.04.1999"},
+      {{"--to", "1999", "p.txt"}, false, "", false, 0, "--to takes a date"},
+      {{"--from", "2.5.1999", "--to", "1.5.1999", "p.txt"}, false, "", false, 0, "--from date is after the --to"},
+      {{"--match=", "p.txt"}, false, "", false, 0, "the --match text is empty"},
+      {{"p.txt", "--match"}, false, "", false, 0, "'--match' needs a text"},
       {{"--bom", "-o", "out.csv", "a", "b"}, true, "out.csv", true, 2, ""},
       {{"a", "--output=r.csv", "b"}, true, "r.csv", false, 2, ""},
       {{"--", "--bom", "-"}, true, "", false, 2, ""},
@@ -460,6 +490,7 @@ TEST(ExportOptions, Usage) {
       EXPECT_EQ(o.output, c.output);
       EXPECT_EQ(o.bom, c.bom);
       EXPECT_EQ(o.raw, c.raw);
+      EXPECT_EQ(o.delimiter, c.delimiter);
       EXPECT_EQ(o.files.size(), c.files);
     } else {
       EXPECT_NE(error.find(c.error), std::string::npos) << error;
@@ -504,7 +535,7 @@ TEST(ExportCommand, ExitStatusAndMessages) {
   WriteFile("sample.txt", SampleProtocol());
   std::vector<std::string> spoilt = SampleProtocolLines();
   Replace(spoilt[22], "  5 ", "  6 ");
-  const std::string damaged = SampleProtocol() + Join(spoilt) + SampleProtocol();
+  const std::string damaged = SampleProtocol() + Join(spoilt) + DistinctProtocols(1);
   WriteFile("damaged.txt", damaged);
   WriteFile("notes.txt", "Protocols of group 3\r\n");
   WriteFile("empty.txt", "");
@@ -565,6 +596,61 @@ TEST(ExportCommand, DashDashAndFormulaNames) {
   EXPECT_EQ(row[3], "'=1+2");
   ASSERT_EQ(Export("--raw --output=x.csv -- -o"), 0) << dir.Read("err.txt");
   EXPECT_EQ(Split(Split(dir.Read("x.csv"), "\r\n")[1], ",")[3], "=1+2");
+}
+
+// A file named again, by any name, is read once; a protocol with the same
+// 30 lines as one read before counts once. Both are told, naming the
+// places, and neither is a failure.
+TEST(ExportCommand, DuplicatesCountOnce) {
+  TempDir dir;
+  const std::string sample = SampleProtocol();
+  std::string lf;
+  for (char c : sample)
+    if (c != '\r') lf += c;
+  // The sample subject with one answer other: a protocol of its own.
+  AnswerSheet answers = OddYes();
+  answers.answers[74] = 0;
+  ProtocolText other;
+  ComposeProtocol(other, Subject("Пробная Запись"_cp), answers);
+  WriteFile("a.txt", sample);
+  WriteFile("copy.txt", sample);
+  WriteFile("lf.txt", lf);
+  WriteFile("twice.txt", sample + sample);
+  WriteFile("other.txt", std::string(other.bytes, other.length));
+  std::filesystem::create_symlink("a.txt", "link.txt");
+  std::filesystem::create_hard_link("a.txt", "hard.txt");
+  std::filesystem::create_directory("sub");
+
+  const std::string program = "aggression-inventory-export: ";
+  struct Case {
+    std::string args;
+    size_t rows;
+    std::vector<std::string> told;  // every line of standard error, after the program's name
+  } const cases[] = {
+      {"a.txt a.txt", 1, {"a.txt: named twice; read once"}},
+      {"a.txt ./a.txt sub/../a.txt", 1,
+       {"./a.txt: the same file as a.txt; read once", "sub/../a.txt: the same file as a.txt; read once"}},
+      {"link.txt hard.txt a.txt", 1,
+       {"hard.txt: the same file as link.txt; read once", "a.txt: the same file as link.txt; read once"}},
+      {"a.txt - <a.txt", 1, {"-: the same file as a.txt; read once"}},
+      {"a.txt copy.txt", 1, {"copy.txt:1: protocol 1 is the same as the one at a.txt:1; counted once"}},
+      {"twice.txt", 1, {"twice.txt:31: protocol 2 is the same as the one at twice.txt:1; counted once"}},
+      {"lf.txt a.txt", 1, {"a.txt:1: protocol 1 is the same as the one at lf.txt:1; counted once"}},
+      {"other.txt a.txt", 2, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args);
+    EXPECT_EQ(Export(c.args), 0);
+    std::vector<std::string> told = Split(dir.Read("err.txt"), "\n");
+    ASSERT_EQ(told.back(), "");
+    told.pop_back();
+    for (std::string& t : told) {
+      EXPECT_EQ(t.substr(0, program.size()), program);
+      t.erase(0, program.size());
+    }
+    EXPECT_EQ(told, c.told);
+    EXPECT_EQ(Split(dir.Read("out.txt"), "\r\n").size(), c.rows + 2);
+  }
 }
 
 TEST(ExportCommand, OutputFileBomHelpVersion) {
@@ -729,6 +815,8 @@ TEST(ExportCommand, StandardOutputAndSharedStreams) {
   ASSERT_EQ(Export("-o - p.txt"), 0);
   EXPECT_EQ(dir.Read("out.txt"), dir.Read("c.csv"));
   EXPECT_NE(dir.Read("c.csv"), "");
+  ASSERT_EQ(Export("-o c.csv --html - p.txt"), 0);
+  EXPECT_EQ(dir.Read("out.txt").substr(0, 15), "<!DOCTYPE html>");
 }
 
 // An output replaces its file as a whole: a link stays a link to the
@@ -757,9 +845,7 @@ TEST(ExportCommand, OutputReplacesItsFile) {
 // report's temporary file goes with it.
 TEST(ExportCommand, EndedBySignalLeavesNoTemporaryFile) {
   TempDir dir;
-  std::string many;
-  for (int i = 0; i < 300; i++) many += SampleProtocol();
-  WriteFile("p.txt", many);
+  WriteFile("p.txt", DistinctProtocols(300));
   ShellRun("\"$E\" --html r.html p.txt 2>err.txt | head -c 100 >/dev/null");
   EXPECT_EQ(Listing(), (std::set<std::string>{"p.txt", "err.txt"}));
 }
@@ -778,4 +864,87 @@ TEST(ExportCommand, FileNamesAsText) {
   EXPECT_EQ(Split(records[1], ",")[0], "bad\uFFFD\uFFFD\uFFFD[2J.txt");
   EXPECT_EQ(dir.Read("err.txt"), "aggression-inventory-export: d?]0;title?\uFFFD.txt:1: not part of a protocol; "
                                  "line 1 skipped\n");
+}
+
+// A sample protocol with other subject fields (CP866); its scores stay.
+std::string Forged(const std::string& name, const std::string& profession, const std::string& date) {
+  std::vector<std::string> l = SampleProtocolLines();
+  Replace(l[2], "Пробная Запись"_cp, name);
+  Replace(l[3], "инженер-технолог"_cp, profession);
+  Replace(l[5], "15.04.1999", date);
+  return Join(l);
+}
+
+// --delimiter ; for a spreadsheet in a Russian locale: the same records,
+// a field holding a ; quoted.
+TEST(ExportCommand, SemicolonDelimiter) {
+  TempDir dir;
+  WriteFile("p.txt", SampleProtocol() + Forged("А;Б"_cp, "врач, хирург"_cp, "1.1"));
+  ASSERT_EQ(Export("-o comma.csv p.txt"), 0);
+  ASSERT_EQ(Export("--delimiter ';' p.txt"), 0) << dir.Read("err.txt");
+  std::vector<std::string> semi = Split(dir.Read("out.txt"), "\r\n"), comma = Split(dir.Read("comma.csv"), "\r\n");
+  ASSERT_EQ(semi.size(), 4u);
+  ASSERT_EQ(comma.size(), 4u);
+  for (int i : {0, 1}) {
+    std::string s = semi[i];
+    for (char& c : s) c = c == ';' ? ',' : c;
+    EXPECT_EQ(s, comma[i]);
+  }
+  const std::string forged = "p.txt;2;31;\"А;Б\";\"врач, хирург\";1961;";
+  EXPECT_EQ(semi[2].substr(0, forged.size()), forged);
+}
+
+TEST(ExportSelection, TestDates) {
+  struct Case {
+    const char* text;
+    bool ok;
+    CalendarDate date;
+  } const cases[] = {
+      {"15.04.1999", true, {1999, 4, 15}}, {"5.4.1999", true, {1999, 4, 5}},  {"15/04/1999", true, {1999, 4, 15}},
+      {"15.04.99", true, {1999, 4, 15}},   {"1.1.05", true, {2005, 1, 1}},    {"29.02.2000", true, {2000, 2, 29}},
+      {"29.02.1900", false, {}},           {"31.04.1999", false, {}},         {"15.13.1999", false, {}},
+      {"0.1.1999", false, {}},             {"15.04/1999", false, {}},         {"15.04.1999.", false, {}},
+      {"15.04.199", false, {}},            {"123.4.1999", false, {}},         {"1999", false, {}},
+      {"", false, {}},                     {"1.1", false, {}},
+  };
+  for (const Case& c : cases) {
+    CalendarDate d{};
+    EXPECT_EQ(ParseDate(c.text, &d), c.ok) << c.text;
+    if (c.ok) {
+      EXPECT_EQ(d.year * 10000 + d.month * 100 + d.day, c.date.year * 10000 + c.date.month * 100 + c.date.day)
+          << c.text;
+    }
+  }
+}
+
+// --from, --to and --match choose the CSV's rows and the report's
+// subjects alike; both dates are included, the text is found in the name
+// or the profession whatever its case, Cyrillic or Latin.
+TEST(ExportSelection, ChoosesRowsOfEveryOutput) {
+  TempDir dir;
+  WriteFile("p.txt", Forged("Иванова Анна"_cp, "врач"_cp, "16.04.1999") +
+                         Forged("ПЕТРОВ Иван"_cp, "Инженер"_cp, "1.5.99") +
+                         Forged("Smith John", "ENGINEER", "20/05/1999") + Forged("Ёлкин"_cp, "учитель"_cp, "1999"));
+  struct Case {
+    std::string options;
+    std::vector<std::string> names;  // the rows' names, in file order
+  } const cases[] = {
+      {"--from 16.04.1999 --to 01.05.1999", {"Иванова Анна", "ПЕТРОВ Иван"}},
+      {"--from=17.4.1999", {"ПЕТРОВ Иван", "Smith John"}},
+      {"--to 16/04/1999", {"Иванова Анна"}},
+      {"--match иВАН", {"Иванова Анна", "ПЕТРОВ Иван"}},
+      {"--match инженер", {"ПЕТРОВ Иван"}},
+      {"--match Engineer", {"Smith John"}},
+      {"--match ёЛК", {"Ёлкин"}},
+      {"--match ИВАН --from 1.5.1999", {"ПЕТРОВ Иван"}},
+      {"--match никто", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.options);
+    ASSERT_EQ(Export(c.options + " --html r.html p.txt"), 0) << dir.Read("err.txt");
+    std::vector<std::string> records = Split(dir.Read("out.txt"), "\r\n"), names;
+    for (size_t i = 1; i + 1 < records.size(); i++) names.push_back(Split(records[i], ",")[3]);
+    EXPECT_EQ(names, c.names);
+    EXPECT_NE(dir.Read("r.html").find("протоколов: " + std::to_string(c.names.size()) + "<"), std::string::npos);
+  }
 }

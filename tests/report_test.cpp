@@ -24,13 +24,6 @@
 
 namespace {
 
-std::string ToCp866(const std::string& utf8) {
-  std::string out;
-  for (std::size_t i = 0; i < utf8.size();)
-    out += static_cast<char>(cp866::FromUnicode(cp866::DecodeUtf8(utf8.c_str(), i)));
-  return out;
-}
-
 struct Person {
   std::string name, profession;  // UTF-8
   double yes;                    // share of yes answers
@@ -44,7 +37,7 @@ void WriteProtocols(const std::string& file, const std::vector<Person>& people, 
   int n = 0;
   for (const Person& person : people) {
     SubjectRecord r{};
-    std::string name = ToCp866(person.name), profession = ToCp866(person.profession);
+    std::string name = Cp866(person.name), profession = Cp866(person.profession);
     std::snprintf(r.subjectName, sizeof r.subjectName, "%s", name.c_str());
     std::snprintf(r.profession, sizeof r.profession, "%s", profession.c_str());
     std::string year = std::to_string(1950 + n * 7 % 50), date = std::to_string(10 + n % 18) + ".03.2024";
@@ -307,6 +300,7 @@ TEST(ReportCommand, WhichGroupsAppear) {
   WriteProtocols("three.txt", {{"А Б", "врач", 0.1}, {"В Г", "врач", 0.5}, {"Д Е", "врач", 0.9}}, 2);
   WriteProtocols("two.txt", {{"Ж З", "врач", 0.3}, {"И К", "врач", 0.7}}, 3);
   WriteFile("empty.txt", "");
+  std::filesystem::copy_file("three.txt", "copy.txt");
   struct Case {
     std::string files;
     std::vector<std::string> groups;  // data-group of each group section, in order
@@ -317,6 +311,9 @@ TEST(ReportCommand, WhichGroupsAppear) {
       {"three.txt empty.txt", {""}, 3},
       {"three.txt one.txt", {"", "three.txt"}, 4},
       {"two.txt three.txt one.txt", {"", "two.txt", "three.txt"}, 6},
+      // A file named again, and a copy of one: their subjects count once.
+      {"three.txt ./three.txt one.txt", {"", "three.txt"}, 4},
+      {"three.txt copy.txt one.txt", {"", "three.txt"}, 4},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.files);
@@ -435,8 +432,7 @@ TEST(ReportCommand, FullScratchFileIsAWriteFailure) {
                        " sh -c 'mount -t tmpfs -o size=64k none /tmp && exec \"$0\" \"$@\"' ";
   if (Shell(prefix + "echo yes 2>/dev/null") != "yes\n") GTEST_SKIP() << "cannot mount a small /tmp";
   TempDir dir;
-  WriteProtocols("one.txt", {{"А Б", "врач", 0.5}}, 1);
-  WriteFile("p.txt", Repeat(dir.Read("one.txt"), 40));  // some 300 KB of sections
+  WriteProtocols("p.txt", std::vector<Person>(40, {"А Б", "врач", 0.5}), 1);  // some 300 KB of sections
   EXPECT_EQ(Export("--html r.html -o r.csv p.txt"), 0) << dir.Read("err.txt");
   EXPECT_EQ(Parse(dir.Read("r.html")).subjects.size(), 40u);
 

@@ -291,4 +291,23 @@ TEST(WineExporter, FailedRunKeepsTheCsv) {
   EXPECT_EQ(Shell("ls -A"), "protokol.txt\nr.html\nres.csv\n");
 }
 
+// The exporter's messages on a console show a Cyrillic file name as typed,
+// under the code pages a Russian or an English Windows starts with; to a
+// file or a pipe they are UTF-8 bytes.
+TEST(WineExporter, MessagesShowCyrillicNames) {
+  const char* exporter = Env("AI_WINDOWS_EXPORTER");
+  ASSERT_TRUE(exporter) << "AI_WINDOWS_EXPORTER names the Windows exporter";
+  std::string windowsName = std::string("Z:") + exporter;
+  for (char& c : windowsName) c = c == '/' ? '\\' : c;
+  for (const char* page : {"437", "866"}) {
+    SCOPED_TRACE(page);
+    TmuxPane pane(80, 25, "", false, "2>&1",
+                  Wine() + " cmd /c " + Quote(std::string("chcp ") + page + " >nul & " + windowsName + " нет.txt"));
+    EXPECT_TRUE(pane.Shows("aggression-inventory-export: нет.txt: cannot open", 20000)) << pane.Screen();
+  }
+  TempDir dir;
+  std::string said = Shell(Wine() + " " + Quote(exporter) + " нет.txt 2>&1 >/dev/null");
+  EXPECT_NE(said.find("aggression-inventory-export: нет.txt: cannot open"), std::string::npos) << said;
+}
+
 }  // namespace
