@@ -62,20 +62,6 @@ Outcome ReadAll(const std::string& bytes) {
   return o;
 }
 
-// n protocols of the sample subject that differ in their answers, as a
-// copy of a protocol counts once.
-std::string DistinctProtocols(int n) {
-  std::string s;
-  for (int i = 0; i < n; i++) {
-    AnswerSheet answers = OddYes();
-    for (int b = 0; b < 16; b++) answers.answers[b] = (i >> b) & 1;
-    ProtocolText t;
-    ComposeProtocol(t, Subject("Пробная Запись"_cp), answers);
-    s.append(t.bytes, t.length);
-  }
-  return s;
-}
-
 // Runs the export with args in the current directory; stdout goes to
 // out.txt unless redirect says otherwise, stderr to err.txt.
 int Export(const std::string& args, const std::string& redirect = ">out.txt") {

@@ -58,35 +58,34 @@ grep -qx '.*\\Documents\\aggression-inventory' <<<"$strings" ||
   fail "the shortcut does not start in Documents\\aggression-inventory: $strings"
 
 # The results entry, started in the protocols folder: with no protocol yet
-# it says so and writes nothing; with one it writes the workbook and the
-# report there and opens the report through the .html association (here a
-# recorder, no browser); an output it cannot write is told.
+# it says so and writes nothing; an output it cannot write is told; with a
+# protocol it writes the workbook and the report there and opens the report
+# through the .html association (here a recorder, no browser), and only then.
 results="$menu/Результаты (Excel и отчёт).lnk"
 [ -f "$results" ] || fail "no Start-menu entry for the results"
 opened="$WINEPREFIX/drive_c/opened.txt"
 rm -f "$opened"
 wine reg add 'HKCR\htmlfile\shell\open\command' /ve /d 'C:\windows\system32\cmd.exe /c echo %1>C:\opened.txt' /f \
   >/dev/null
-run_results() {
-  said=$(wine "$run_shortcut" "$(winepath -w "$results")" </dev/null 2>&1) && status=0 || status=$?
-  wineserver -w  # the opened "browser" too
-}
+run_results() { said=$(wine "$run_shortcut" "$(winepath -w "$results")" </dev/null 2>&1) && status=0 || status=$?; }
 run_results
 [ "$status" -eq 3 ] && grep -q '^Протоколов пока нет' <<<"$said" ||
   fail "no message for no protocol (exit status $status): $said"
-[ -z "$(ls "$protocols")" ] && [ ! -e "$opened" ] || fail "written or opened with no protocol: $(ls "$protocols")"
+[ -z "$(ls "$protocols")" ] || fail "written with no protocol: $(ls "$protocols")"
 cp "$(dirname "$0")/../fixtures/sample-protocol.txt" "$protocols/protokol.txt"
+mkdir "$protocols/results.xlsx"
+run_results
+[ "$status" -eq 2 ] && grep -q '^Таблица и отчёт не записаны' <<<"$said" ||
+  fail "a workbook that cannot be written is not told (exit status $status): $said"
+rmdir "$protocols/results.xlsx"
+[ ! -e "$opened" ] || fail "the report was opened with nothing written: $(cat "$opened")"
 run_results
 [ "$status" -eq 0 ] || fail "the results entry failed (exit status $status): $said"
 [ "$(head -c 2 "$protocols/results.xlsx" 2>/dev/null)" = PK ] || fail "no workbook written: $said"
 grep -q '</html>' "$protocols/report.html" 2>/dev/null || fail "no report written: $said"
+for _ in $(seq 50); do [ -s "$opened" ] && break; sleep 0.2; done
 grep -qi '\\Documents\\aggression-inventory\\report\.html' "$opened" 2>/dev/null ||
   fail "the report was not opened: $(cat "$opened" 2>&1)"
-rm -r "$opened" "$protocols/results.xlsx" && mkdir "$protocols/results.xlsx"
-run_results
-[ "$status" -eq 2 ] && grep -q '^Таблица и отчёт не записаны' <<<"$said" && [ ! -e "$opened" ] ||
-  fail "a workbook that cannot be written is not told (exit status $status): $said"
-rmdir "$protocols/results.xlsx"
 
 # A protocol written meanwhile stays when the program goes.
 printf 'protocol\r\n' >"$protocols/protokol.txt"

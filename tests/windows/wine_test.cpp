@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "tests/harness.h"
+#include "tests/sample_subject.h"
 #include "tests/tmux_pane.h"
 
 namespace {
@@ -220,7 +221,7 @@ TEST(WineExporter, SameCsvReportAndWorkbookAsNative) {
   ASSERT_TRUE(exporter) << "AI_WINDOWS_EXPORTER names the Windows exporter";
   TempDir dir;
   WriteFile(dir.path + "/protokol.txt", SampleProtocol());
-  WriteFile(dir.path + "/группа 1.txt", SampleProtocol() + SampleProtocol());
+  WriteFile(dir.path + "/группа 1.txt", DistinctProtocols(2));
   const std::string files = " protokol.txt 'группа 1.txt'";
   const std::string epoch = "SOURCE_DATE_EPOCH=1700000000 ";
   int nativeStatus = -1, wineStatus = -1;
