@@ -121,6 +121,16 @@ bool Outputs::Make(Output& o, std::string* error) {
   if (o.target_.empty() && !o.copyTo_) return true;
   std::string why;
   std::FILE* f = o.target_.empty() ? CreateScratch(&o.path_, &why) : CreateBeside(o.target_, &o.path_, &why);
+  if (!f && !o.target_.empty() && !o.missing_) {
+    // A file one may write in a folder that takes no new file: written
+    // over at the end, from a scratch file, as it was before.
+    std::FILE* probe = std::fopen(o.target_.c_str(), "r+b");
+    if (probe) {
+      std::fclose(probe);
+      o.inPlace_ = true;
+      f = CreateScratch(&o.path_, &why);
+    }
+  }
   if (!f) {
     *error = "cannot write " + Shown(o) + ": " + why;
     return false;
@@ -187,21 +197,28 @@ bool Outputs::Commit(std::vector<std::string>* errors) {
       errors->push_back("cannot write " + Shown(*o) + ": " +
                         (!o->why_.empty() ? o->why_ : error ? std::strerror(error) : "write error"));
   }
-  // Streams cannot be taken back: they get their bytes once every output
-  // is whole.
+  // Streams, and files written over in place, cannot be taken back: they
+  // get their bytes once every output is whole.
   for (auto& o : outputs_) {
-    if (!o->copyTo_ || errors->size() > told) continue;
+    if (!(o->copyTo_ || o->inPlace_) || errors->size() > told) continue;
+    if (o->inPlace_ && !(o->copyTo_ = std::fopen(o->target_.c_str(), "wb"))) {
+      errors->push_back("cannot write " + Shown(*o) + ": " + std::strerror(errno));
+      continue;
+    }
+    errno = 0;
     bool copied = Copy(o->path_, o->copyTo_);
-    bool written = Finish(o->copyTo_) && copied;
     int error = errno;
-    if (!written) errors->push_back("cannot write " + Shown(*o) + ": " + (error ? std::strerror(error) : "write error"));
+    bool finished = Finish(o->copyTo_);
+    if (!finished && errno) error = errno;
+    if (!copied || !finished)
+      errors->push_back("cannot write " + Shown(*o) + ": " + (error ? std::strerror(error) : "write error"));
   }
   if (errors->size() > told) {
     Discard();
     return false;
   }
   for (auto& o : outputs_) {
-    if (o->target_.empty()) continue;
+    if (o->target_.empty() || o->inPlace_) continue;
     std::string why;
     if (Replace(o->path_, o->target_, &why))
       o->path_.clear();

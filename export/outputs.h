@@ -44,6 +44,7 @@ class Output {
   std::string path_;    // the temporary file, if any
   std::FILE* stream_ = nullptr;
   std::FILE* copyTo_ = nullptr;  // a stream that gets path_'s bytes at the end
+  bool inPlace_ = false;         // target_ gets path_'s bytes at the end
   FileId id_{};
   bool known_ = false;    // id_ is the file's or the stream's
   bool missing_ = false;  // a new file: id_ is its folder's, leaf_ its name there

@@ -64,6 +64,7 @@ namespace {
 void ShowTooSmall() {
   TooSmallText text;
   LayOutTooSmall(COLS, LINES, MB_CUR_MAX > 1 ? L'×' : L'x', &text);
+  TermBeforeCursesDraws();
   erase();
   curs_set(0);
   leaveok(stdscr, TRUE);
@@ -119,6 +120,7 @@ void TermPresenter::Show(const Screen& s) {
     shownValid = true;
     return;
   }
+  TermBeforeCursesDraws();
   for (int r = 0; r < kScreenRows; r++)
     for (int c = 0; c < kScreenCols; c++) {
       const Cell& a = s.cells[r][c];

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
@@ -17,6 +18,7 @@
 #include "console/lineedit.h"
 #include "data/subject.h"
 #include "export/csv.h"
+#include "export/encoding.h"
 #include "export/options.h"
 #include "export/protocol_reader.h"
 #include "export/selection.h"
@@ -60,6 +62,20 @@ Outcome ReadAll(const std::string& bytes) {
   }
   std::fclose(f);
   return o;
+}
+
+// n protocols of the sample subject that differ in their answers, as a
+// copy of a protocol counts once.
+std::string DistinctProtocols(int n) {
+  std::string s;
+  for (int i = 0; i < n; i++) {
+    AnswerSheet answers = OddYes();
+    for (int b = 0; b < 16; b++) answers.answers[b] = (i >> b) & 1;
+    ProtocolText t;
+    ComposeProtocol(t, Subject("Пробная Запись"_cp), answers);
+    s.append(t.bytes, t.length);
+  }
+  return s;
 }
 
 // Runs the export with args in the current directory; stdout goes to
@@ -345,12 +361,24 @@ TEST(ExportReader, EveryProtocolTheFormAllowsIsRead) {
   }
 }
 
-TEST(ExportReader, ProtocolSavedAsUtf8IsNamed) {
-  std::string s = SampleProtocol();
-  Outcome o = ReadAll(Utf8(s.substr(0, s.find('\n') + 1)) + s);
-  ASSERT_EQ(o.damages.size(), 1u);
-  EXPECT_NE(o.damages[0].what.find("UTF-8"), std::string::npos) << o.damages[0].what;
-  EXPECT_EQ(o.protocols.size(), 1u);
+// The other encodings' bytes as iconv reads them: each byte of the upper
+// half converted to CP866, or '?' where CP866 has no such character.
+TEST(ExportReader, OtherEncodingsAsIconvHasThem) {
+  TempDir dir;
+  std::string bytes;
+  for (int b = 0x80; b < 0x100; b++) bytes += std::string(1, static_cast<char>(b)) + "\n";
+  WriteFile("high.txt", bytes);
+  for (Encoding e : {Encoding::kCp1251, Encoding::kKoi8r}) {
+    SCOPED_TRACE(EncodingName(e));
+    ShellRun(std::string("iconv -c -f ") + EncodingName(e) + " -t CP866 high.txt >866.txt");  // 0 or 1
+    std::vector<std::string> want = Split(dir.Read("866.txt"), "\n");
+    ASSERT_EQ(want.size(), 129u);
+    for (int b = 0x80; b < 0x100; b++) {
+      std::string got;
+      AppendCp866(got, std::string(1, static_cast<char>(b)), e);
+      EXPECT_EQ(got, want[b - 0x80].empty() ? "?" : want[b - 0x80]) << std::hex << b;
+    }
+  }
 }
 
 TEST(ExportReader, BareLineFeedsReadLikeCrLf) {
@@ -639,6 +667,42 @@ TEST(ExportCommand, DuplicatesCountOnce) {
   }
 }
 
+// A protocol file saved again by an editor in another encoding, its line
+// ends perhaps made LF, is read as if it were the program's own, and its
+// encoding is told; so is a later part in another one, as when the program
+// appended to the file after it was saved.
+TEST(ExportCommand, FilesInOtherEncodings) {
+  TempDir dir;
+  WriteFile("a.txt", SampleProtocol() + DistinctProtocols(1));
+  ASSERT_EQ(Export("a.txt"), 0);
+  const std::vector<std::string> rows = Split(dir.Read("out.txt"), "\r\n");
+  ASSERT_EQ(rows.size(), 4u);
+  ProtocolText another;
+  ComposeProtocol(another, Subject("Другой Испытуемый"_cp), OddYes());
+  WriteFile("b.txt", std::string(another.bytes, another.length));
+  struct Case {
+    std::string made, told;
+    size_t rows = 2;
+  } const cases[] = {
+      {"iconv -f CP866 -t UTF-8 a.txt", "файл в кодировке UTF-8"},
+      {"iconv -f CP866 -t CP1251 a.txt", "файл в кодировке CP1251"},
+      {"iconv -f CP866 -t KOI8-R a.txt | tr -d '\\r'", "файл в кодировке KOI8-R"},
+      {"printf '\\357\\273\\277'; iconv -f CP866 -t UTF-8 a.txt | tr -d '\\r'", "файл в кодировке UTF-8"},
+      {"iconv -f CP866 -t UTF-8 a.txt; cat b.txt",
+       "файл в кодировке UTF-8\naggression-inventory-export: f.txt:61: с этой строки в кодировке CP866", 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.made);
+    ASSERT_EQ(ShellRun("(" + c.made + ") >f.txt"), 0);
+    EXPECT_EQ(Export("f.txt"), 0);
+    EXPECT_EQ(dir.Read("err.txt"), "aggression-inventory-export: f.txt: " + c.told + "\n");
+    std::vector<std::string> got = Split(dir.Read("out.txt"), "\r\n");
+    ASSERT_EQ(got.size(), c.rows + 2);
+    for (size_t n = 1; n <= 2; n++)  // but the file's name
+      EXPECT_EQ(got[n].substr(got[n].find(',')), rows[n].substr(rows[n].find(',')));
+  }
+}
+
 TEST(ExportCommand, OutputFileBomHelpVersion) {
   TempDir dir;
   WriteFile("sample.txt", SampleProtocol());
@@ -827,6 +891,28 @@ TEST(ExportCommand, OutputReplacesItsFile) {
   EXPECT_EQ(Listing(), (std::set<std::string>{"p.txt", "want.csv", "res.csv", "link.csv", "new.html", "out.txt", "err.txt"}));
 }
 
+// A file one may write in a folder where one may not make files (a shared
+// folder set up by someone else) is still written, over itself, and still
+// only when the run succeeds. The exporter runs as nobody when the test is
+// root, whom no folder refuses.
+TEST(ExportCommand, FileInAFolderThatTakesNoNewFile) {
+  TempDir dir;
+  WriteFile("p.txt", SampleProtocol());
+  ASSERT_EQ(Export("-o want.csv p.txt"), 0);
+  std::filesystem::copy_file(AI_EXPORT_BINARY, "exporter");
+  ASSERT_EQ(mkdir("shared", 0755), 0);
+  WriteFile("shared/res.csv", "precious\n");
+  ASSERT_EQ(chmod("shared/res.csv", 0666), 0);
+  ASSERT_EQ(chmod(dir.path.c_str(), 0755), 0);
+  ASSERT_EQ(chmod("shared", 0555), 0);
+  const std::string as = geteuid() == 0 ? "setpriv --reuid=65534 --regid=65534 --clear-groups " : "";
+  EXPECT_EQ(ShellRun(as + "./exporter --html /nonexistent/r.html -o shared/res.csv p.txt 2>/dev/null"), 2);
+  EXPECT_EQ(dir.Read("shared/res.csv"), "precious\n");
+  EXPECT_EQ(ShellRun(as + "./exporter -o shared/res.csv p.txt 2>err.txt"), 0) << dir.Read("err.txt");
+  EXPECT_EQ(dir.Read("shared/res.csv"), dir.Read("want.csv"));
+  chmod("shared", 0755);
+}
+
 // Standard output's reader gone (head) ends the exporter by SIGPIPE; the
 // report's temporary file goes with it.
 TEST(ExportCommand, EndedBySignalLeavesNoTemporaryFile) {
@@ -927,10 +1013,14 @@ TEST(ExportSelection, ChoosesRowsOfEveryOutput) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.options);
-    ASSERT_EQ(Export(c.options + " --html r.html p.txt"), 0) << dir.Read("err.txt");
+    ASSERT_EQ(Export(c.options + " --html r.html --xlsx w.xlsx p.txt"), 0) << dir.Read("err.txt");
     std::vector<std::string> records = Split(dir.Read("out.txt"), "\r\n"), names;
     for (size_t i = 1; i + 1 < records.size(); i++) names.push_back(Split(records[i], ",")[3]);
     EXPECT_EQ(names, c.names);
     EXPECT_NE(dir.Read("r.html").find("протоколов: " + std::to_string(c.names.size()) + "<"), std::string::npos);
+    // The workbook's first sheet: the header row and a row per protocol.
+    ShellRun("python3 -c 'import zipfile; print(zipfile.ZipFile(\"w.xlsx\").read(\"xl/worksheets/sheet1.xml\")"
+             ".count(b\"<row \"))' >rows.txt");
+    EXPECT_EQ(dir.Read("rows.txt"), std::to_string(c.names.size() + 1) + "\n");
   }
 }
