@@ -58,6 +58,11 @@ int ExportFile(std::FILE* in, std::string_view file, const Destinations& to) {
   if (to.report) to.report->BeginFile(file);
   if (to.workbook) to.workbook->BeginFile(file);
   LineReader lines(in);
+  lines.onEncoding = [&](Encoding e, bool whole) {
+    std::string what = std::string("в кодировке ") + EncodingName(e);
+    Tell(whole ? std::string(file) + ": файл " + what
+               : std::string(file) + ":" + std::to_string(lines.number()) + ": с этой строки " + what);
+  };
   ProtocolReader reader(lines);
   Protocol p;
   Damage d;
