@@ -116,18 +116,31 @@ int16_t ConSetPos(int16_t row, int16_t column) {
 }
 
 void ConWrite(const char* text) {
-  for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p; p++) {
+  const uint8_t fg = static_cast<uint8_t>(screen.fg), bg = static_cast<uint8_t>(screen.bg);
+  const int width = Width();
+  for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p;) {
     if (*p == 10) {
       NewLine();
+      p++;
     } else if (*p == 13) {
       screen.col = 1;
+      p++;
     } else {
-      Set(screen.top + screen.row - 1, screen.left + screen.col - 1,
-          Cell{*p, static_cast<uint8_t>(screen.fg), static_cast<uint8_t>(screen.bg)});
-      if (screen.col < Width())
+      // The characters up to the window's edge, as one run in one row: a
+      // field written again unchanged costs a comparison per cell.
+      int r = screen.top + screen.row - 2;
+      Cell* cell = &screen.cells[r][screen.left + screen.col - 2];
+      bool changed = false;
+      for (; *p && *p != 10 && *p != 13; p++, cell++) {
+        if (cell->code != *p || cell->fg != fg || cell->bg != bg) *cell = Cell{*p, fg, bg}, changed = true;
+        if (screen.col == width) {
+          p++;
+          NewLine();
+          break;
+        }
         screen.col++;
-      else
-        NewLine();
+      }
+      if (changed) screen.rowChanges[r]++;
     }
   }
 }
