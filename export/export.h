@@ -10,6 +10,7 @@
 class Duplicates;
 class HtmlReport;
 class XlsxWorkbook;
+class SpssSyntax;
 class Selection;
 
 extern const char kProgram[];  // "aggression-inventory-export", as messages begin
@@ -32,6 +33,7 @@ struct Destinations {
   char delimiter = ',';
   HtmlReport* report = nullptr;
   XlsxWorkbook* workbook = nullptr;
+  SpssSyntax* spss = nullptr;
   const Selection* selection = nullptr;  // which protocols; null: all
   // What the run has read so far: a file read already is not read again,
   // a protocol read already counts once, each with a warning. Null: no

@@ -15,6 +15,7 @@ struct Options {
   std::string output;  // empty or "-": standard output
   std::string html;    // the report's file; empty: no report
   std::string xlsx;    // the workbook's file; empty: no workbook
+  std::string spss;    // the SPSS syntax file; empty: none
   Selection selection;  // --from, --to, --match
   std::vector<std::string> files;
 };

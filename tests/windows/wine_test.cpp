@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "console/cp866.h"
 #include "tests/harness.h"
 #include "tests/tmux_pane.h"
 
@@ -173,9 +174,9 @@ TEST(WineConsole, CtrlCEndsAtOnce) {
 }
 
 // Another program holds protokol.txt without letting others write: the
-// program says it waits, then shows the protocol as not saved. Keys typed
-// during the wait are dropped; an Esc among them would otherwise leave
-// that screen before anybody saw it.
+// program says it waits, then shows the protocol as not saved, and F2
+// saves it once the file is free. Keys typed during the wait are dropped;
+// an Esc among them would otherwise leave that screen before anybody saw it.
 TEST(WineConsole, KeysTypedWhileTheFileIsHeldAreDropped) {
   const char* program = Env("AI_WINDOWS_PROGRAM");
   const char* other = Env("AI_WINDOWS_OTHER");
@@ -193,6 +194,17 @@ TEST(WineConsole, KeysTypedWhileTheFileIsHeldAreDropped) {
   EXPECT_NE(wine.Screen().find("ПРОТОКОЛ НЕ ЗАПИСАН"), std::string::npos) << "the protocol screen was left:\n"
                                                                            << wine.Screen();
   EXPECT_NE(wine.Screen().find("Иванов"), std::string::npos) << wine.Screen();
+  EXPECT_NE(wine.Screen().find("protokol.txt: файл занят. F2"), std::string::npos) << wine.Screen();
+  // Esc asks first, and No keeps the screen.
+  wine.Keys("Escape");
+  ASSERT_TRUE(wine.Shows("ВЫЙТИ БЕЗ ЗАПИСИ ?")) << wine.Screen();
+  wine.Keys("Enter");
+  // F2 again until the other program has let the file go: then it is saved.
+  ASSERT_TRUE(wine.Until([&] {
+    wine.Keys("F2");
+    return wine.Shows("Для продолжения работы нажмите ESC", 1000);
+  }, 20000)) << wine.Screen();
+  EXPECT_EQ(wine.File("protokol.txt").size(), 1330u);
   wine.Keys("Escape");
   ASSERT_TRUE(wine.Shows("МОСКВА, 1999")) << wine.Screen();
 }
@@ -218,7 +230,10 @@ TEST(WineExporter, SameCsvAndReportAsNative) {
   ASSERT_TRUE(exporter) << "AI_WINDOWS_EXPORTER names the Windows exporter";
   TempDir dir;
   WriteFile(dir.path + "/protokol.txt", SampleProtocol());
-  WriteFile(dir.path + "/группа 1.txt", SampleProtocol() + SampleProtocol());
+  // Two protocols of their own: a copy of one would count once.
+  std::string second = SampleProtocol();
+  second.replace(second.find("Пробная"_cp), 7, "Вторая"_cp);
+  WriteFile(dir.path + "/группа 1.txt", SampleProtocol() + second);
   const std::string files = " protokol.txt 'группа 1.txt'";
   int nativeStatus = -1, wineStatus = -1;
   std::string want = Shell(Quote(AI_EXPORT_BINARY) + " --html native.html" + files, &nativeStatus);
@@ -274,6 +289,17 @@ TEST(WineExporter, FailedRunKeepsTheCsv) {
       Shell(Wine() + " " + Quote(exporter) + " --html 'C:\\windows' -o res.csv protokol.txt 2>&1", &status);
   EXPECT_EQ(status, 2);
   EXPECT_NE(said.find("cannot write C:\\windows: it is a folder"), std::string::npos) << said;
+  EXPECT_EQ(dir.Read("res.csv"), "precious\n");
+  // The report's scratch file goes to %TEMP%, and its message names it.
+  std::string windowsName = std::string("Z:") + exporter;
+  for (char& c : windowsName) c = c == '/' ? '\\' : c;
+  said = Shell(Wine() + " cmd /c " +
+                   Quote("set TMP=Z:\\nonexistent& set TEMP=Z:\\nonexistent& " + windowsName +
+                         " --html r.html -o res.csv protokol.txt") +
+                   " 2>&1",
+               &status);
+  EXPECT_EQ(status, 2);
+  EXPECT_NE(said.find("cannot make a temporary file in Z:\\nonexistent: "), std::string::npos) << said;
   EXPECT_EQ(dir.Read("res.csv"), "precious\n");
 
   std::string want = Shell(Quote(AI_EXPORT_BINARY) + " protokol.txt");
