@@ -37,14 +37,22 @@ void ProtocolRecord(CsvRecord& r, std::string_view file, const Protocol& p) {
   r.End();
 }
 
-static void Report(std::FILE* err, const char* program, std::string_view file, const Damage& d) {
+std::string DamageMessage(const Damage& d) {
   std::string where =
       d.number > 0 ? "protocol " + std::to_string(d.number) + " (from line " + std::to_string(d.first) + "): "
                    : "";
   std::string skipped = d.first == d.last ? "line " + std::to_string(d.first)
                                           : "lines " + std::to_string(d.first) + "-" + std::to_string(d.last);
-  std::fprintf(err, "%s: %.*s:%ld: %s%s; %s skipped\n", program, static_cast<int>(file.size()), file.data(),
-               d.line, where.c_str(), d.what.c_str(), skipped.c_str());
+  return where + d.what + "; " + skipped + " skipped";
+}
+
+// Tells a block left out on err and in the report, in the same words.
+static void Report(std::FILE* err, const char* program, std::string_view file, const Damage& d,
+                   HtmlReport* report) {
+  std::string what = DamageMessage(d);
+  std::fprintf(err, "%s: %.*s:%ld: %s\n", program, static_cast<int>(file.size()), file.data(), d.line,
+               what.c_str());
+  if (report) report->LeaveOut(d.number > 0 ? LeftOut::kProtocol : LeftOut::kStray, file, d.line, what);
 }
 
 int ExportFile(std::FILE* in, std::string_view file, std::FILE* out, std::FILE* err, const char* program,
@@ -60,7 +68,7 @@ int ExportFile(std::FILE* in, std::string_view file, std::FILE* out, std::FILE* 
     ProtocolReader::Result got = reader.Next(&p, &d);
     if (got == ProtocolReader::kEnd) break;
     if (got == ProtocolReader::kDamage) {
-      Report(err, program, file, d);
+      Report(err, program, file, d, report);
       skipped++;
       continue;
     }
@@ -70,8 +78,9 @@ int ExportFile(std::FILE* in, std::string_view file, std::FILE* out, std::FILE* 
     if (report) report->Add(p);
   }
   if (lines.failed()) {
-    std::fprintf(err, "%s: %.*s: read error after line %ld: %s\n", program, static_cast<int>(file.size()),
-                 file.data(), lines.number(), std::strerror(lines.error()));
+    std::string what = "read error after line " + std::to_string(lines.number()) + ": " + std::strerror(lines.error());
+    std::fprintf(err, "%s: %.*s: %s\n", program, static_cast<int>(file.size()), file.data(), what.c_str());
+    if (report) report->LeaveOut(LeftOut::kFile, file, 0, what);
     skipped++;
   }
   return skipped;

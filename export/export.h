@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdio>
+#include <string>
 #include <string_view>
 
 #include "export/csv.h"
@@ -16,6 +17,10 @@ void HeaderRecord(CsvRecord& r);
 
 // One protocol's record; file is the name the file was given by.
 void ProtocolRecord(CsvRecord& r, std::string_view file, const Protocol& p);
+
+// What standard error and the report say of a block left out:
+// "protocol 2 (from line 31): ...; lines 31-60 skipped".
+std::string DamageMessage(const Damage& d);
 
 // Writes the record of every sound protocol in the file to out, and to the
 // report if there is one, and reports

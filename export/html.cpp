@@ -34,18 +34,16 @@ size_t SequenceLength(std::string_view s, size_t* bad) {
   return n;
 }
 
-}  // namespace
-
-void AppendHtml(std::string& out, std::string_view utf8) {
+// Copies utf8 to out with control codes and what is no UTF-8 as U+FFFD
+// (a file name need not be UTF-8), and each ASCII character through
+// escape(out, c), which appends it or what stands for it.
+template <class Escape>
+void AppendClean(std::string& out, std::string_view utf8, Escape escape) {
   for (size_t i = 0; i < utf8.size();) {
     char c = utf8[i];
-    size_t special = kSpecial.find(c);
-    if (special != std::string_view::npos) {
-      out += kReferences[special];
-    } else if ((static_cast<unsigned char>(c) < 0x20 && c != '\t') || c == 0x7F) {
+    if ((static_cast<unsigned char>(c) < 0x20 && c != '\t') || c == 0x7F) {
       out += kReplacement;
     } else if (static_cast<unsigned char>(c) >= 0x80) {
-      // A file name need not be UTF-8; what is not becomes U+FFFD.
       size_t bad, n = SequenceLength(utf8.substr(i), &bad);
       if (n == 0) {
         out += kReplacement;
@@ -56,9 +54,50 @@ void AppendHtml(std::string& out, std::string_view utf8) {
       }
       continue;
     } else {
-      out += c;
+      escape(out, c);
     }
     i++;
+  }
+}
+
+}  // namespace
+
+void AppendHtml(std::string& out, std::string_view utf8) {
+  AppendClean(out, utf8, [](std::string& o, char c) {
+    size_t special = kSpecial.find(c);
+    if (special != std::string_view::npos)
+      o += kReferences[special];
+    else
+      o += c;
+  });
+}
+
+void AppendCssString(std::string& out, std::string_view utf8) {
+  out += '"';
+  AppendClean(out, utf8, [](std::string& o, char c) {
+    if (c == '"' || c == '\\')
+      o += '\\', o += c;
+    else if (c == '<')
+      o += "\\3c ";
+    else if (c == '\t')
+      o += ' ';
+    else
+      o += c;
+  });
+  out += '"';
+}
+
+void AppendUrlPath(std::string& out, std::string_view path) {
+  constexpr char kHex[] = "0123456789ABCDEF";
+  for (unsigned char c : path) {
+    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+        std::string_view("-._~/").find(static_cast<char>(c)) != std::string_view::npos) {
+      out += static_cast<char>(c);
+    } else {
+      out += '%';
+      out += kHex[c >> 4];
+      out += kHex[c & 15];
+    }
   }
 }
 

@@ -76,6 +76,16 @@ int main(int argc, char** argv) {
     std::printf("%s %s\n", kProgram, AI_VERSION);
     return 0;
   }
+  // The norms are read and checked first: a faulty file is refused before
+  // any output is made.
+  Norms norms;
+  if (!o.norms.empty()) {
+    if (!ReadNorms(o.norms, &norms, &error)) {
+      std::fprintf(stderr, "%s: %s\n", kProgram, error.c_str());
+      return 2;
+    }
+    o.report.norms = &norms;
+  }
   const std::string* input = InputAt(o.output, o.files);
   if (!input && !o.html.empty()) input = InputAt(o.html, o.files);
   if (input) {
@@ -98,7 +108,7 @@ int main(int argc, char** argv) {
 
   // The report's file is opened at once, so that a name it cannot take is
   // told before any reading.
-  HtmlReport report;
+  HtmlReport report(o.report);
   std::FILE* html = nullptr;
   if (!o.html.empty()) {
     if (!report.Open(&error)) {
@@ -126,7 +136,9 @@ int main(int argc, char** argv) {
     if (html) report.BeginFile(f);
     std::FILE* in = f == "-" ? stdin : std::fopen(f.c_str(), "rb");
     if (!in) {
-      std::fprintf(stderr, "%s: %s: cannot open: %s\n", kProgram, f.c_str(), std::strerror(errno));
+      std::string why = std::string("cannot open: ") + std::strerror(errno);
+      std::fprintf(stderr, "%s: %s: %s\n", kProgram, f.c_str(), why.c_str());
+      if (html) report.LeaveOut(LeftOut::kFile, f, 0, why);
       skipped++;
       continue;
     }
@@ -138,8 +150,8 @@ int main(int argc, char** argv) {
   // either is told: one does not hide the other.
   bool reportWritten = true;
   if (html) {
-    bool whole = report.Write(html, skipped);
-    reportWritten = Finish(html, o.html, whole ? nullptr : "the temporary file failed");
+    bool whole = report.Write(html, o.html, &error);
+    reportWritten = Finish(html, o.html, whole ? nullptr : error.c_str());
   }
   bool written = Finish(out, outName, nullptr);
   if (!written || !reportWritten) return 2;

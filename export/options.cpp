@@ -1,6 +1,9 @@
 #include "export/options.h"
 
+#include <algorithm>
+#include <iterator>
 #include <string_view>
+#include <utility>
 
 const char kUsage[] =
     "Usage: aggression-inventory-export [--output FILE] [--bom] [--raw]\n"
@@ -14,17 +17,28 @@ const char kUsage[] =
     "      --bom          begin the CSV with a UTF-8 byte order mark\n"
     "      --raw          write cells that a spreadsheet would take for a\n"
     "                     formula as they are, without the leading '\n"
-    "      --html REPORT  also write a report to REPORT: an HTML page with each\n"
-    "                     protocol's profile and the group's statistics, to\n"
-    "                     open in a browser or print\n"
+    "      --html REPORT  also write a report to REPORT: an HTML page with a\n"
+    "                     table of the subjects, the groups' statistics and\n"
+    "                     each subject's profile, to open in a browser or\n"
+    "                     print; past 200 subjects their pages go to files\n"
+    "                     in the folder REPORT_files beside it\n"
+    "The report's options:\n"
+    "      --sort KEY     order the table and the pages by name, date (of\n"
+    "                     the test) or file; without it, as read\n"
+    "      --age-bands LIST  the lower bounds of the age groups, in years\n"
+    "                     (default 14,18,30,45,60)\n"
+    "      --norms FILE   T-scores and norm bands from FILE, a CSV with the\n"
+    "                     header scale,sex,age_from,age_to,mean,sd\n"
+    "      --title TEXT   the organisation or study, on every printed page\n"
+    "      --summary      the head, the table and the groups alone, to print\n"
     "  -h, --help         show this help and exit\n"
     "  -V, --version      show the version and exit\n"
     "\n"
     "Exit status: 0 every protocol exported; 1 a protocol was damaged or a\n"
     "file could not be read; 2 wrong usage or the output could not be written.\n";
 
-// The file name an option takes, as "--name=FILE" or as the next argument;
-// false, with the error, when it is missing or empty.
+// The file name (or other value) an option takes, as "--name=FILE" or as
+// the next argument; false, with the error, when it is missing or empty.
 static bool FileName(std::string_view a, std::string_view name, int argc, char** argv, int* i, std::string* to,
                      const char* what, std::string* error) {
   if (a.size() > name.size() && a[name.size()] == '=') {
@@ -41,6 +55,7 @@ static bool FileName(std::string_view a, std::string_view name, int argc, char**
 
 bool ParseOptions(int argc, char** argv, Options* o, std::string* error) {
   bool options = true;
+  std::string reportOption;  // the last one given
   for (int i = 1; i < argc; i++) {
     std::string_view a = argv[i];
     if (!options || a == "-" || a.empty() || a[0] != '-') {
@@ -59,10 +74,41 @@ bool ParseOptions(int argc, char** argv, Options* o, std::string* error) {
       if (!FileName(a, "--output", argc, argv, &i, &o->output, "output", error)) return false;
     } else if (a == "--html" || a.starts_with("--html=")) {
       if (!FileName(a, "--html", argc, argv, &i, &o->html, "report", error)) return false;
+    } else if (a == "--norms" || a.starts_with("--norms=")) {
+      if (!FileName(a, "--norms", argc, argv, &i, &o->norms, "norm", error)) return false;
+      reportOption = a;
+    } else if (a == "--title" || a.starts_with("--title=")) {
+      if (!FileName(a, "--title", argc, argv, &i, &o->report.title, "title", error)) return false;
+      reportOption = a;
+    } else if (a == "--sort" || a.starts_with("--sort=")) {
+      std::string key;
+      if (!FileName(a, "--sort", argc, argv, &i, &key, "sort key", error)) return false;
+      constexpr std::pair<const char*, SortOrder> kKeys[] = {
+          {"name", SortOrder::kName}, {"date", SortOrder::kDate}, {"file", SortOrder::kFile}};
+      auto k = std::find_if(std::begin(kKeys), std::end(kKeys), [&](auto& e) { return key == e.first; });
+      if (k == std::end(kKeys)) {
+        *error = "--sort takes name, date or file, not '" + key + "'";
+        return false;
+      }
+      o->report.sort = k->second;
+      reportOption = a;
+    } else if (a == "--age-bands" || a.starts_with("--age-bands=")) {
+      std::string list;
+      if (!FileName(a, "--age-bands", argc, argv, &i, &list, "age band", error) ||
+          !ParseAgeBands(list, &o->report.bands, error))
+        return false;
+      reportOption = a;
+    } else if (a == "--summary") {
+      o->report.summaryOnly = true;
+      reportOption = a;
     } else {
       *error = "unknown option '" + std::string(a) + "'";
       return false;
     }
+  }
+  if (!reportOption.empty() && o->html.empty()) {
+    *error = "option '" + reportOption.substr(0, reportOption.find('=')) + "' needs a report (--html)";
+    return false;
   }
   if (!o->help && !o->version && o->files.empty()) {
     *error = "no protocol file given";

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "export/report.h"
+
 struct Options {
   bool help = false;
   bool version = false;
@@ -11,6 +13,8 @@ struct Options {
   bool raw = false;    // text cells as they are, formula-like ones too
   std::string output;  // empty: standard output
   std::string html;    // the report's file; empty: no report
+  std::string norms;   // the report's norm file; empty: none
+  ReportSettings report;  // the report's options, but its norms
   std::vector<std::string> files;
 };
 

@@ -28,3 +28,7 @@ void BinaryStandardStreams();
 // without administrator rights may not create files: there it goes to the
 // user's temporary folder.
 std::FILE* TemporaryFile();
+
+// Makes the folder unless it is there already; false, with errno, when it
+// cannot be made or the name is taken by something else.
+bool MakeFolder(const char* name);

@@ -1,5 +1,6 @@
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstdio>
 
 #include "export/platform.h"
@@ -29,3 +30,12 @@ bool IdOfName(const char* name, FileId* id) {
 void BinaryStandardStreams() {}
 
 std::FILE* TemporaryFile() { return std::tmpfile(); }
+
+bool MakeFolder(const char* name) {
+  if (mkdir(name, 0777) == 0) return true;
+  struct stat st;
+  if (errno != EEXIST || stat(name, &st) != 0) return false;
+  if (S_ISDIR(st.st_mode)) return true;
+  errno = ENOTDIR;
+  return false;
+}
