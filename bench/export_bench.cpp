@@ -1,16 +1,15 @@
 // Benchmark of aggression-inventory-export: writes protocols with the
 // program's own protocol writer, repeats them into files of n/10 and n
-// protocols, exports each and reports the time and the exporter's peak
-// resident memory. The two sizes show how the cost grows with the file.
+// protocols, and exports each, beside iconv -f CP866 -t UTF-8 over the
+// same file: a plain pass that only converts the text, the reference the
+// exporter's time is given against. Per run: time, throughput, the ratio
+// to iconv's time, peak resident memory. The two sizes show how time and
+// memory grow with the file.
 //
 //   export_bench [protocols, default 100000] [exporter]
 //
-// Then the same with the HTML report, for a tenth and a hundredth of the
-// protocols.
-//
-//   export_bench --write protocols FILE
-//
-// writes only the input, for trying the exporter by hand.
+// Then the same with the HTML report (a tenth and a hundredth of the
+// protocols) and, when the exporter has --xlsx, with the workbook.
 //
 //   export_bench --report-open [protocols, default 10000] [exporter]
 //
@@ -18,6 +17,11 @@
 // subject and of protocols subjects, each three times in one run; the
 // ratio of the medians is what the report is held to (at most 15). Then
 // the sizes, and the printing of the summary alone (--summary) to PDF.
+//
+//   export_bench --write protocols FILE
+//
+// writes only the input, for trying the exporter by hand.
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -31,91 +35,138 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
+#include <vector>
 
-#include "console/presenter.h"
-#include "console/screen.h"
 #include "data/subject.h"
 #include "scoring/protocol.h"
 
 namespace {
 
-// Leaves every screen at once: the protocol screen waits for Esc.
-class EscPresenter : public Presenter {
- public:
-  void Show(const Screen&) override {}
-  KeyCode ReadKey() override { return key::kEsc; }
-  void Beep() override {}
-};
-
-constexpr int kSeeds = 100;  // distinct protocols, repeated to the size wanted
-
-// kSeeds protocols with varied subjects and answers, as the program writes them.
-std::string SeedProtocols() {
-  EscPresenter presenter;
-  Presenter* previous = AttachPresenter(&presenter);
-  ConSetMode(3);
+// count protocols with varied subjects and answers, as the program writes
+// them, into path; each its own (a counter in letters ends the name), so
+// that none counts as a copy of another.
+void WriteProtocols(const std::string& path, long count) {
   const char* names[] = {"Иванова Анна Петровна"_cp, "Петров-Водкин Кузьма"_cp, "Сидоров Иван"_cp};
   const char* professions[] = {"врач"_cp, "инженер-технолог"_cp, "студент"_cp, "учитель"_cp};
   const char* sexes[] = {"М"_cp, "ж"_cp};
+  const std::string letters = "абвгдежзийклмнопрстуфхцчшщъыьэюя"_cp;
+  std::ofstream out(path, std::ios::binary);
   unsigned seed = 12345;
-  for (int n = 0; n < kSeeds; n++) {
+  for (long n = 0; n < count; n++) {
     SubjectRecord r{};
-    std::strcpy(r.subjectName, names[n % 3]);
+    std::string name = std::string(names[n % 3]) + " ";
+    for (long k = n; k > 0 || name.back() == ' '; k /= 32) name += letters[k % 32];
+    std::snprintf(r.subjectName, sizeof r.subjectName, "%s", name.c_str());
     std::strcpy(r.profession, professions[n % 4]);
-    std::snprintf(r.birthYear, sizeof r.birthYear, "%d", 1940 + n * 7 % 75);
+    std::snprintf(r.birthYear, sizeof r.birthYear, "%ld", 1940 + n % 60);
     std::strcpy(r.sex, sexes[n % 2]);
-    std::snprintf(r.testDate, sizeof r.testDate, "%02d.%02d.2024", 1 + n % 28, 1 + n % 12);
+    std::snprintf(r.testDate, sizeof r.testDate, "%02ld.%02ld.2024", 1 + n % 28, 1 + n % 12);
     AnswerSheet sheet{};
     for (int16_t& a : sheet.answers) {
       seed = seed * 1103515245 + 12345;
       a = (seed >> 16) & 1;
     }
-    WriteProtocol(r, sheet);
+    ProtocolText text;
+    ComposeProtocol(text, r, sheet);
+    out.write(text.bytes, text.length);
   }
-  AttachPresenter(previous);
-  std::ifstream in(kProtocolFile, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-// With report, the exporter also writes the HTML report (--html).
-void Run(const std::string& exporter, const std::string& seeds, long protocols, bool report = false) {
-  std::string input = "bench-" + std::to_string(protocols) + ".txt";
-  {
-    std::ofstream out(input, std::ios::binary);
-    for (long n = 0; n < protocols; n += kSeeds) out << seeds;
-  }
-  double megabytes = std::filesystem::file_size(input) / 1e6;
+// The CSV's target: within this many times iconv's time on the same file.
+constexpr double kCsvTarget = 1.5;
+constexpr int kRepeats = 3;  // the fastest of these runs counts, for either side
 
-  auto start = std::chrono::steady_clock::now();
-  pid_t pid = fork();
-  if (pid == 0) {
-    if (report)
-      execl(exporter.c_str(), exporter.c_str(), "--output", "bench.csv", "--html", "bench.html",
-            input.c_str(), static_cast<char*>(nullptr));
-    else
-      execl(exporter.c_str(), exporter.c_str(), "--output", "bench.csv", input.c_str(),
-            static_cast<char*>(nullptr));
-    std::perror(exporter.c_str());
-    _exit(127);
-  }
-  int status = 0;
-  struct rusage usage {};
-  wait4(pid, &status, 0, &usage);
-  double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+struct Timed {
+  double seconds;
+  long maxrssKb;
+  int exit;
+};
 
+// Runs argv with standard output to stdoutFile; the fastest of kRepeats runs.
+Timed RunCommand(const std::vector<std::string>& argv, const char* stdoutFile) {
+  Timed best{1e9, 0, -1};
+  for (int n = 0; n < kRepeats; n++) {
+    auto start = std::chrono::steady_clock::now();
+    pid_t pid = fork();
+    if (pid == 0) {
+      int fd = open(stdoutFile, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      if (fd < 0 || dup2(fd, 1) < 0) _exit(126);
+      std::vector<char*> args;
+      for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+      args.push_back(nullptr);
+      execvp(args[0], args.data());
+      std::perror(args[0]);
+      _exit(127);
+    }
+    int status = 0;
+    struct rusage usage {};
+    wait4(pid, &status, 0, &usage);
+    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    best.maxrssKb = std::max(best.maxrssKb, usage.ru_maxrss);
+    best.exit = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    best.seconds = std::min(best.seconds, seconds);
+  }
+  return best;
+}
+
+long Rows(const char* csv) {
   long rows = -1;  // the header row is not counted
-  std::ifstream csv("bench.csv", std::ios::binary);
-  for (std::string line; std::getline(csv, line);) rows++;
-  std::printf("%8ld protocols  %7.1f MB  %6.2f s  %6.1f MB/s  peak RSS %ld KB  exit %d  rows %ld", protocols,
-              megabytes, seconds, megabytes / seconds, usage.ru_maxrss,
-              WIFEXITED(status) ? WEXITSTATUS(status) : -1, rows);
-  if (report) {
-    std::printf("  report %.1f MB", std::filesystem::file_size("bench.html") / 1e6);
-    std::filesystem::remove("bench.html");
+  std::ifstream in(csv, std::ios::binary);
+  for (std::string line; std::getline(in, line);) rows++;
+  return rows;
+}
+
+double Megabytes(const char* file) { return std::filesystem::file_size(file) / 1e6; }
+
+void PrintRow(long protocols, double megabytes, const char* what, const Timed& t, double reference) {
+  std::printf("%9ld %8.1f  %-14s %7.2f %8.1f %6.2f %9ld %5d", protocols, megabytes, what, t.seconds,
+              megabytes / t.seconds, t.seconds / reference, t.maxrssKb, t.exit);
+}
+
+// One file of the given size: iconv over it, then the exporter with each
+// output asked for (extra arguments), the CSV always among them. Returns
+// the CSV's ratio to iconv.
+double Run(const std::string& exporter, long protocols,
+           const std::vector<std::pair<const char*, std::vector<std::string>>>& outputs) {
+  const std::string input = "bench-" + std::to_string(protocols) + ".txt";
+  WriteProtocols(input, protocols);
+  double megabytes = Megabytes(input.c_str());
+  Timed iconv = RunCommand({"iconv", "-f", "CP866", "-t", "UTF-8", input}, "bench.iconv");
+  PrintRow(protocols, megabytes, "iconv", iconv, iconv.seconds);
+  std::printf("          output %.1f MB\n", Megabytes("bench.iconv"));
+  double csvRatio = 0;
+  for (const auto& [what, extra] : outputs) {
+    std::vector<std::string> argv = {exporter, "--output", "bench.csv"};
+    argv.insert(argv.end(), extra.begin(), extra.end());
+    argv.push_back(input);
+    Timed t = RunCommand(argv, "/dev/null");
+    PrintRow(protocols, megabytes, what, t, iconv.seconds);
+    std::printf("  rows %7ld", Rows("bench.csv"));
+    for (const char* file : {"bench.html", "bench.xlsx"})
+      if (std::filesystem::exists(file)) {
+        std::printf("  %s %.1f MB", file + 6, Megabytes(file));
+        std::filesystem::remove(file);
+      }
+    std::printf("\n");
+    if (extra.empty()) csvRatio = t.seconds / iconv.seconds;
   }
-  std::printf("\n");
   std::filesystem::remove(input);
+  std::filesystem::remove("bench.iconv");
   std::filesystem::remove("bench.csv");
+  return csvRatio;
+}
+
+// Whether the exporter's usage names the option.
+bool HasOption(const std::string& exporter, const char* option) {
+  std::string cmd = exporter + " --help";
+  std::FILE* help = popen(cmd.c_str(), "r");
+  if (!help) return false;
+  std::string text;
+  char buf[4096];
+  for (size_t n; (n = std::fread(buf, 1, sizeof buf, help)) > 0;) text.append(buf, n);
+  pclose(help);
+  return text.find(option) != std::string::npos;
 }
 
 double Since(std::chrono::steady_clock::time_point start) {
@@ -173,7 +224,7 @@ double OpenSeconds(const std::string& browser, const std::string& html) {
   return runs[1];
 }
 
-void ReportOpening(const std::string& exporter, const std::string& seeds, long protocols) {
+void ReportOpening(const std::string& exporter, long protocols) {
   std::string browser;
   for (const char* name : {"chromium-headless-shell", "chromium"})
     if (Shell(std::string("command -v ") + name + " >/dev/null 2>&1") == 0) {
@@ -184,17 +235,11 @@ void ReportOpening(const std::string& exporter, const std::string& seeds, long p
     std::printf("no chromium-headless-shell or chromium\n");
     return;
   }
-  std::string title = seeds.substr(0, seeds.find('\n') + 1);
-  std::string one = seeds.substr(0, seeds.find(title, 1));
   double open[2];
   for (int k = 0; k < 2; k++) {
     long n = k == 0 ? 1 : protocols;
     std::string input = "open-" + std::to_string(n) + ".txt", html = "open-" + std::to_string(n) + ".html";
-    {
-      std::ofstream out(input, std::ios::binary);
-      if (k == 0) out << one;
-      for (long i = 0; k == 1 && i < n; i += kSeeds) out << seeds;
-    }
+    WriteProtocols(input, n);
     auto start = std::chrono::steady_clock::now();
     int status = Shell(exporter + " -o open.csv --html " + html + " " + input + " 2>/dev/null");
     double exportTime = Since(start);
@@ -229,47 +274,46 @@ void ReportOpening(const std::string& exporter, const std::string& seeds, long p
 }  // namespace
 
 int main(int argc, char** argv) {
-  // --write N FILE: only the input, N protocols, for trying the report by hand.
   if (argc == 4 && std::strcmp(argv[1], "--write") == 0) {
-    std::string file = std::filesystem::absolute(argv[3]).string();
-    char dir[] = "/tmp/export-bench-XXXXXX";
-    if (!mkdtemp(dir) || chdir(dir) != 0) return 1;
-    std::string seeds = SeedProtocols();
-    std::ofstream out(file, std::ios::binary);
-    for (long n = 0; n < std::atol(argv[2]); n += kSeeds) out << seeds;
-    std::filesystem::remove_all(dir);
+    WriteProtocols(argv[3], std::atol(argv[2]));
     return 0;
   }
   if (argc > 1 && std::strcmp(argv[1], "--report-open") == 0) {
     long protocols = argc > 2 ? std::atol(argv[2]) : 10000;
-    std::string exporter = argc > 3 ? argv[3] : AI_EXPORT_BINARY;
+    std::string exporter = std::filesystem::absolute(argc > 3 ? argv[3] : AI_EXPORT_BINARY).string();
     char dir[] = "/tmp/export-bench-XXXXXX";
     if (!mkdtemp(dir) || chdir(dir) != 0) {
       std::perror("temporary directory");
       return 1;
     }
-    ReportOpening(exporter, SeedProtocols(), (std::max(protocols, 1L) + kSeeds - 1) / kSeeds * kSeeds);
+    ReportOpening(exporter, std::max(protocols, 2L));
     std::filesystem::remove_all(dir);
     return 0;
   }
   long protocols = argc > 1 ? std::atol(argv[1]) : 100000;
   std::string exporter = argc > 2 ? argv[2] : AI_EXPORT_BINARY;
-  protocols = (protocols + kSeeds - 1) / kSeeds * kSeeds;
-  if (protocols < 10 * kSeeds) protocols = 10 * kSeeds;
+  if (protocols < 1000) protocols = 1000;
+  exporter = std::filesystem::absolute(exporter).string();
 
   char dir[] = "/tmp/export-bench-XXXXXX";
   if (!mkdtemp(dir) || chdir(dir) != 0) {
     std::perror("temporary directory");
     return 1;
   }
-  std::string seeds = SeedProtocols();
-  Run(exporter, seeds, protocols / 10);
-  Run(exporter, seeds, protocols);
+  std::printf("the fastest of %d runs each; ratio: to iconv -f CP866 -t UTF-8 over the same file\n", kRepeats);
+  std::printf("%9s %8s  %-14s %7s %8s %6s %9s %5s\n", "protocols", "MB", "output", "s", "MB/s", "ratio",
+              "maxrss KB", "exit");
+  double worst = 0;
+  for (long n : {protocols / 10, protocols}) worst = std::max(worst, Run(exporter, n, {{"CSV", {}}}));
   // The report is some 7 KB a protocol; a tenth of the sizes keeps it to
   // tens of megabytes.
-  std::printf("with the HTML report:\n");
-  Run(exporter, seeds, std::max<long>(kSeeds, protocols / 100), true);
-  Run(exporter, seeds, protocols / 10, true);
+  for (long n : {protocols / 100, protocols / 10})
+    Run(exporter, n, {{"CSV and report", {"--html", "bench.html"}}});
+  if (HasOption(exporter, "--xlsx"))
+    for (long n : {protocols / 10, protocols})
+      Run(exporter, n, {{"CSV, workbook", {"--xlsx", "bench.xlsx"}}});
+  std::printf("CSV: at most %.2f times iconv's time (target %.1f): %s\n", worst, kCsvTarget,
+              worst <= kCsvTarget ? "met" : "MISSED");
   std::filesystem::remove_all(dir);
-  return 0;
+  return worst <= kCsvTarget ? 0 : 1;
 }

@@ -29,10 +29,18 @@ struct Grid {
   int32_t beyondBg = -1;  // a background other than the default beyond 80x25, if any
 };
 
-// Bytes a terminal needs at the least to go from before to after: the text of
-// the changed cells, the shortest cursor moves and colour changes to reach
-// them, with erase, clear and scroll where they are cheaper.
-long BoundBytes(const Grid& before, const Grid& after);
+// What a terminal's description offers beyond the moves, colours, EL, ED
+// and scroll regions every terminal here has.
+struct Means {
+  bool rep = false;  // REP, repeat the last character
+  bool ech = false;  // ECH, erase characters
+};
+// The means the description of the terminal type term has.
+Means MeansOf(const char* term);
+
+// Bytes a terminal needs at the least to go from before to after, row by
+// row (see bound.cpp).
+long BoundBytes(const Grid& before, const Grid& after, const Means& means);
 
 // Cells that differ between two grids.
 int ChangedCells(const Grid& a, const Grid& b);

@@ -93,9 +93,9 @@ struct Run {
   std::string stoppedAt;
 };
 
-Sample Measure(Vt& vt, const Grid& before, const Update& u, long bells0) {
+Sample Measure(Vt& vt, const Grid& before, const Update& u, long bells0, const Means& means) {
   Grid after = vt.Snapshot();
-  return {u.bytes, BoundBytes(before, after) + (vt.bells - bells0), u.writes, u.cpuNs, u.responseNs};
+  return {u.bytes, BoundBytes(before, after, means) + (vt.bells - bells0), u.writes, u.cpuNs, u.responseNs};
 }
 
 std::string Escaped(const std::string& raw) {
@@ -119,6 +119,7 @@ bool Shows(const Vt& vt, const std::string& text) { return vt.Text().find(text) 
 Run Administer(const char* program, const std::vector<Step>& steps, bool verbose, const char* term = "xterm-256color",
                std::vector<Grid>* grids = nullptr) {
   Run run;
+  const Means means = MeansOf(term);
   std::string dir = MakeTempDir();
   Vt vt;
   Child child;
@@ -133,7 +134,7 @@ Run Administer(const char* program, const std::vector<Step>& steps, bool verbose
   Update u = child.Wait(vt, t0, 0, 0, 0);
   if (verbose)
     fprintf(stderr, "start: first byte %.2f ms, last %.2f ms\n", u.firstNs / 1e6, u.responseNs / 1e6);
-  run.start = Measure(vt, before, u, 0);
+  run.start = Measure(vt, before, u, 0, means);
   run.start.cpuNs = child.alive() ? child.CpuNs() : 0;
   if (grids) grids->push_back(vt.Snapshot());
   if (u.exited || u.timedOut || !Shows(vt, "МОСКВА, 1999")) {
@@ -153,7 +154,7 @@ Run Administer(const char* program, const std::vector<Step>& steps, bool verbose
       std::string bytes = st.isChar ? vt.Encode(st.ch) : vt.Encode(st.key);
       u = child.Key(vt, bytes);
     }
-    Sample s = Measure(vt, before, u, bells0);
+    Sample s = Measure(vt, before, u, bells0, means);
     if (grids) grids->push_back(vt.Snapshot());
     if (verbose)
       fprintf(stderr, "%3zu %-18s %5ld bytes, bound %5ld, %6.0f us CPU, %6.2f ms\n", i, KindName(st.kind), s.bytes,
@@ -193,6 +194,7 @@ struct Peer {
 
 Peer RunDialog(const char* dialog, bool toggles) {
   Peer p;
+  const Means means = MeansOf("xterm-256color");
   std::string dir = MakeTempDir();
   Vt vt;
   Child child;
@@ -201,14 +203,14 @@ Peer RunDialog(const char* dialog, bool toggles) {
   int64_t t0 = NowNs();
   if (child.Start(argv, dir.c_str())) {
     Update u = child.Wait(vt, t0, 0, 0, 0);
-    p.starts.push_back(Measure(vt, before, u, 0));
+    p.starts.push_back(Measure(vt, before, u, 0, means));
     p.starts.back().cpuNs = child.alive() ? child.CpuNs() : 0;
     p.ok = !u.exited && !u.timedOut;
     for (int i = 0; toggles && p.ok && i < 10; i++) {
       before = vt.Snapshot();
       long bells0 = vt.bells;
       u = child.Key(vt, vt.Encode(Key::kTab));
-      p.toggles.push_back(Measure(vt, before, u, bells0));
+      p.toggles.push_back(Measure(vt, before, u, bells0, means));
       p.ok = !u.exited && !u.timedOut;
     }
     if (p.ok) child.Key(vt, vt.Encode(Key::kEnter));
@@ -218,6 +220,9 @@ Peer RunDialog(const char* dialog, bool toggles) {
 }
 
 const char* Verdict(bool met) { return met ? "met" : "MISSED"; }
+
+// Every kind of update, start-up included, within this of its bound.
+constexpr double kBoundRatio = 1.10;
 
 }  // namespace
 
@@ -342,16 +347,21 @@ int main(int argc, char** argv) {
   }
 
   printf("\ntargets\n");
-  bool ratios = true;
-  for (int k = 0; k < static_cast<int>(Kind::kCount); k++) {
-    const auto& v = run.byKind[k];
+  bool ratios = true, beaten = false;
+  auto within = [&](const char* name, const std::vector<Sample>& v) {
     double lb = Median(v, Bound);
-    if (!v.empty() && lb > 0 && Median(v, Bytes) > 1.5 * lb) {
+    if (!v.empty() && lb > 0 && Median(v, Bytes) > kBoundRatio * lb) {
       ratios = false;
-      printf("  over 1.5x: %s\n", KindName(static_cast<Kind>(k)));
+      printf("  over %.2fx: %s\n", kBoundRatio, name);
     }
-  }
-  printf("  every kind's median within 1.5x of the bound: %s\n", Verdict(ratios));
+    for (const Sample& s : v) beaten = beaten || s.bytes < s.bound;
+  };
+  within("start-up", starts);
+  for (int k = 0; k < static_cast<int>(Kind::kCount); k++) within(KindName(static_cast<Kind>(k)), run.byKind[k]);
+  within("lone Esc", run.esc);
+  printf("  every kind's median within %.2fx of the bound: %s\n", kBoundRatio, Verdict(ratios));
+  // Fewer bytes than the bound would be a fault in the bound.
+  printf("  no update sent in fewer bytes than the bound: %s\n", Verdict(!beaten));
   const auto& line = run.byKind[static_cast<int>(Kind::kViewerLine)];
   const auto& page = run.byKind[static_cast<int>(Kind::kViewerPage)];
   if (!line.empty() && !page.empty())

@@ -20,9 +20,16 @@ int SetProp(VTermProp prop, VTermValue* val, void* user) {
   return 1;
 }
 
-const VTermScreenCallbacks kCallbacks = {
-    nullptr, nullptr, nullptr, SetProp, Bell, nullptr, nullptr, nullptr,
-};
+// Set by name on an empty structure: libvterm 0.3 has more members than 0.1
+// (sb_clear), and g++ warns of members a designated initialiser leaves out.
+VTermScreenCallbacks MakeCallbacks() {
+  VTermScreenCallbacks c{};
+  c.settermprop = SetProp;
+  c.bell = Bell;
+  return c;
+}
+
+const VTermScreenCallbacks kCallbacks = MakeCallbacks();
 
 }  // namespace
 

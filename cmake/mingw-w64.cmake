@@ -21,8 +21,13 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
 
 # Test executables (also gtest_discover_tests) run under wine, in a prefix
-# of the build tree's own so that ~/.wine is never made or touched.
+# of the build tree's own so that ~/.wine is never made or touched, and in
+# a locale of their own: wine takes its code pages and the character set of
+# file names from the Unix locale, and under C (no LANG: containers, cron,
+# env -i) every Cyrillic letter becomes "?". C.UTF-8 is built into glibc.
+set(AI_WINE_LOCALE C.UTF-8)
 find_program(AI_WINE wine)
 if(AI_WINE)
-  set(CMAKE_CROSSCOMPILING_EMULATOR env WINEPREFIX=${CMAKE_BINARY_DIR}/prefix WINEDEBUG=-all ${AI_WINE})
+  set(CMAKE_CROSSCOMPILING_EMULATOR env WINEPREFIX=${CMAKE_BINARY_DIR}/prefix WINEDEBUG=-all
+      LC_ALL=${AI_WINE_LOCALE} ${AI_WINE})
 endif()

@@ -2,15 +2,53 @@
 # "cpack -G DEB" in the build directory.
 include(GNUInstallDirs)
 install(TARGETS aggression-inventory aggression-inventory-export RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(FILES man/aggression-inventory.1 man/aggression-inventory-export.1
-        DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+# A stripped install (the .deb's) also loses the compilers' notes, as
+# Debian's own packages do.
+install(CODE "
+  if(CMAKE_INSTALL_DO_STRIP)
+    foreach(p aggression-inventory aggression-inventory-export)
+      execute_process(COMMAND \"${CMAKE_STRIP}\" --remove-section=.comment --remove-section=.note
+        \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/\${p}\" COMMAND_ERROR_IS_FATAL ANY)
+    endforeach()
+  endif()")
+
+# The man pages and the changelog go compressed, as Debian has them (gzip -n:
+# no name or time inside, so that a rebuild gives the same bytes); the
+# changelog, a native package's, and the copyright in the package's doc
+# folder.
+find_program(AI_GZIP gzip REQUIRED)
+set(AI_DOC_DIR ${CMAKE_BINARY_DIR}/doc)
+configure_file(cmake/debian/changelog ${AI_DOC_DIR}/changelog @ONLY)
+configure_file(cmake/debian/copyright ${AI_DOC_DIR}/copyright @ONLY)
+set(AI_MAN_PAGES aggression-inventory.1 aggression-inventory-export.1)
+foreach(page IN LISTS AI_MAN_PAGES)
+  configure_file(man/${page} ${AI_DOC_DIR}/${page} COPYONLY)
+endforeach()
+foreach(f IN LISTS AI_MAN_PAGES ITEMS changelog)
+  execute_process(COMMAND ${AI_GZIP} -9nf ${AI_DOC_DIR}/${f} COMMAND_ERROR_IS_FATAL ANY)
+endforeach()
+list(TRANSFORM AI_MAN_PAGES PREPEND ${AI_DOC_DIR}/)
+list(TRANSFORM AI_MAN_PAGES APPEND .gz)
+install(FILES ${AI_MAN_PAGES} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${AI_DOC_DIR}/changelog.gz ${AI_DOC_DIR}/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 set(CPACK_PACKAGE_NAME aggression-inventory)
 set(CPACK_PACKAGE_VENDOR "aggression-inventory")
 set(CPACK_PACKAGE_CONTACT "${AI_CONTACT_EMAIL}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "questionnaire on forms of aggression, administered in a text console")
-set(CPACK_PACKAGE_DESCRIPTION
-    "Administers the 75-statement yes/no inventory of forms of aggression to one subject after another, scores it on eight scales and appends a protocol to protokol.txt. aggression-inventory-export turns protocol files into CSV and, with --html, into a report of each subject's profile and the group's summary to look at and print.")
+# Lines of at most 80 columns: the package tools show them as they are.
+string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
+  "aggression-inventory administers a Russian 75-statement yes/no inventory of"
+  "forms of aggression to one subject after another at one keyboard, on the"
+  "classic 80x25 colour text screen of any terminal (the Linux console, xterm"
+  "and its likes, tmux, screen, an SSH session). It registers each subject,"
+  "shows the instructions and the statements, scores the answers on eight"
+  "scales with two indices, and appends the protocol to protokol.txt in the"
+  "current directory (CP866 text, CR LF line ends)."
+  ""
+  "aggression-inventory-export turns protocol files into a CSV table for a"
+  "spreadsheet or a statistics package and, with --html, into a report of"
+  "each subject's profile and the group's summary to look at and print.")
 set(CPACK_PACKAGE_INSTALL_DIRECTORY aggression-inventory)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "aggression-inventory <${AI_CONTACT_EMAIL}>")
 set(CPACK_DEBIAN_PACKAGE_SECTION science)

@@ -11,9 +11,17 @@ constexpr int16_t kColumn = 9;  // every field and prompt starts here
 // Codes above this are no characters to a field, whatever their low byte.
 constexpr KeyCode kLastCharacter = 250;
 
-using cp866::Code;
+// Cells behind the cursor move left over it; a blank enters at the end.
+void DeleteAt(char* buffer, int16_t length, int16_t cursor, int16_t& count) {
+  for (int16_t k = cursor; k < length - 1; k++) buffer[k] = buffer[k + 1];
+  buffer[length - 1] = ' ';
+  count--;
+}
 
-bool Accepts(FieldKind kind, unsigned char c) {
+}  // namespace
+
+bool FieldAccepts(FieldKind kind, unsigned char c) {
+  using cp866::Code;
   switch (kind) {
     case field::kText:  // no Ё ё
       return c == ' ' || c == '-' || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
@@ -28,15 +36,6 @@ bool Accepts(FieldKind kind, unsigned char c) {
       return false;
   }
 }
-
-// Cells behind the cursor move left over it; a blank enters at the end.
-void DeleteAt(char* buffer, int16_t length, int16_t cursor, int16_t& count) {
-  for (int16_t k = cursor; k < length - 1; k++) buffer[k] = buffer[k + 1];
-  buffer[length - 1] = ' ';
-  count--;
-}
-
-}  // namespace
 
 int16_t EditLine(char* buffer, int16_t length, int16_t row, FieldKind kind) {
   int32_t background = ConSetBackground(Colours(kColourField).bg);
@@ -79,7 +78,7 @@ int16_t EditLine(char* buffer, int16_t length, int16_t row, FieldKind kind) {
       default:
         // Extended keys go before the character test: Alt+X (301) has the
         // low byte of "-".
-        if (k < 1 || k > kLastCharacter || !Accepts(kind, static_cast<unsigned char>(k & 0xFF))) break;
+        if (k < 1 || k > kLastCharacter || !FieldAccepts(kind, static_cast<unsigned char>(k & 0xFF))) break;
         if (count == length) {
           Beep();
           break;

@@ -17,6 +17,9 @@ constexpr FieldKind kDigits = 2;  // 0-9
 constexpr FieldKind kDate = 3;    // 0-9 . /
 }  // namespace field
 
+// Whether a field of the kind takes the CP866 character c.
+bool FieldAccepts(FieldKind kind, unsigned char c);
+
 // Edits buffer, which holds length blanks and a NUL on entry, on window row
 // row as a grey bar. Leaves the text followed by blanks up to length; gives
 // back the caller's colours and cursor shape; does not redraw the field.

@@ -2,6 +2,7 @@
 
 #include "data/subject.h"
 #include "export/protocol_reader.h"
+#include "export/selection.h"
 
 namespace {
 
@@ -26,22 +27,10 @@ const char* Years(int n) {
 
 }  // namespace
 
-bool ReadTestDate(std::string_view text, TestDate* date) {
-  int part[3];
-  for (int k = 0; k < 3; k++) {
-    size_t end = k < 2 ? text.find_first_of("./") : text.size();
-    if (end == std::string_view::npos) return false;
-    part[k] = Number(text.substr(0, end), k < 2 ? 2 : 4);
-    text.remove_prefix(k < 2 ? end + 1 : end);
-  }
-  *date = TestDate{part[2], part[1], part[0]};
-  return date->year >= 1000 && date->month >= 1 && date->month <= 12 && date->day >= 1 && date->day <= 31;
-}
-
 int AgeAtTesting(const Protocol& p) {
-  TestDate d;
+  CalendarDate d;
   int born = Number(p.birthYear, 4);
-  if (born < 1000 || !ReadTestDate(p.testDate, &d)) return kNoAge;
+  if (born < 1000 || !ParseDate(p.testDate, &d)) return kNoAge;
   int age = d.year - born;
   return age >= 0 && age <= kOldestAge ? age : kNoAge;
 }

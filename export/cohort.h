@@ -1,6 +1,5 @@
-// Who a subject is for the report's groups: the test date and age at
-// testing read from the protocol's fields, where they can be read, and the
-// age bands they fall in.
+// Who a subject is for the report's groups: the age at testing read from
+// the protocol's fields, where they can be read, and the age bands.
 #pragma once
 
 #include <string>
@@ -11,16 +10,10 @@ struct Protocol;
 
 constexpr int kNoAge = -1;
 
-// A test date as the form takes it: day, month and a four-digit year, split
-// by dots or slashes (15.04.1999, 5/4/1999). False for anything else, whose
-// year cannot be told for sure.
-struct TestDate {
-  int year, month, day;
-};
-bool ReadTestDate(std::string_view text, TestDate* date);
-
-// The test date's year minus the birth year, or kNoAge when either cannot
-// be read or the difference is no age (below 0 or above kOldestAge).
+// The test date's year (read as --from and --to read it, selection.h)
+// minus the birth year, or kNoAge when the date cannot be read, the birth
+// year has not four digits, or the difference is no age (below 0 or above
+// kOldestAge).
 constexpr int kOldestAge = 120;
 int AgeAtTesting(const Protocol& p);
 

@@ -1,6 +1,6 @@
-// CSV records as RFC 4180 has them: fields joined by commas, records ended
-// by CR LF, a field holding a comma, quote, CR or LF quoted with its quotes
-// doubled.
+// CSV records as RFC 4180 has them: fields joined by commas (or the
+// delimiter chosen), records ended by CR LF, a field holding a comma, the
+// delimiter, a quote, CR or LF quoted with its quotes doubled.
 #pragma once
 
 #include <string>
@@ -13,6 +13,8 @@ struct CsvRecord {
   // first, or - before a digit, (, = or +) gets a leading apostrophe, as
   // OWASP advises for CSV; raw leaves it as it is.
   bool raw = false;
+  // ';' for a spreadsheet set to a locale with the decimal comma, or a tab.
+  char delimiter = ',';
 
   void Add(std::string_view value);
   void Add(long value);  // numbers as they are

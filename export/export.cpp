@@ -3,37 +3,39 @@
 #include <cstring>
 #include <string>
 
-#include "data/subject.h"
+#include "export/duplicates.h"
+#include "export/platform.h"
 #include "export/report.h"
+#include "export/selection.h"
+#include "export/table.h"
 #include "export/utf8.h"
+#include "export/xlsx.h"
+
+const char kProgram[] = "aggression-inventory-export";
+
+void Tell(std::string_view message) {
+  std::string text = std::string(kProgram) + ": ";
+  AppendWellFormed(text, message, "?");
+  text += '\n';
+  WriteMessage(text);
+}
 
 void HeaderRecord(CsvRecord& r) {
-  for (const char* name : {"file", "protocol", "line"}) r.Add(name);
-  for (const SubjectField& f : kSubjectFields) r.Add(f.column);
-  for (int i = 1; i <= kItemCount; i++) r.Add("q" + std::to_string(i));
-  for (const char* label : ScaleLabels) r.Add(label);
-  for (const char* label : ScaleLabels) r.Add(std::string(label) + "_pct");
-  r.Add("IA");
-  r.Add("IV");
+  for (Column c : kColumns) r.Add(ColumnName(c));
   r.End();
 }
 
 void ProtocolRecord(CsvRecord& r, std::string_view file, const Protocol& p) {
   std::string text;
-  r.Add(file);
-  r.Add(p.number);
-  r.Add(p.line);
-  // In the subject fields' order, as the header names them.
-  for (const std::string* field : SubjectFieldValues(p)) {
-    text.clear();
-    AppendUtf8(text, *field);
-    r.Add(text);
+  for (Column c : kColumns) {
+    if (IsText(c)) {
+      text.clear();
+      AppendTextIn(text, c, file, p);
+      r.Add(text);
+    } else {
+      r.Add(NumberIn(c, p));
+    }
   }
-  for (int16_t a : p.answers) r.Add(a);
-  for (int16_t v : p.raw) r.Add(v);
-  for (int16_t v : p.percent) r.Add(v);
-  r.Add(p.ia);
-  r.Add(p.iv);
   r.End();
 }
 
@@ -46,41 +48,57 @@ std::string DamageMessage(const Damage& d) {
   return where + d.what + "; " + skipped + " skipped";
 }
 
-// Tells a block left out on err and in the report, in the same words.
-static void Report(std::FILE* err, const char* program, std::string_view file, const Damage& d,
-                   HtmlReport* report) {
+// Tells a block left out on standard error and in the report, in the same
+// words.
+static void Report(std::string_view file, const Damage& d, HtmlReport* report) {
   std::string what = DamageMessage(d);
-  std::fprintf(err, "%s: %.*s:%ld: %s\n", program, static_cast<int>(file.size()), file.data(), d.line,
-               what.c_str());
+  Tell(std::string(file) + ":" + std::to_string(d.line) + ": " + what);
   if (report) report->LeaveOut(d.number > 0 ? LeftOut::kProtocol : LeftOut::kStray, file, d.line, what);
 }
 
-int ExportFile(std::FILE* in, std::string_view file, std::FILE* out, std::FILE* err, const char* program,
-               bool raw, HtmlReport* report) {
+int ExportFile(std::FILE* in, std::string_view file, const Destinations& to) {
+  std::string first;
+  if (to.duplicates && !to.duplicates->FirstFile(in, file, &first)) {
+    Tell(std::string(file) + (first == file ? ": named twice" : ": the same file as " + first) + "; read once");
+    return 0;
+  }
+  if (to.report) to.report->BeginFile(file);
+  if (to.workbook) to.workbook->BeginFile(file);
   LineReader lines(in);
   ProtocolReader reader(lines);
   Protocol p;
   Damage d;
   CsvRecord r;
-  r.raw = raw;
+  r.raw = to.raw;
+  r.delimiter = to.delimiter;
   int skipped = 0;
   for (;;) {
     ProtocolReader::Result got = reader.Next(&p, &d);
     if (got == ProtocolReader::kEnd) break;
     if (got == ProtocolReader::kDamage) {
-      Report(err, program, file, d, report);
+      Report(file, d, to.report);
       skipped++;
+      continue;
+    }
+    if (to.selection && !to.selection->Takes(p)) continue;
+    std::string_view firstFile;
+    long firstLine;
+    if (to.duplicates && !to.duplicates->FirstProtocol(p, &firstFile, &firstLine)) {
+      Tell(std::string(file) + ":" + std::to_string(p.line) + ": protocol " + std::to_string(p.number) +
+           " is the same as the one at " + std::string(firstFile) + ":" + std::to_string(firstLine) +
+           "; counted once");
       continue;
     }
     r.Clear();
     ProtocolRecord(r, file, p);
-    std::fwrite(r.text.data(), 1, r.text.size(), out);
-    if (report) report->Add(p);
+    std::fwrite(r.text.data(), 1, r.text.size(), to.csv);
+    if (to.report) to.report->Add(p);
+    if (to.workbook) to.workbook->Add(file, p);
   }
   if (lines.failed()) {
     std::string what = "read error after line " + std::to_string(lines.number()) + ": " + std::strerror(lines.error());
-    std::fprintf(err, "%s: %.*s: %s\n", program, static_cast<int>(file.size()), file.data(), what.c_str());
-    if (report) report->LeaveOut(LeftOut::kFile, file, 0, what);
+    Tell(std::string(file) + ": " + what);
+    if (to.report) to.report->LeaveOut(LeftOut::kFile, file, 0, what);
     skipped++;
   }
   return skipped;

@@ -2,8 +2,6 @@
 
 #include <cmath>
 
-const char* MeasureLabel(int m) { return m < kScaleCount ? ScaleLabels[m] : m == kMeasureIA ? "IA" : "IV"; }
-
 void GroupStats::Add(const int16_t (&values)[kMeasures]) {
   for (int m = 0; m < kMeasures; m++) counts_[m][values[m]]++;
   n_++;

@@ -15,9 +15,6 @@ constexpr int kMeasureIV = kScaleCount + 1;
 constexpr int kMeasures = kScaleCount + 2;
 constexpr int kMaxMeasure = 100;  // percentages and indices lie in 0-100
 
-// FA ... CV, IA, IV.
-const char* MeasureLabel(int measure);
-
 struct MeasureSummary {
   double mean;
   double sd;  // sample standard deviation (n - 1); 0 for fewer than two

@@ -12,6 +12,19 @@ bool LineReader::Fill() {
 }
 
 bool LineReader::Next() {
+  // Most lines stand whole in the buffer: they are read where they are.
+  const char* start = buf_ + pos_;
+  const char* nl = pos_ < len_ ? static_cast<const char*>(std::memchr(start, '\n', len_ - pos_)) : nullptr;
+  if (nl) {
+    size_t n = static_cast<size_t>(nl - start);
+    pos_ += n + 1;
+    if (n > 0 && start[n - 1] == '\r') n--;
+    overlong_ = n > kMaxLine;
+    lineView_ = std::string_view(start, overlong_ ? kMaxLine : n);
+    tailView_ = overlong_ ? std::string_view(start + n - kMaxLine, kMaxLine) : lineView_;
+    number_++;
+    return true;
+  }
   line_.clear();
   tail_.clear();
   overlong_ = false;
@@ -44,6 +57,8 @@ bool LineReader::Next() {
     line_.resize(kMaxLine);
     overlong_ = true;
   }
+  lineView_ = line_;
+  tailView_ = overlong_ ? std::string_view(tail_) : lineView_;
   number_++;
   return true;
 }

@@ -18,11 +18,11 @@ class LineReader {
   // Returns false at the end of the file or on a read error.
   bool Next();
 
-  std::string_view line() const { return line_; }
+  std::string_view line() const { return lineView_; }
   long number() const { return number_; }      // of the current line, from 1
   bool overlong() const { return overlong_; }  // line() holds its start only
   // The line's last kMaxLine bytes at most; all of it when not overlong.
-  std::string_view tail() const { return overlong_ ? std::string_view(tail_) : line(); }
+  std::string_view tail() const { return tailView_; }
   bool failed() const { return std::ferror(file_) != 0; }
   int error() const { return error_; }  // errno of the failed read
 
@@ -32,8 +32,10 @@ class LineReader {
   std::FILE* file_;
   char buf_[1 << 16];
   size_t pos_ = 0, len_ = 0;
+  // A line that runs past the buffer's end is gathered here.
   std::string line_;
   std::string tail_;
+  std::string_view lineView_, tailView_;  // in the buffer or the strings above
   long number_ = 0;
   bool overlong_ = false;
   int error_ = 0;

@@ -9,11 +9,12 @@
 
 #include "export/cohort.h"
 #include "export/groupstats.h"
+#include "export/table.h"
 
 namespace {
 
 constexpr const char* kHeader[] = {"scale", "sex", "age_from", "age_to", "mean", "sd"};
-constexpr int kColumns = 6;
+constexpr int kNormColumns = 6;
 
 std::string_view Trim(std::string_view s) {
   size_t from = s.find_first_not_of(" \t");
@@ -68,8 +69,8 @@ std::vector<std::string_view> Fields(std::string_view line, char separator) {
 
 // The fault of one data row, or "".
 std::string Row(const std::vector<std::string_view>& f, char separator, NormRow* r) {
-  if (f.size() != kColumns)
-    return std::to_string(f.size()) + " fields, not " + std::to_string(kColumns);
+  if (f.size() != kNormColumns)
+    return std::to_string(f.size()) + " fields, not " + std::to_string(kNormColumns);
   r->measure = -1;
   for (int m = 0; m < kMeasures; m++)
     if (SameLetters(f[0], MeasureLabel(m))) r->measure = m;
@@ -148,8 +149,8 @@ bool ReadNorms(const std::string& file, Norms* norms, std::string* error) {
     if (!separator) {
       for (char s : {',', ';'}) {
         std::vector<std::string_view> f = Fields(line, s);
-        bool header = f.size() == kColumns;
-        for (int k = 0; header && k < kColumns; k++) header = SameLetters(f[k], kHeader[k]);
+        bool header = f.size() == kNormColumns;
+        for (int k = 0; header && k < kNormColumns; k++) header = SameLetters(f[k], kHeader[k]);
         if (header) separator = s;
       }
       if (!separator) return fault("expected the header scale,sex,age_from,age_to,mean,sd");

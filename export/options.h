@@ -5,16 +5,20 @@
 #include <vector>
 
 #include "export/report.h"
+#include "export/selection.h"
 
 struct Options {
   bool help = false;
   bool version = false;
   bool bom = false;    // begin the CSV with a UTF-8 byte order mark
   bool raw = false;    // text cells as they are, formula-like ones too
-  std::string output;  // empty: standard output
+  char delimiter = ',';  // between the CSV's fields: ',', ';' or a tab
+  std::string output;  // empty or "-": standard output
   std::string html;    // the report's file; empty: no report
   std::string norms;   // the report's norm file; empty: none
-  ReportSettings report;  // the report's options, but its norms
+  ReportSettings report;  // the report's options but its norms
+  std::string xlsx;    // the workbook's file; empty: no workbook
+  Selection selection;  // --from, --to, --match
   std::vector<std::string> files;
 };
 

@@ -1,9 +1,12 @@
 // What the exporter asks of the system that differs between platforms:
-// the platform's export/platform_*.cpp answers.
+// the platform's export/platform_*.cpp answers. Names are UTF-8 (on
+// Windows through the exporter's manifest).
 #pragma once
 
 #include <cstdint>
 #include <cstdio>
+#include <string>
+#include <string_view>
 
 // Which file an open stream or a name stands for. Two ids are equal when
 // they are the same file, whatever names lead to it.
@@ -18,17 +21,63 @@ bool IdOfName(const char* name, FileId* id);
 
 inline bool SameFile(const FileId& a, const FileId& b) { return a.device == b.device && a.file == b.file; }
 
-// Standard input and output carry bytes as they are: no CR added before an
-// LF of the CSV, none taken from a protocol read from standard input.
-void BinaryStandardStreams();
+// What a name stands for, as an output sees it.
+enum class NameKind {
+  kMissing,  // nothing by that name (yet)
+  kFile,     // a regular file: *id is filled
+  kFolder,
+  kStream,   // a terminal, pipe or device: written as it is
+};
+NameKind KindOfName(const std::string& name, FileId* id);
 
-// A scratch file, read and written in binary, that is gone once closed (the
-// report's sections while the group summary that precedes them is built).
-// Windows' C library would make it in the drive's root, where a user
-// without administrator rights may not create files: there it goes to the
-// user's temporary folder.
+// Whether two names in one folder are one file's: alike, or on Windows
+// alike but for the case of ASCII letters.
+bool SameLeaf(const std::string& a, const std::string& b);
+
+// The name a file is replaced under: symbolic links followed, so that a
+// link stays a link. The name itself where there is none to follow.
+std::string ReplacedName(const std::string& name);
+
+// Standard input and output carry bytes as they are: no CR added before an
+// LF of the CSV, none taken from a protocol read from standard input. A
+// standard stream that was closed is given the null device, so that no
+// file opened later takes its place. False when standard output was closed.
+bool PrepareStandardStreams();
+
+// The null device's name; writing there is discarding, never a clash.
+extern const char kNullDevice[];
+
+// A new file in target's folder, under a name of its own, open for
+// writing in binary; its name in *temp. It gets target's permissions when
+// target exists. On failure nullptr, the reason in *why. The file is
+// removed if the exporter is ended by a signal before Replace or Remove.
+std::FILE* CreateBeside(const std::string& target, std::string* temp, std::string* why);
+
+// Why target, an existing file, may not be replaced: it is read-only for
+// the user, or (Windows) held by another program; empty when it may.
+std::string ReplaceRefusal(const std::string& target);
+
+// Puts file in target's place, replacing target; false with *why.
+bool Replace(const std::string& file, const std::string& target, std::string* why);
+void Remove(const std::string& file);
+
+// The folder for scratch files: TMPDIR (Windows: TMP, TEMP), else the
+// system's.
+std::string TemporaryFolder();
+
+// A scratch file in TemporaryFolder(), read and written in binary, that is
+// gone once closed (the report's sections while the group summary that
+// precedes them is built). nullptr on failure, errno telling why.
 std::FILE* TemporaryFile();
 
+// Writes a message (UTF-8) to standard error: to a Windows console as
+// its characters, elsewhere as the bytes.
+void WriteMessage(std::string_view utf8);
+
 // Makes the folder unless it is there already; false, with errno, when it
-// cannot be made or the name is taken by something else.
+// cannot be made or the name is taken by something else. One it makes is
+// removed, if empty, when a signal ends the exporter, until it is given to
+// RemoveEmptyFolder.
 bool MakeFolder(const char* name);
+// Removes the folder if it is empty.
+void RemoveEmptyFolder(const char* name);

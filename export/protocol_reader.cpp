@@ -10,6 +10,8 @@ namespace {
 using layout::kCellWidth;
 using layout::kRowWidth;
 
+// The fixed texts as views: a comparison with a view need not measure it.
+constexpr std::string_view kTitle1 = layout::kTitle1, kTitle2 = layout::kTitle2, kEmptyCell = layout::kEmptyCell;
 const std::string kSexTag = std::string(layout::kYearSexGap) + kSubjectFields[kFieldSex].label;
 
 // The item in row r (1-13) and scale k of the answer table, or -1.
@@ -38,15 +40,40 @@ std::string LabelRow() {
   return s;
 }
 
-// A row of eight numbers in the cells' formats: scores, or wide for percentages.
-std::string NumberRow(const int16_t* v, bool wide) {
-  std::string s;
-  char cell[16];
-  for (int k = 0; k < kScaleCount; k++) {
-    std::snprintf(cell, sizeof cell, wide ? layout::kPercentCell : layout::kScoreCell, v[k]);
-    s += cell;
+// Whether s is what printf makes of format with the numbers v, read
+// without formatting: literal text as it is, and for a %d or %Nd the
+// blanks that pad it to N, then the number's own digits. The layout's
+// number formats have nothing else.
+bool Reads(std::string_view s, const char* format, const int16_t* v) {
+  size_t i = 0;
+  for (const char* f = format; *f; f++) {
+    if (*f != '%') {
+      if (i == s.size() || s[i] != *f) return false;
+      i++;
+      continue;
+    }
+    int width = 0;
+    while (*++f >= '0' && *f <= '9') width = width * 10 + (*f - '0');
+    int want = *v++, digits = 1;
+    for (int n = want; n >= 10; n /= 10) digits++;
+    if (want < 0) return false;  // the layout's numbers are counts and percentages
+    for (; width > digits; width--, i++)
+      if (i == s.size() || s[i] != ' ') return false;
+    if (s.size() - i < static_cast<size_t>(digits)) return false;
+    for (int k = digits - 1, n = want; k >= 0; k--, n /= 10)
+      if (s[i + k] != '0' + n % 10) return false;
+    i += digits;
   }
-  return s;
+  return i == s.size();
+}
+
+// A row of eight numbers, each in its cell's format.
+bool ReadsRow(std::string_view s, const int16_t* v, bool wide) {
+  if (s.size() != kRowWidth) return false;
+  for (int k = 0; k < kScaleCount; k++)
+    if (!Reads(s.substr(kCellWidth * k, kCellWidth), wide ? layout::kPercentCell : layout::kScoreCell, v + k))
+      return false;
+  return true;
 }
 
 // Reads the eight numbers back from a number row; false if it has not the
@@ -72,7 +99,7 @@ bool ParseNumberRow(std::string_view s, bool wide, int* v) {
 }
 
 std::string CheckNumbers(std::string_view s, const int16_t* want, bool wide, const char* what) {
-  if (s == NumberRow(want, wide)) return "";
+  if (ReadsRow(s, want, wide)) return "";
   int got[kScaleCount];
   if (!ParseNumberRow(s, wide, got)) return std::string("malformed ") + what + " line";
   for (int k = 0; k < kScaleCount; k++)
@@ -153,12 +180,11 @@ std::string ItemRow(int r, std::string_view s, Protocol* p, int16_t* raw) {
     int item = kCells.item[r][k];
     auto at = [&] { return where() + ", column " + ScaleLabels[k]; };
     if (item < 0) {
-      if (c != layout::kEmptyCell) return at() + ": expected an empty cell";
+      if (c != kEmptyCell) return at() + ": expected an empty cell";
       continue;
     }
-    char number[8];
-    std::snprintf(number, sizeof number, "%2d", item + 1);
-    if (c.substr(0, 2) != number || c.substr(4) != "   ")
+    const int number = item + 1;  // as "%2d"
+    if (c[0] != (number < 10 ? ' ' : '0' + number / 10) || c[1] != '0' + number % 10 || c.substr(4) != "   ")
       return at() + ": expected the cell of item " + std::to_string(item + 1);
     if (c[2] != '+' && c[2] != '-')
       return "item " + std::to_string(item + 1) + ": the answer mark is neither + nor -";
@@ -172,8 +198,12 @@ std::string ItemRow(int r, std::string_view s, Protocol* p, int16_t* raw) {
   return "";
 }
 
-std::string IndexLine(std::string_view s, const std::string& want, const char* name) {
-  if (s == want) return "";
+// An index line: its format read with the numbers the answers give (those
+// the format has no place for are left alone, as printf leaves them).
+std::string IndexLine(std::string_view s, const char* format, const int16_t (&v)[4], const char* name) {
+  if (Reads(s, format, v)) return "";
+  char want[64];
+  std::snprintf(want, sizeof want, format, v[0], v[1], v[2], v[3]);
   return std::string(name) + " line reads \"" + Shown(s) + "\", the answers give \"" + want + "\"";
 }
 
@@ -184,15 +214,21 @@ bool ProtocolReader::Fetch() {
     held_ = false;
     return true;
   }
-  return in_.Next();
+  afterTitle_ = endsInTitle_;
+  if (!in_.Next()) return false;
+  std::string_view t = in_.tail();
+  endsInTitle_ = t.size() > kTitle1.size() && t.back() == kTitle1.back() && t.substr(t.size() - kTitle1.size()) == kTitle1;
+  return true;
 }
 
-bool ProtocolReader::AtStart() const { return !in_.overlong() && in_.line() == layout::kTitle1; }
+bool ProtocolReader::AtStart() const { return !in_.overlong() && in_.line() == kTitle1; }
 
-// A protocol's first line behind a fragment without a line end.
+// A protocol's second line behind a line that ends in its first: that one
+// was appended to a fragment without a line end. A name or profession may
+// end in the first line's words too, but its next line is never the second
+// title line.
 bool ProtocolReader::Glued() const {
-  std::string_view t = in_.tail(), title = layout::kTitle1;
-  return !AtStart() && t.size() > title.size() && t.substr(t.size() - title.size()) == title;
+  return afterTitle_ && !in_.overlong() && in_.line() == kTitle2;
 }
 
 // Skips to the next protocol start, which is left for the next call.
@@ -203,11 +239,13 @@ void ProtocolReader::SkipToStart(Damage* d) {
       held_ = true;
       return;
     }
-    d->last = in_.number();
     if (Glued()) {
       held_ = glued_ = true;
+      if (d->number == 0 && d->first == d->last)
+        d->what = "not part of a protocol: a cut-off line, with a protocol's first line after it";
       return;
     }
+    d->last = in_.number();
   }
 }
 
@@ -219,7 +257,7 @@ std::string ProtocolReader::Check(int n, std::string_view s, Protocol* p, int16_
     case LineKind::kTitle1:  // found by AtStart
       return "";
     case LineKind::kTitle2:
-      return s == layout::kTitle2 ? "" : "expected the second title line";
+      return s == kTitle2 ? "" : "expected the second title line";
     case LineKind::kField:
       if (line.field == kFieldTestDate) return Date(s, p);
       return TextField(s, SubjectFieldId(line.field),
@@ -244,16 +282,10 @@ std::string ProtocolReader::Check(int n, std::string_view s, Protocol* p, int16_
       return CheckNumbers(s, ScaleSizes, false, "item counts");
     case LineKind::kPercents:
       return CheckNumbers(s, p->percent, true, "percentages");
-    case LineKind::kIndexIA: {
-      char want[64];
-      std::snprintf(want, sizeof want, layout::kIndexIA, p->percent[kFA], p->percent[kKA], p->percent[kVA], p->ia);
-      return IndexLine(s, want, "IA");
-    }
-    case LineKind::kIndexIV: {
-      char want[64];
-      std::snprintf(want, sizeof want, layout::kIndexIV, p->percent[kOb], p->percent[kPo], p->iv);
-      return IndexLine(s, want, "IV");
-    }
+    case LineKind::kIndexIA:
+      return IndexLine(s, layout::kIndexIA, {p->percent[kFA], p->percent[kKA], p->percent[kVA], p->ia}, "IA");
+    case LineKind::kIndexIV:
+      return IndexLine(s, layout::kIndexIV, {p->percent[kOb], p->percent[kPo], p->iv}, "IV");
     case LineKind::kFormFeed:
       return s == std::string_view(&layout::kFormFeed, 1) ? "" : "expected the form feed that ends the protocol";
   }
@@ -264,12 +296,6 @@ ProtocolReader::Result ProtocolReader::Next(Protocol* p, Damage* d) {
   bool glued = glued_;
   glued_ = false;
   if (!Fetch()) return kEnd;
-  if (!glued && Glued()) {
-    *d = Damage{0, in_.number(), "not part of a protocol: a cut-off line, with a protocol's first line after it",
-                in_.number(), in_.number()};
-    held_ = glued_ = true;
-    return kDamage;
-  }
   if (!glued && !AtStart()) {
     // An editor that saved the file as UTF-8 leaves the title readable.
     static const std::string title1Utf8 = [] {
@@ -286,6 +312,10 @@ ProtocolReader::Result ProtocolReader::Next(Protocol* p, Damage* d) {
   }
   p->number = ++starts_;
   p->line = in_.number();
+  if (glued) {  // at its second line, which the loop takes first
+    p->line--;
+    held_ = true;
+  }
   int16_t raw[kScaleCount] = {};
   for (int k = 2; k <= kProtocolLineCount; k++) {
     if (!Fetch()) {
@@ -302,19 +332,18 @@ ProtocolReader::Result ProtocolReader::Next(Protocol* p, Damage* d) {
                   in_.number() - 1};
       return kDamage;
     }
+    std::string fault = Check(k, in_.line(), p, raw);
+    if (fault.empty()) continue;
     if (Glued()) {
       held_ = glued_ = true;
-      *d = Damage{p->number, in_.number(),
-                  "line " + std::to_string(k) + " is cut off, and a new protocol starts behind it", p->line,
-                  in_.number()};
+      *d = Damage{p->number, in_.number() - 1,
+                  "line " + std::to_string(k - 1) + " is cut off, and a new protocol starts behind it", p->line,
+                  in_.number() - 1};
       return kDamage;
     }
-    std::string fault = Check(k, in_.line(), p, raw);
-    if (!fault.empty()) {
-      *d = Damage{p->number, in_.number(), fault, p->line, 0};
-      SkipToStart(d);
-      return kDamage;
-    }
+    *d = Damage{p->number, in_.number(), fault, p->line, 0};
+    SkipToStart(d);
+    return kDamage;
   }
   return kProtocol;
 }

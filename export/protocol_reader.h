@@ -43,8 +43,9 @@ class ProtocolReader {
 
   // The next protocol, or the next damaged or foreign block, or the end of
   // the file. After a damaged block reading goes on at the next line that
-  // starts a protocol, or that ends with a protocol's first line: one that
-  // was appended to a file whose last line had been cut off.
+  // starts a protocol, or that ends with a protocol's first line and is
+  // followed by its second: one that was appended to a file whose last line
+  // had been cut off.
   Result Next(Protocol* p, Damage* d);
 
  private:
@@ -56,6 +57,8 @@ class ProtocolReader {
 
   LineReader& in_;
   bool held_ = false;  // the current line is not used up yet
-  bool glued_ = false;  // and a protocol starts at its end, its fragment accounted for
+  bool glued_ = false;  // and it is the second line of a protocol glued to a fragment
+  bool endsInTitle_ = false;  // the current line ends in the first title line, behind more
+  bool afterTitle_ = false;   // and so did the one before
   int starts_ = 0;
 };

@@ -11,27 +11,12 @@
 #include "data/subject.h"
 #include "export/html.h"
 #include "export/platform.h"
+#include "export/selection.h"
+#include "export/table.h"
 #include "export/utf8.h"
 #include "scoring/protolayout.h"
 
 namespace {
-
-// The full names of the scales, in scale order, and of the indices.
-constexpr const char* kScaleNames[kScaleCount] = {
-    "физическая агрессия", "косвенная агрессия",  "раздражение",  "негативизм", "обида",
-    "подозрительность",    "вербальная агрессия", "чувство вины",
-};
-
-struct IndexInfo {
-  const char* name;
-  const char* formula;
-};
-constexpr IndexInfo kIndices[] = {
-    {"индекс агрессивности", "(FA + KA + VA) / 3"},
-    {"индекс враждебности", "(Ob + Po) / 2"},
-};
-
-const char* MeasureName(int m) { return m < kScaleCount ? kScaleNames[m] : kIndices[m - kScaleCount].name; }
 
 constexpr int kAxisTicks[] = {0, 25, 50, 75, 100};
 constexpr size_t kFlushSize = 1 << 16;
@@ -293,12 +278,6 @@ void AnswerTable(std::string& o, const Protocol& p) {
   o += '\n';
 }
 
-void Values(int16_t (&v)[kMeasures], const Protocol& p) {
-  for (int k = 0; k < kScaleCount; k++) v[k] = p.percent[k];
-  v[kMeasureIA] = p.ia;
-  v[kMeasureIV] = p.iv;
-}
-
 // The raw scores, and the indices again, which have no raw score.
 void RawValues(int16_t (&v)[kMeasures], const Protocol& p) {
   for (int k = 0; k < kScaleCount; k++) v[k] = p.raw[k];
@@ -432,7 +411,7 @@ void SubjectSection(std::string& o, long id, std::string_view file, const Protoc
   o += "<h3>Профиль: доля баллов от числа вопросов шкалы, %</h3>\n";
   ProfileStart(o, c);
   int16_t v[kMeasures];
-  Values(v, p);
+  MeasureValues(v, p);
   bool compared = c.ranks.n > 1;
   bool male = IsMale(p);
   for (int m = 0; m < kMeasures; m++) {
@@ -712,8 +691,8 @@ std::u16string NameKey(std::string_view cp866) {
 }
 
 int DateKey(const Protocol& p) {
-  TestDate d;
-  return ReadTestDate(p.testDate, &d) ? d.year * 10000 + d.month * 100 + d.day : INT_MAX;
+  CalendarDate d;
+  return ParseDate(p.testDate, &d) ? d.year * 10000 + d.month * 100 + d.day : INT_MAX;
 }
 
 // A protocol as it waits in the temporary file.
@@ -768,7 +747,7 @@ std::string ReportDate() {
 
 void HtmlReport::Tally::Add(const Protocol& p) {
   int16_t v[kMeasures];
-  Values(v, p);
+  MeasureValues(v, p);
   percent.Add(v);
   RawValues(v, p);
   raw.Add(v);
@@ -781,12 +760,14 @@ HtmlReport::HtmlReport(ReportSettings settings) : settings_(std::move(settings))
 
 HtmlReport::~HtmlReport() {
   if (records_) std::fclose(records_);
+  // A failed run's subjects' files are gone by now; so goes the folder.
+  if (!folderMade_.empty()) RemoveEmptyFolder(folderMade_.c_str());
 }
 
 bool HtmlReport::Open(std::string* error) {
   errno = 0;
   records_ = TemporaryFile();
-  if (!records_) *error = std::string("cannot make a temporary file: ") + std::strerror(errno);
+  if (!records_) *error = "cannot make a temporary file in " + TemporaryFolder() + ": " + std::strerror(errno);
   return records_ != nullptr;
 }
 
@@ -887,11 +868,11 @@ std::vector<uint32_t> HtmlReport::Order() {
   return order;
 }
 
-bool HtmlReport::Write(std::FILE* out, const std::string& name, std::string* error) {
+bool HtmlReport::Write(std::FILE* out, const std::string& name, const PartOpener& openPart, std::string* error) {
   // A section that did not reach the scratch file (its file system full)
   // is told before anything is read back.
   if (std::fflush(records_) != 0 || std::ferror(records_)) {
-    *error = "the temporary file failed";
+    *error = "its temporary file in " + TemporaryFolder() + " failed: " + std::strerror(errno);
     return false;
   }
   std::vector<uint32_t> order = Order();
@@ -901,22 +882,26 @@ bool HtmlReport::Write(std::FILE* out, const std::string& name, std::string* err
   Links links;
   links.pages = !settings_.summaryOnly;
   std::string folderPath;
-  if (links.pages && n > kOneFileSubjects) {
+  if (links.pages && n > kOneFileSubjects && name != "-") {
     size_t slash = name.find_last_of("/\\");
     std::string dir = slash == std::string::npos ? "" : name.substr(0, slash + 1);
     links.report = slash == std::string::npos ? name : name.substr(slash + 1);
     size_t dot = links.report.rfind('.');
     links.folder = (dot == std::string::npos || dot == 0 ? links.report : links.report.substr(0, dot)) + "_files";
     folderPath = dir + links.folder;
+    FileId id;
+    bool existed = IdOfName(folderPath.c_str(), &id);
     if (!MakeFolder(folderPath.c_str())) {
       *error = "cannot make the folder " + folderPath + ": " + std::strerror(errno);
       return false;
     }
+    if (!existed) folderMade_ = folderPath;
   }
 
   std::string o;
+  int writeError = 0;  // errno of the first write that failed
   auto flush = [&](std::FILE* f) {
-    std::fwrite(o.data(), 1, o.size(), f);
+    if (std::fwrite(o.data(), 1, o.size(), f) != o.size() && !writeError) writeError = errno ? errno : EIO;
     o.clear();
   };
 
@@ -1048,7 +1033,7 @@ bool HtmlReport::Write(std::FILE* out, const std::string& name, std::string* err
       o += "</td>";
     }
     int16_t v[kMeasures];
-    Values(v, p);
+    MeasureValues(v, p);
     for (int16_t x : v) {
       o += "<td>";
       AddInt(o, x);
@@ -1150,9 +1135,10 @@ bool HtmlReport::Write(std::FILE* out, const std::string& name, std::string* err
   for (long from = 0; !links.folder.empty() && from < n; from += kSubjectsPerPart) {
     long to = std::min(n, from + kSubjectsPerPart);
     std::string path = folderPath + "/" + PartName(links.PartOf(from + 1));
-    std::FILE* part = std::fopen(path.c_str(), "wb");
+    std::string why;
+    std::FILE* part = openPart(path, &why);
     if (!part) {
-      *error = "cannot write " + path + ": " + std::strerror(errno);
+      *error = why;
       return false;
     }
     std::string partTitle = "Испытуемые " + std::to_string(from + 1) + "–" + std::to_string(to) + " из " +
@@ -1166,15 +1152,13 @@ bool HtmlReport::Write(std::FILE* out, const std::string& name, std::string* err
     subjects(part, from, to);
     o += "</body>\n</html>\n";
     flush(part);
-    bool written = std::fflush(part) == 0 && !std::ferror(part);
-    written = std::fclose(part) == 0 && written;
-    if (!written) {
-      *error = "cannot write " + path + ": " + std::strerror(errno);
-      return false;
-    }
+  }
+  if (writeError) {
+    *error = std::strerror(writeError);
+    return false;
   }
   if (failed_ || std::ferror(records_)) {
-    *error = "the temporary file failed";
+    *error = "its temporary file in " + TemporaryFolder() + " failed: read error";
     return false;
   }
   return true;

@@ -18,6 +18,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -66,10 +67,15 @@ class HtmlReport {
   // the message standard error has for it (line 0: the file as a whole).
   void LeaveOut(LeftOut kind, std::string_view file, long line, std::string_view why);
 
-  // Writes the whole report to out, whose name is name (for the folder of a
-  // large report). Returns false with the reason in *error when the
-  // temporary file or a subjects' file could not be written or read.
-  bool Write(std::FILE* out, const std::string& name, std::string* error);
+  // Opens a subjects' file of a large report for writing, or returns
+  // nullptr with the reason; whoever opens it finishes it.
+  using PartOpener = std::function<std::FILE*(const std::string& path, std::string* why)>;
+
+  // Writes the whole report to out, whose name is name ("-": standard
+  // output, which takes every page). Returns false with the reason in
+  // *error when the temporary file failed, or a subjects' file or its
+  // folder could not be made.
+  bool Write(std::FILE* out, const std::string& name, const PartOpener& openPart, std::string* error);
 
  private:
   // A group's statistics in the report's units and in raw scores (the
@@ -96,4 +102,5 @@ class HtmlReport {
   std::vector<Left> left_;
   uint32_t subjects_ = 0;
   bool failed_ = false;  // a record was not read back whole
+  std::string folderMade_;  // the subjects' folder, when this run made it
 };

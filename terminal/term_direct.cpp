@@ -21,7 +21,8 @@
 namespace {
 
 struct Caps {
-  const char *cup, *hpa, *vpa, *cuf, *cub, *ech, *el, *csr, *indn, *rin, *sgr0, *setaf, *setab, *clear;
+  const char *cup, *hpa, *vpa, *cuf, *cub, *cuu, *cud, *ech, *el, *csr, *indn, *rin, *sgr0, *setaf, *setab, *clear,
+      *cr;
 };
 
 Caps caps;
@@ -29,7 +30,8 @@ Caps caps;
 // beside the rest of an update.
 struct Table {
   std::string cup[kScreenRows][kScreenCols], hpa[kScreenCols], vpa[kScreenRows], cuf[kScreenCols],
-      cub[kScreenCols], ech[kScreenCols + 1], setaf[16], setab[8];
+      cub[kScreenCols], cuu[kScreenRows], cud[kScreenRows], ech[kScreenCols + 1], rep[kScreenCols], setaf[16],
+      setab[8], cr, wholeRegion;
 };
 Table* table = nullptr;
 bool on = false;
@@ -38,11 +40,38 @@ bool dirty = false;    // the terminal differs from what ncurses believes
 int cursorShown = -1;
 Cell shown[kScreenRows][kScreenCols];
 int row = -1, col = -1;  // the terminal's cursor; -1 unknown
+// Row after whose last column the cursor waits to wrap, -1 none: the next
+// character goes to the start of the row below (am and xenl).
+int wrapRow = -1;
+bool wrapWrites = false;
+int endRow = -1, endCol = -1;  // where the cursor is to stand once drawn; -1 hidden
 int fg = -1, bg = -1;    // the terminal's colours; -1 unknown
 std::string out;
 
-// A capability with its parameters, without padding.
-std::string Param(const char* cap, int a = 0, int b = 0) { return cap ? TermUnpadded(tiparm(cap, a, b)) : ""; }
+// A control sequence with the parameters that are 1, their default, left
+// out, as ECMA-48 lets them be: "\e[1;5H" as "\e[;5H", "\e[1S" as "\e[S".
+std::string Shortest(const std::string& s) {
+  if (s.size() < 3 || s.compare(0, 2, "\033[") != 0 || !strchr("HABCDGdSTXb", s.back())) return s;
+  std::string params = s.substr(2, s.size() - 3);
+  if (params.find_first_not_of("0123456789;") != std::string::npos) return s;
+  std::string out;
+  size_t start = 0;
+  for (;;) {
+    size_t end = params.find(';', start);
+    std::string p = params.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    if (start > 0) out += ';';
+    if (p != "1") out += p;
+    if (end == std::string::npos) break;
+    start = end + 1;
+  }
+  while (!out.empty() && out.back() == ';') out.pop_back();
+  return "\033[" + out + s.back();
+}
+
+// A capability with its parameters, without padding, at its shortest.
+std::string Param(const char* cap, int a = 0, int b = 0) {
+  return cap ? Shortest(TermUnpadded(tiparm(cap, a, b))) : "";
+}
 
 bool Blank(const Cell& c) { return c.code == 0 || c.code == ' '; }
 
@@ -67,11 +96,13 @@ const std::string& MoveText(int r, int c) {
     if (!s.empty() && s.size() < best->size()) best = &s;
   };
   if (row == r && col >= 0) {
+    if (c == 0) consider(table->cr);
     consider(table->hpa[c]);
     if (c > col) consider(table->cuf[c - col]);
     if (c < col) consider(col - c <= 4 ? backspaces[col - c] : table->cub[col - c]);
   } else if (row >= 0 && col == c) {
     consider(table->vpa[r]);
+    consider(r > row ? table->cud[r - row] : table->cuu[row - r]);
   }
   return *best;
 }
@@ -80,9 +111,23 @@ void MoveTo(int r, int c) {
   if (row == r && col == c) return;
   out += MoveText(r, c);
   row = r, col = c;
+  wrapRow = -1;
 }
 
-size_t PenLength(int f, int b) { return (f != fg ? table->setaf[f].size() : 0) + (b != bg ? table->setab[b].size() : 0); }
+// Before a character at (r, c): a cursor waiting to wrap into it needs no move.
+void MoveToWrite(int r, int c) {
+  if (c == 0 && wrapRow == r - 1 && wrapRow >= 0) row = r, col = 0, wrapRow = -1;
+  MoveTo(r, c);
+}
+
+// After writing up to column c - 1 of row r.
+void WroteUpTo(int r, int c) {
+  col = c;
+  // Past the last column the cursor waits to wrap: say nothing about it
+  // but that the next character goes to the row below.
+  if (col == kScreenCols) row = col = -1, wrapRow = wrapWrites ? r : -1;
+}
+
 
 void Pen(int f, int b) {
   if (f != fg) out += table->setaf[f];
@@ -91,14 +136,22 @@ void Pen(int f, int b) {
 }
 
 void Put(int r, int c, const Cell& cell, bool exact = false) {
-  // A blank shows no text colour: keep the one in force.
-  Pen(Blank(cell) && fg >= 0 && !exact ? fg : cell.fg & 15, cell.bg & 7);
+  // A blank shows no text colour: keep the one in force, unless the
+  // background changes anyway (as in EraseRun).
+  bool keep = Blank(cell) && fg >= 0 && !exact && (cell.bg & 7) == bg;
+  Pen(keep ? fg : cell.fg & 15, cell.bg & 7);
   char utf8[4];
   out.append(utf8, cp866::EncodeUtf8(Glyph(cell), utf8));
   shown[r][c] = Cell{cell.code, static_cast<uint8_t>(fg), static_cast<uint8_t>(bg)};  // as the terminal has it
-  col = c + 1;
-  // Past the last column the cursor waits to wrap: say nothing about it.
-  if (col == kScreenCols) row = col = -1;
+  WroteUpTo(r, c + 1);
+}
+
+// Bytes for n cells of a character of len bytes: written out, or the first
+// and REP for the rest.
+size_t RunBytes(int n, int len) {
+  size_t plain = static_cast<size_t>(n) * static_cast<size_t>(len);
+  if (n < 2 || table->rep[n - 1].empty()) return plain;
+  return std::min(plain, static_cast<size_t>(len) + table->rep[n - 1].size());
 }
 
 // Cells r, from c up to end, take blanks in the pen's colours.
@@ -126,9 +179,15 @@ int EraseRun(const Cell* want, int r, int c) {
   // With the background changing anyway, the blanks get their own text
   // colour too, for a cursor that may stand on them.
   int f = fg < 0 || (want[c].bg & 7) != bg ? want[c].fg & 15 : fg;
-  size_t pen = PenLength(f, want[c].bg & 7);
   std::string erase = toEnd ? Param(caps.el) : table->ech[last];
-  if (erase.empty() || pen + erase.size() + (toEnd ? 0 : kMovePastErase) >= static_cast<size_t>(last)) return 0;
+  // An erase leaves the cursor: a move follows if more of the row changes;
+  // writing the blanks needs a move back if the cursor is to stand on the first.
+  bool more = false;
+  for (int j = c + last; j < kScreenCols && !more; j++) more = !Same(shown[r][j], want[j]);
+  size_t write = RunBytes(last, 1) + (!more && endRow == r && endCol == c ? kMovePastErase : 0);
+  // Both take the same colours. Even, the erase: a cursor left at the
+  // start of a run is often where the next row's run starts too.
+  if (erase.empty() || erase.size() + (more ? kMovePastErase : 0) > write) return 0;
   MoveTo(r, c);
   Pen(f, want[c].bg & 7);
   out += erase;
@@ -155,6 +214,32 @@ int BridgeGap(const Cell* want, int r, int c) {
   return c;
 }
 
+// Behind the character just written at column c - 1: the same character in
+// the same colours on the following cells, up to the last that needs it,
+// goes by REP (repeat the preceding graphic character) when that is
+// shorter. Right behind the character, with no control in between, and
+// within the row: only there do terminals agree on what REP repeats (xterm
+// repeats the last character it printed whatever came after, ECMA-48
+// leaves that undefined).
+// Returns the column to go on from.
+int Repeat(const Cell* want, int r, int c) {
+  if (row < 0) return c;
+  const Cell written = shown[r][c - 1];
+  int last = -1;
+  for (int j = c; j < kScreenCols && Same(written, want[j]); j++)
+    if (!Same(shown[r][j], want[j])) last = j;
+  // libvterm takes a REP that ends on the last column but one as ending
+  // on the last: it goes on to the end, or stops a cell earlier.
+  if (last == kScreenCols - 2) last = Same(written, want[kScreenCols - 1]) ? kScreenCols - 1 : last - 1;
+  if (last < c) return c;
+  int n = last - c + 1, len = Utf8Length(written);
+  if (table->rep[n].empty() || table->rep[n].size() >= static_cast<size_t>(n * len)) return c;
+  out += table->rep[n];
+  for (int j = c; j <= last; j++) shown[r][j] = written;
+  WroteUpTo(r, last + 1);
+  return last + 1;
+}
+
 void Row(const Screen& s, int r) {
   const Cell* want = s.cells[r];
   for (int c = 0; c < kScreenCols;) {
@@ -163,9 +248,9 @@ void Row(const Screen& s, int r) {
     } else if (int erased = EraseRun(want, r, c)) {
       c += erased;
     } else {
-      MoveTo(r, c);
+      MoveToWrite(r, c);
       Put(r, c, want[c]);
-      c = BridgeGap(want, r, c + 1);
+      c = BridgeGap(want, r, Repeat(want, r, c + 1));
     }
   }
 }
@@ -274,8 +359,8 @@ void Scroll(const Screen& s, const ScrollPlan& plan) {
   Pen(fg < 0 ? kYellow : fg, s.cells[freed][kScreenCols / 2].bg & 7);
   out += Param(caps.csr, top, bottom);
   out += Param(plan.shift > 0 ? caps.indn : caps.rin, k);
-  out += Param(caps.csr, 0, LINES - 1);
-  row = col = -1;  // a scroll region homes the cursor on most terminals
+  out += table->wholeRegion;
+  row = col = -1, wrapRow = -1;  // a scroll region homes the cursor on most terminals
   if (plan.shift > 0) {
     for (int r = top; r <= bottom; r++)
       if (r + k <= bottom)
@@ -319,23 +404,37 @@ void Flush() {
 
 void TermDirectStart(const TermLook& look) {
   caps = Caps{TermCap("cup"),  TermCap("hpa"),  TermCap("vpa"),   TermCap("cuf"),   TermCap("cub"),
-              TermCap("ech"),  TermCap("el"),   TermCap("csr"),   TermCap("indn"),  TermCap("rin"),
-              TermCap("sgr0"), TermCap("setaf"), TermCap("setab"), TermCap("clear")};
+              TermCap("cuu"),  TermCap("cud"),  TermCap("ech"),   TermCap("el"),    TermCap("csr"),
+              TermCap("indn"), TermCap("rin"),  TermCap("sgr0"),  TermCap("setaf"), TermCap("setab"),
+              TermCap("clear"), TermCap("cr")};
   // The last cell must take a character without scrolling, and erasing
   // must leave the background colour.
   bool lastCell = tigetflag("am") <= 0 || tigetflag("xenl") > 0;
+  wrapWrites = tigetflag("am") > 0 && tigetflag("xenl") > 0;
   on = look.utf8 && look.colour && look.bright && lastCell && tigetflag("bce") > 0 && caps.cup && caps.setaf &&
        caps.setab && caps.sgr0 && caps.clear;
   valid = false;
   if (!on) return;
   static Table t;
-  for (int r = 0; r < kScreenRows; r++) t.vpa[r] = Param(caps.vpa, r);  // cup as needed: most are never used
+  for (int r = 0; r < kScreenRows; r++) {
+    t.vpa[r] = Param(caps.vpa, r);  // cup as needed: most are never used
+    t.cuu[r] = r ? Param(caps.cuu, r) : std::string();
+    t.cud[r] = r ? Param(caps.cud, r) : std::string();
+  }
   for (int c = 0; c < kScreenCols; c++) {
     t.hpa[c] = Param(caps.hpa, c);
     t.cuf[c] = c ? Param(caps.cuf, c) : std::string();
     t.cub[c] = c ? Param(caps.cub, c) : std::string();
   }
   for (int n = 1; n <= kScreenCols; n++) t.ech[n] = Param(caps.ech, n);
+  // REP where the description's rep is the character and CSI n b: the
+  // character is then written as UTF-8 here, and REP alone sent after it.
+  if (const char* rep = TermCap("rep"); rep && TermUnpadded(tiparm(rep, 'x', 5)) == "x\033[4b")
+    for (int n = 1; n < kScreenCols; n++) t.rep[n] = Shortest("\033[" + std::to_string(n) + "b");
+  t.cr = caps.cr ? TermUnpadded(caps.cr) : std::string();
+  // Setting the whole screen as the region: its parameters are the defaults.
+  t.wholeRegion = Param(caps.csr, 0, kScreenRows - 1);
+  if (t.wholeRegion == "\033[1;" + std::to_string(kScreenRows) + "r") t.wholeRegion = "\033[r";
   for (int f = 0; f < 16; f++) t.setaf[f] = Param(caps.setaf, kCursesColour[f & 7] + (f & 8));
   for (int b = 0; b < 8; b++) t.setab[b] = Param(caps.setab, kCursesColour[b]);
   table = &t;
@@ -359,6 +458,8 @@ bool TermDirectShow(const Screen& s, bool fresh) {
   // The cursor is shown and hidden through ncurses, which keeps track of
   // it; that puts the colours back to the defaults on the way.
   bool visible = CursorVisible(s.cursor);
+  CellPos end = CursorCell(s);
+  endRow = visible ? end.row : -1, endCol = visible ? end.col : -1;
   if (fresh || !valid) cursorShown = -1;
   if (!visible && cursorShown != 0) {
     curs_set(0);
@@ -369,7 +470,7 @@ bool TermDirectShow(const Screen& s, bool fresh) {
     fg = bg = -1;
     Pen(s.cells[kScreenRows / 2][kScreenCols / 2].fg & 15, b);
     out += Param(caps.clear);
-    row = col = 0;
+    row = col = 0, wrapRow = -1;
     for (int r = 0; r < kScreenRows; r++) Erased(r, 0, kScreenCols);
     valid = true;
   } else {
@@ -405,6 +506,7 @@ void TermDirectRelease() {
   out += Param(caps.cup, y < 0 ? 0 : y, x < 0 ? 0 : x);
   Flush();
   row = col = fg = bg = -1;
+  wrapRow = -1;
   clearok(curscr, TRUE);
   dirty = false;
   valid = false;

@@ -2,7 +2,6 @@
 // signals noted meanwhile acted on between bytes.
 #include <curses.h>
 #include <poll.h>
-#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -51,9 +50,7 @@ void TermPresenter::SettleOnce() {
   }
   if (termResize) {
     termResize = 0;
-    winsize ws{};
-    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0)
-      resize_term(ws.ws_row, ws.ws_col);
+    TermFollowSize();
     Redraw();
   }
 }

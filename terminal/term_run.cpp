@@ -90,6 +90,19 @@ void SetModes() {
 
 }  // namespace
 
+// Until ncurses has once been left and resumed it sends out every cursor
+// move on its own: a frame it draws went out in some fifty writes. Left
+// and resumed before the first frame it draws, a frame goes out in one;
+// that costs leaving the alternate screen and entering it again, which a
+// terminal that takes direct output at 80x25 is spared.
+void TermBeforeCursesDraws() {
+  static bool resumed = false;
+  if (resumed) return;
+  resumed = true;
+  if (!isendwin()) endwin();
+  refresh();
+}
+
 int RunOnTerminal(void (*program)()) {
   if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO))
     return Refuse("standard input and output must be a terminal");
@@ -102,6 +115,7 @@ int RunOnTerminal(void (*program)()) {
   if (!TermSaveModes()) return Refuse("cannot read the terminal's modes");
 
   TermCatchSignals();
+  TermSizeForStart();
   SCREEN* screen = newterm(nullptr, stdout, stdin);
   if (!screen) {
     TermRestoreModes();
@@ -110,12 +124,6 @@ int RunOnTerminal(void (*program)()) {
   TermTaken();
   termWriting = 1;  // until the program runs: the start writes to the terminal
   SetModes();
-  // Until ncurses has once been left and resumed it writes out every cursor
-  // move on its own: a frame went out in some fifty writes. Left and resumed
-  // here, before anything is drawn (and before colours, which a resume would
-  // reset the terminal's palette for), a frame goes out in one.
-  endwin();
-  refresh();
   const char* noColor = getenv("NO_COLOR");
   TermLook look{};
   look.utf8 = utf8;

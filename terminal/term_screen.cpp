@@ -3,9 +3,11 @@
 // (term_direct.cpp), else through ncurses, which sends only what the
 // terminal lacks.
 #include <curses.h>
+#include <sys/ioctl.h>
 #include <term.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
@@ -14,6 +16,43 @@
 #include "terminal/term_caps.h"
 #include "terminal/term_presenter.h"
 #include "terminal/term_state.h"
+
+namespace {
+
+// The terminal's size, bounded; false when it has none.
+bool BoundedSize(int* rows, int* cols) {
+  winsize ws{};
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) != 0 || ws.ws_row == 0 || ws.ws_col == 0) return false;
+  *rows = ws.ws_row < kTermMaxRows ? ws.ws_row : kTermMaxRows;
+  *cols = ws.ws_col < kTermMaxCols ? ws.ws_col : kTermMaxCols;
+  return true;
+}
+
+}  // namespace
+
+// newterm takes LINES and COLUMNS over the terminal's own size, and a
+// shell may have left them behind from another window: they are set to the
+// terminal's size here. (Without them, use_env(FALSE), ncurses would take
+// the description's size, which the linux console's lacks; use_tioctl
+// would take the size unbounded.)
+void TermSizeForStart() {
+  int rows, cols;
+  if (!BoundedSize(&rows, &cols)) {
+    unsetenv("LINES");
+    unsetenv("COLUMNS");
+    return;
+  }
+  char value[8];
+  snprintf(value, sizeof value, "%d", rows);
+  setenv("LINES", value, 1);
+  snprintf(value, sizeof value, "%d", cols);
+  setenv("COLUMNS", value, 1);
+}
+
+void TermFollowSize() {
+  int rows, cols;
+  if (BoundedSize(&rows, &cols)) resize_term(rows, cols);
+}
 
 TermPresenter::TermPresenter(const char32_t* highBytes) { KeyDecoderInit(decoder, highBytes); }
 
@@ -25,6 +64,7 @@ namespace {
 void ShowTooSmall() {
   TooSmallText text;
   LayOutTooSmall(COLS, LINES, MB_CUR_MAX > 1 ? L'×' : L'x', &text);
+  TermBeforeCursesDraws();
   erase();
   curs_set(0);
   leaveok(stdscr, TRUE);
@@ -80,6 +120,7 @@ void TermPresenter::Show(const Screen& s) {
     shownValid = true;
     return;
   }
+  TermBeforeCursesDraws();
   for (int r = 0; r < kScreenRows; r++)
     for (int c = 0; c < kScreenCols; c++) {
       const Cell& a = s.cells[r][c];

@@ -38,6 +38,16 @@ struct TermLook {
   bool colour;   // colours in use (has them, and NO_COLOR not set)
   bool bright;   // 16 colours: bright text without bold
 };
+// Gives ncurses the terminal's size, up to kTermMaxRows x kTermMaxCols:
+// ncurses keeps every cell of its screens in memory, with 16-bit sizes, and
+// the program's screen needs no more. A larger terminal shows the same,
+// its cells beyond that bound blank. ForStart before newterm, Follow after
+// a resize.
+constexpr int kTermMaxRows = 250;
+constexpr int kTermMaxCols = 500;
+void TermSizeForStart();
+void TermFollowSize();
+
 // Sets up glyphs and colour pairs; after newterm.
 void TermSetLook(const TermLook& look);
 // Draws one model cell at screen row r, column c (from 0).
@@ -51,6 +61,8 @@ void TermDirectStart(const TermLook& look);
 bool TermDirectShow(const Screen& screen, bool fresh);
 void TermDirectRelease();
 
+// Before ncurses draws a frame (see term_run.cpp).
+void TermBeforeCursesDraws();
 // Notes that ncurses has the terminal, so that it is given back however
 // the process ends.
 void TermTaken();

@@ -1,23 +1,31 @@
 // The protocol export: reading protocol files back, rescoring them, CSV.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <random>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "console/cp866.h"
+#include "console/lineedit.h"
 #include "data/subject.h"
 #include "export/csv.h"
 #include "export/options.h"
 #include "export/protocol_reader.h"
+#include "export/selection.h"
 #include "export/utf8.h"
 #include "scoring/protocol.h"
+#include "scoring/protolayout.h"
 #include "tests/harness.h"
+#include "tests/sample_subject.h"
 
 namespace {
 
@@ -55,12 +63,40 @@ Outcome ReadAll(const std::string& bytes) {
   return o;
 }
 
+// n protocols of the sample subject that differ in their answers, as a
+// copy of a protocol counts once.
+std::string DistinctProtocols(int n) {
+  std::string s;
+  for (int i = 0; i < n; i++) {
+    AnswerSheet answers = OddYes();
+    for (int b = 0; b < 16; b++) answers.answers[b] = (i >> b) & 1;
+    ProtocolText t;
+    ComposeProtocol(t, Subject("Пробная Запись"_cp), answers);
+    s.append(t.bytes, t.length);
+  }
+  return s;
+}
+
 // Runs the export with args in the current directory; stdout goes to
 // out.txt unless redirect says otherwise, stderr to err.txt.
 int Export(const std::string& args, const std::string& redirect = ">out.txt") {
   std::string cmd = std::string(AI_EXPORT_BINARY) + " " + args + " 2>err.txt " + redirect;
   int status = std::system(cmd.c_str());
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// A shell command line with the exporter's path for $E; its exit status.
+int ShellRun(const std::string& line) {
+  std::string cmd = "export E=" + Quote(AI_EXPORT_BINARY) + "; " + line;
+  int status = std::system(cmd.c_str());
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// The names in the current folder.
+std::set<std::string> Listing() {
+  std::set<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(".")) names.insert(e.path().filename().string());
+  return names;
 }
 
 }  // namespace
@@ -120,7 +156,11 @@ TEST(ExportReader, DamagedProtocolInTheMiddleIsSkipped) {
       {"item count changed", [](auto& l) { Replace(l[23], " 13 ", " 12 "); }, 54, "item counts disagree"},
       {"percentage changed", [](auto& l) { Replace(l[25], " 69 ", " 70 "); }, 56,
        "percentages disagree with the answers: VA reads 70, the answers give 69"},
+      {"raw score with a leading zero", [](auto& l) { Replace(l[22], "  5 ", " 05 "); }, 53,
+       "malformed raw scores line"},
       {"IA changed", [](auto& l) { Replace(l[27], "= 47", "= 48"); }, 58, "IA line"},
+      {"IA with a leading zero", [](auto& l) { Replace(l[27], "= 47", "= 047"); }, 58, "IA line"},
+      {"IV with a blank more", [](auto& l) { Replace(l[28], "= 53", "=  53"); }, 59, "IV line"},
       {"IV from other percentages", [](auto& l) { Replace(l[28], "75+30", "75+31"); }, 59, "IV line"},
       {"form feed lost", [](auto& l) { l[29] = ""; }, 60, "form feed"},
       {"a line lost from the table", [](auto& l) { l.erase(l.begin() + 14); }, 45, "answer table row 7"},
@@ -214,6 +254,9 @@ TEST(ExportReader, ProtocolGluedToACutOffLine) {
       {"foreign lines, the last cut", "note\r\nIvanov;5", 0, 1, 2, 2},
       {"behind a sound protocol", SampleProtocol() + "x", 0, 31, 31, 3},
       {"a protocol cut within line 15", SampleProtocol() + Join(head) + "  9+0 ", 2, 31, 45, 3},
+      // The cut name line still reads as a name.
+      {"a protocol cut within its name", SampleProtocol() + Join({head[0], head[1]}) + "Испытуемый: Проб"_cp, 2,
+       31, 33, 3},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -227,6 +270,93 @@ TEST(ExportReader, ProtocolGluedToACutOffLine) {
     EXPECT_EQ(glued.line, c.last);
     EXPECT_EQ(glued.subjectName, "Пробная Запись"_cp);
     EXPECT_EQ(o.protocols.back().line, c.last + 30);
+  }
+}
+
+// Whatever the registration form lets through comes back as it was typed:
+// values drawn from the characters and lengths each field takes, among
+// them the words of the protocol's own fixed lines and their ends (a name
+// ending in the first title line is no protocol glued behind a cut line).
+TEST(ExportReader, EveryProtocolTheFormAllowsIsRead) {
+  std::mt19937 random(20260101);
+  auto below = [&](size_t n) { return static_cast<size_t>(random() % n); };
+  // The fixed lines' texts as far as a text field takes them, and their words.
+  std::vector<std::string> fixed = {layout::kTitle1, layout::kTitle2, kMaleWord, kFemaleWord};
+  for (const SubjectField& f : kSubjectFields) fixed.push_back(f.label);
+  for (const char* label : ScaleLabels) fixed.push_back(label);
+  std::vector<std::string> words;
+  for (std::string& text : fixed) {
+    std::string kept;
+    for (char c : text)
+      if (FieldAccepts(field::kText, static_cast<unsigned char>(c))) kept += c;
+    text = kept;
+    for (const std::string& w : Split(kept, " "))
+      if (!w.empty()) words.push_back(w);
+  }
+  std::string alphabet[4];
+  for (int c = 1; c < 256; c++)
+    for (FieldKind kind : {field::kText, field::kSex, field::kDigits, field::kDate})
+      if (FieldAccepts(kind, static_cast<unsigned char>(c))) alphabet[kind] += static_cast<char>(c);
+  auto from = [&](FieldKind kind, size_t n) {
+    std::string s;
+    while (s.size() < n) s += alphabet[kind][below(alphabet[kind].size())];
+    return s;
+  };
+  // A value as the form leaves it: at most length characters, trailing
+  // blanks cut, not blank.
+  auto text = [&](SubjectFieldId id) {
+    const size_t length = static_cast<size_t>(kSubjectFields[id].length);
+    std::string s;
+    do {
+      switch (below(4)) {
+        case 0:
+          s = from(field::kText, 1 + below(length));
+          break;
+        case 1:  // words of the fixed lines
+          s.clear();
+          while (s.size() < length) s += words[below(words.size())] + (below(3) ? " " : "");
+          break;
+        default: {  // anything, then a fixed line's end or all of it
+          const std::string& line = fixed[below(2) ? 0 : below(fixed.size())];
+          std::string end = line.substr(below(2) ? 0 : below(line.size()));
+          s = from(field::kText, below(length + 1 - std::min(end.size(), length))) + end;
+        }
+      }
+      s.resize(std::min(s.size(), length));
+      s.erase(s.find_last_not_of(' ') + 1);
+    } while (s.empty());
+    return s;
+  };
+
+  std::string file;
+  std::vector<SubjectRecord> subjects(500);
+  std::vector<AnswerSheet> sheets(subjects.size());
+  for (size_t n = 0; n < subjects.size(); n++) {
+    SubjectRecord& r = subjects[n];
+    std::strcpy(r.subjectName, text(kFieldName).c_str());
+    std::strcpy(r.profession, text(kFieldProfession).c_str());
+    std::strcpy(r.birthYear, from(field::kDigits, 1 + below(4)).c_str());
+    std::strcpy(r.sex, from(field::kSex, 1).c_str());
+    std::strcpy(r.testDate, from(field::kDate, 1 + below(10)).c_str());
+    for (int16_t& a : sheets[n].answers) a = static_cast<int16_t>(below(2));
+    ProtocolText t;
+    ComposeProtocol(t, r, sheets[n]);
+    file.append(t.bytes, t.length);
+  }
+  Outcome o = ReadAll(file);
+  for (const Damage& d : o.damages) ADD_FAILURE() << "line " << d.line << ": " << d.what;
+  ASSERT_EQ(o.protocols.size(), subjects.size());
+  for (size_t n = 0; n < subjects.size(); n++) {
+    const SubjectRecord& r = subjects[n];
+    const Protocol& p = o.protocols[n];
+    SCOPED_TRACE(Utf8(r.subjectName) + " / " + Utf8(r.profession));
+    EXPECT_EQ(p.line, static_cast<long>(1 + 30 * n));
+    EXPECT_EQ(p.subjectName, r.subjectName);
+    EXPECT_EQ(p.profession, r.profession);
+    EXPECT_EQ(p.birthYear, r.birthYear);
+    EXPECT_EQ(p.sexWord, SexWord(r));
+    EXPECT_EQ(p.testDate, r.testDate);
+    EXPECT_TRUE(std::equal(p.answers, p.answers + kItemCount, sheets[n].answers));
   }
 }
 
@@ -319,8 +449,22 @@ TEST(ExportOptions, Usage) {
     size_t files;
     std::string error;
     bool raw = false;
+    char delimiter = ',';
   } const cases[] = {
       {{"p.txt"}, true, "", false, 1, ""},
+      {{"-o", "-", "p.txt"}, true, "-", false, 1, ""},
+      {{"--delimiter", ";", "p.txt"}, true, "", false, 1, "", false, ';'},
+      {{"--delimiter=tab", "p.txt"}, true, "", false, 1, "", false, '\t'},
+      {{"--delimiter", "\t", "p.txt"}, true, "", false, 1, "", false, '\t'},
+      {{"--delimiter", "|", "p.txt"}, false, "", false, 0, "the delimiter is ',', ';' or tab, not '|'"},
+      {{"--delimiter=", "p.txt"}, false, "", false, 0, "not ''"},
+      {{"p.txt", "--delimiter"}, false, "", false, 0, "'--delimiter' needs a delimiter"},
+      {{"--from", "1.5.99", "--to=31.05.1999", "p.txt"}, true, "", false, 1, ""},
+      {{"--from", "31.04.1999", "p.txt"}, false, "", false, 0, "--from takes a date such as 15.04.1999"},
+      {{"--to", "1999", "p.txt"}, false, "", false, 0, "--to takes a date"},
+      {{"--from", "2.5.1999", "--to", "1.5.1999", "p.txt"}, false, "", false, 0, "--from date is after the --to"},
+      {{"--match=", "p.txt"}, false, "", false, 0, "the --match text is empty"},
+      {{"p.txt", "--match"}, false, "", false, 0, "'--match' needs a text"},
       {{"--bom", "-o", "out.csv", "a", "b"}, true, "out.csv", true, 2, ""},
       {{"a", "--output=r.csv", "b"}, true, "r.csv", false, 2, ""},
       {{"--", "--bom", "-"}, true, "", false, 2, ""},
@@ -347,6 +491,7 @@ TEST(ExportOptions, Usage) {
       EXPECT_EQ(o.output, c.output);
       EXPECT_EQ(o.bom, c.bom);
       EXPECT_EQ(o.raw, c.raw);
+      EXPECT_EQ(o.delimiter, c.delimiter);
       EXPECT_EQ(o.files.size(), c.files);
     } else {
       EXPECT_NE(error.find(c.error), std::string::npos) << error;
@@ -391,7 +536,7 @@ TEST(ExportCommand, ExitStatusAndMessages) {
   WriteFile("sample.txt", SampleProtocol());
   std::vector<std::string> spoilt = SampleProtocolLines();
   Replace(spoilt[22], "  5 ", "  6 ");
-  const std::string damaged = SampleProtocol() + Join(spoilt) + SampleProtocol();
+  const std::string damaged = SampleProtocol() + Join(spoilt) + DistinctProtocols(1);
   WriteFile("damaged.txt", damaged);
   WriteFile("notes.txt", "Protocols of group 3\r\n");
   WriteFile("empty.txt", "");
@@ -452,6 +597,61 @@ TEST(ExportCommand, DashDashAndFormulaNames) {
   EXPECT_EQ(row[3], "'=1+2");
   ASSERT_EQ(Export("--raw --output=x.csv -- -o"), 0) << dir.Read("err.txt");
   EXPECT_EQ(Split(Split(dir.Read("x.csv"), "\r\n")[1], ",")[3], "=1+2");
+}
+
+// A file named again, by any name, is read once; a protocol with the same
+// 30 lines as one read before counts once. Both are told, naming the
+// places, and neither is a failure.
+TEST(ExportCommand, DuplicatesCountOnce) {
+  TempDir dir;
+  const std::string sample = SampleProtocol();
+  std::string lf;
+  for (char c : sample)
+    if (c != '\r') lf += c;
+  // The sample subject with one answer other: a protocol of its own.
+  AnswerSheet answers = OddYes();
+  answers.answers[74] = 0;
+  ProtocolText other;
+  ComposeProtocol(other, Subject("Пробная Запись"_cp), answers);
+  WriteFile("a.txt", sample);
+  WriteFile("copy.txt", sample);
+  WriteFile("lf.txt", lf);
+  WriteFile("twice.txt", sample + sample);
+  WriteFile("other.txt", std::string(other.bytes, other.length));
+  std::filesystem::create_symlink("a.txt", "link.txt");
+  std::filesystem::create_hard_link("a.txt", "hard.txt");
+  std::filesystem::create_directory("sub");
+
+  const std::string program = "aggression-inventory-export: ";
+  struct Case {
+    std::string args;
+    size_t rows;
+    std::vector<std::string> told;  // every line of standard error, after the program's name
+  } const cases[] = {
+      {"a.txt a.txt", 1, {"a.txt: named twice; read once"}},
+      {"a.txt ./a.txt sub/../a.txt", 1,
+       {"./a.txt: the same file as a.txt; read once", "sub/../a.txt: the same file as a.txt; read once"}},
+      {"link.txt hard.txt a.txt", 1,
+       {"hard.txt: the same file as link.txt; read once", "a.txt: the same file as link.txt; read once"}},
+      {"a.txt - <a.txt", 1, {"-: the same file as a.txt; read once"}},
+      {"a.txt copy.txt", 1, {"copy.txt:1: protocol 1 is the same as the one at a.txt:1; counted once"}},
+      {"twice.txt", 1, {"twice.txt:31: protocol 2 is the same as the one at twice.txt:1; counted once"}},
+      {"lf.txt a.txt", 1, {"a.txt:1: protocol 1 is the same as the one at lf.txt:1; counted once"}},
+      {"other.txt a.txt", 2, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args);
+    EXPECT_EQ(Export(c.args), 0);
+    std::vector<std::string> told = Split(dir.Read("err.txt"), "\n");
+    ASSERT_EQ(told.back(), "");
+    told.pop_back();
+    for (std::string& t : told) {
+      EXPECT_EQ(t.substr(0, program.size()), program);
+      t.erase(0, program.size());
+    }
+    EXPECT_EQ(told, c.told);
+    EXPECT_EQ(Split(dir.Read("out.txt"), "\r\n").size(), c.rows + 2);
+  }
 }
 
 TEST(ExportCommand, OutputFileBomHelpVersion) {
@@ -542,5 +742,232 @@ TEST(ExportCommand, ProtocolsWrittenByTheProgram) {
     if (!s.scores.empty()) {
       EXPECT_EQ(std::vector<std::string>(row.begin() + 83, row.end()), s.scores);
     }
+  }
+}
+
+// No output changes unless the whole run succeeds: a report that is
+// refused, an input that cannot be read or a scratch file that cannot be
+// made leave an existing CSV as it was and no file behind.
+TEST(ExportCommand, FailedRunChangesNoOutput) {
+  TempDir dir;
+  WriteFile("p.txt", SampleProtocol());
+  struct Case {
+    std::string command;  // after $E
+    int status;
+    std::string err;
+  } const cases[] = {
+      {"--html /tmp -o res.csv p.txt", 2, "cannot write /tmp: it is a folder"},
+      {"--html /nonexistent/r.html -o res.csv p.txt", 2, "cannot write /nonexistent/r.html: No such file"},
+      {"--html /proc/version -o res.csv p.txt", 2, "cannot write /proc/version: "},
+      {"--html /dev/full -o res.csv p.txt", 2, "cannot write /dev/full: No space left"},
+      {"-o res.csv --html p.txt p.txt", 2, "the output is the protocol file p.txt"},
+      {"-o res.csv nosuch.txt", 1, "nosuch.txt: cannot open: "},
+      {"--html r.html -o res.csv nosuch.txt", 1, "nosuch.txt: cannot open: "},
+      {"--html r.html -o res.csv p.txt", 2,
+       "cannot make a temporary file in /nonexistent/tmp: No such file or directory"},
+  };
+  const std::set<std::string> before = {"p.txt", "res.csv", "err.txt"};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    WriteFile("res.csv", "precious\n");
+    std::string env = c.err.find("temporary") != std::string::npos ? "TMPDIR=/nonexistent/tmp " : "";
+    EXPECT_EQ(ShellRun(env + "\"$E\" " + c.command + " 2>err.txt"), c.status);
+    EXPECT_NE(dir.Read("err.txt").find(c.err), std::string::npos) << dir.Read("err.txt");
+    EXPECT_EQ(dir.Read("res.csv"), "precious\n");
+    EXPECT_EQ(Listing(), before);
+  }
+  // Nothing read, nothing written, also on standard output.
+  EXPECT_EQ(Export("nosuch.txt"), 1);
+  EXPECT_EQ(dir.Read("out.txt"), "");
+}
+
+// Standard output is written only when it is asked for, by -o - or no
+// -o, and never shared by two outputs, whatever names lead to it.
+TEST(ExportCommand, StandardOutputAndSharedStreams) {
+  TempDir dir;
+  WriteFile("p.txt", SampleProtocol());
+  struct Case {
+    std::string command;  // "$E" and a redirection of standard output
+    int status;
+    std::string err;  // the start of standard error's text; "" for none
+  } const cases[] = {
+      // A closed standard output: no scratch or output file takes its place.
+      {"\"$E\" --html c.html p.txt >&-", 2, "aggression-inventory-export: standard output is closed"},
+      {"\"$E\" p.txt >&-", 2, "aggression-inventory-export: standard output is closed"},
+      {"\"$E\" --html /dev/stdout p.txt | cat >out.txt; exit ${PIPESTATUS[0]}", 2,
+       "aggression-inventory-export: the report and the CSV would be the same file"},
+      {"\"$E\" -o - --html - p.txt >out.txt", 2,
+       "aggression-inventory-export: the report and the CSV would be the same file"},
+      {"\"$E\" -o /dev/null --html /dev/null p.txt >out.txt", 0, ""},
+      {"\"$E\" -o c.csv p.txt >&-", 0, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    EXPECT_EQ(ShellRun("exec bash -c " + Quote(c.command) + " 2>err.txt"), c.status);
+    EXPECT_EQ(dir.Read("err.txt").substr(0, c.err.size()), c.err);
+    if (c.err.empty()) {
+      EXPECT_EQ(dir.Read("err.txt"), "");
+    }
+    EXPECT_FALSE(dir.Exists("c.html"));
+    if (c.status == 2) {
+      EXPECT_EQ(dir.Read("out.txt"), "");
+    }
+  }
+  ASSERT_EQ(Export("-o - p.txt"), 0);
+  EXPECT_EQ(dir.Read("out.txt"), dir.Read("c.csv"));
+  EXPECT_NE(dir.Read("c.csv"), "");
+  ASSERT_EQ(Export("-o c.csv --html - p.txt"), 0);
+  EXPECT_EQ(dir.Read("out.txt").substr(0, 15), "<!DOCTYPE html>");
+}
+
+// An output replaces its file as a whole: a link stays a link to the
+// file it names, the file keeps its permissions, a new one gets the
+// usual ones, and no temporary file is left beside it.
+TEST(ExportCommand, OutputReplacesItsFile) {
+  TempDir dir;
+  WriteFile("p.txt", SampleProtocol());
+  ASSERT_EQ(Export("-o want.csv p.txt"), 0);
+  std::string csv = dir.Read("want.csv");
+  WriteFile("res.csv", "old\n");
+  ASSERT_EQ(chmod("res.csv", 0640), 0);
+  std::filesystem::create_symlink("res.csv", "link.csv");
+  ASSERT_EQ(ShellRun("umask 022; \"$E\" -o link.csv --html new.html p.txt 2>err.txt"), 0) << dir.Read("err.txt");
+  EXPECT_TRUE(std::filesystem::is_symlink("link.csv"));
+  EXPECT_EQ(dir.Read("res.csv"), csv);
+  struct stat st;
+  ASSERT_EQ(stat("res.csv", &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);
+  ASSERT_EQ(stat("new.html", &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0644u);
+  EXPECT_EQ(Listing(), (std::set<std::string>{"p.txt", "want.csv", "res.csv", "link.csv", "new.html", "out.txt", "err.txt"}));
+}
+
+// A file one may write in a folder where one may not make files (a shared
+// folder set up by someone else) is still written, over itself, and still
+// only when the run succeeds. The exporter runs as nobody when the test is
+// root, whom no folder refuses.
+TEST(ExportCommand, FileInAFolderThatTakesNoNewFile) {
+  TempDir dir;
+  WriteFile("p.txt", SampleProtocol());
+  ASSERT_EQ(Export("-o want.csv p.txt"), 0);
+  std::filesystem::copy_file(AI_EXPORT_BINARY, "exporter");
+  ASSERT_EQ(mkdir("shared", 0755), 0);
+  WriteFile("shared/res.csv", "precious\n");
+  ASSERT_EQ(chmod("shared/res.csv", 0666), 0);
+  ASSERT_EQ(chmod(dir.path.c_str(), 0755), 0);
+  ASSERT_EQ(chmod("shared", 0555), 0);
+  const std::string as = geteuid() == 0 ? "setpriv --reuid=65534 --regid=65534 --clear-groups " : "";
+  EXPECT_EQ(ShellRun(as + "./exporter --html /nonexistent/r.html -o shared/res.csv p.txt 2>/dev/null"), 2);
+  EXPECT_EQ(dir.Read("shared/res.csv"), "precious\n");
+  EXPECT_EQ(ShellRun(as + "./exporter -o shared/res.csv p.txt 2>err.txt"), 0) << dir.Read("err.txt");
+  EXPECT_EQ(dir.Read("shared/res.csv"), dir.Read("want.csv"));
+  chmod("shared", 0755);
+}
+
+// Standard output's reader gone (head) ends the exporter by SIGPIPE; the
+// report's temporary file goes with it.
+TEST(ExportCommand, EndedBySignalLeavesNoTemporaryFile) {
+  TempDir dir;
+  WriteFile("p.txt", DistinctProtocols(300));
+  ShellRun("\"$E\" --html r.html p.txt 2>err.txt | head -c 100 >/dev/null");
+  EXPECT_EQ(Listing(), (std::set<std::string>{"p.txt", "err.txt"}));
+}
+
+// File names are bytes: in the CSV, what is no UTF-8 and control codes
+// become U+FFFD, as in the report; in messages control codes show as ?.
+TEST(ExportCommand, FileNamesAsText) {
+  TempDir dir;
+  const std::string name = "bad\xc0\x80\x1b[2J.txt";
+  WriteFile(name, SampleProtocol());
+  const std::string damaged = "d\x1b]0;title\x07\xff.txt";
+  WriteFile(damaged, "x\r\n");
+  EXPECT_EQ(Export(Quote(name) + " " + Quote(damaged)), 1);
+  std::vector<std::string> records = Split(dir.Read("out.txt"), "\r\n");
+  ASSERT_GE(records.size(), 2u);
+  EXPECT_EQ(Split(records[1], ",")[0], "bad\uFFFD\uFFFD\uFFFD[2J.txt");
+  EXPECT_EQ(dir.Read("err.txt"), "aggression-inventory-export: d?]0;title?\uFFFD.txt:1: not part of a protocol; "
+                                 "line 1 skipped\n");
+}
+
+// A sample protocol with other subject fields (CP866); its scores stay.
+std::string Forged(const std::string& name, const std::string& profession, const std::string& date) {
+  std::vector<std::string> l = SampleProtocolLines();
+  Replace(l[2], "Пробная Запись"_cp, name);
+  Replace(l[3], "инженер-технолог"_cp, profession);
+  Replace(l[5], "15.04.1999", date);
+  return Join(l);
+}
+
+// --delimiter ; for a spreadsheet in a Russian locale: the same records,
+// a field holding a ; quoted.
+TEST(ExportCommand, SemicolonDelimiter) {
+  TempDir dir;
+  WriteFile("p.txt", SampleProtocol() + Forged("А;Б"_cp, "врач, хирург"_cp, "1.1"));
+  ASSERT_EQ(Export("-o comma.csv p.txt"), 0);
+  ASSERT_EQ(Export("--delimiter ';' p.txt"), 0) << dir.Read("err.txt");
+  std::vector<std::string> semi = Split(dir.Read("out.txt"), "\r\n"), comma = Split(dir.Read("comma.csv"), "\r\n");
+  ASSERT_EQ(semi.size(), 4u);
+  ASSERT_EQ(comma.size(), 4u);
+  for (int i : {0, 1}) {
+    std::string s = semi[i];
+    for (char& c : s) c = c == ';' ? ',' : c;
+    EXPECT_EQ(s, comma[i]);
+  }
+  const std::string forged = "p.txt;2;31;\"А;Б\";\"врач, хирург\";1961;";
+  EXPECT_EQ(semi[2].substr(0, forged.size()), forged);
+}
+
+TEST(ExportSelection, TestDates) {
+  struct Case {
+    const char* text;
+    bool ok;
+    CalendarDate date;
+  } const cases[] = {
+      {"15.04.1999", true, {1999, 4, 15}}, {"5.4.1999", true, {1999, 4, 5}},  {"15/04/1999", true, {1999, 4, 15}},
+      {"15.04.99", true, {1999, 4, 15}},   {"1.1.05", true, {2005, 1, 1}},    {"29.02.2000", true, {2000, 2, 29}},
+      {"29.02.1900", false, {}},           {"31.04.1999", false, {}},         {"15.13.1999", false, {}},
+      {"0.1.1999", false, {}},             {"15.04/1999", false, {}},         {"15.04.1999.", false, {}},
+      {"15.04.199", false, {}},            {"123.4.1999", false, {}},         {"1999", false, {}},
+      {"", false, {}},                     {"1.1", false, {}},
+  };
+  for (const Case& c : cases) {
+    CalendarDate d{};
+    EXPECT_EQ(ParseDate(c.text, &d), c.ok) << c.text;
+    if (c.ok) {
+      EXPECT_EQ(d.year * 10000 + d.month * 100 + d.day, c.date.year * 10000 + c.date.month * 100 + c.date.day)
+          << c.text;
+    }
+  }
+}
+
+// --from, --to and --match choose the CSV's rows and the report's
+// subjects alike; both dates are included, the text is found in the name
+// or the profession whatever its case, Cyrillic or Latin.
+TEST(ExportSelection, ChoosesRowsOfEveryOutput) {
+  TempDir dir;
+  WriteFile("p.txt", Forged("Иванова Анна"_cp, "врач"_cp, "16.04.1999") +
+                         Forged("ПЕТРОВ Иван"_cp, "Инженер"_cp, "1.5.99") +
+                         Forged("Smith John", "ENGINEER", "20/05/1999") + Forged("Ёлкин"_cp, "учитель"_cp, "1999"));
+  struct Case {
+    std::string options;
+    std::vector<std::string> names;  // the rows' names, in file order
+  } const cases[] = {
+      {"--from 16.04.1999 --to 01.05.1999", {"Иванова Анна", "ПЕТРОВ Иван"}},
+      {"--from=17.4.1999", {"ПЕТРОВ Иван", "Smith John"}},
+      {"--to 16/04/1999", {"Иванова Анна"}},
+      {"--match иВАН", {"Иванова Анна", "ПЕТРОВ Иван"}},
+      {"--match инженер", {"ПЕТРОВ Иван"}},
+      {"--match Engineer", {"Smith John"}},
+      {"--match ёЛК", {"Ёлкин"}},
+      {"--match ИВАН --from 1.5.1999", {"ПЕТРОВ Иван"}},
+      {"--match никто", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.options);
+    ASSERT_EQ(Export(c.options + " --html r.html p.txt"), 0) << dir.Read("err.txt");
+    std::vector<std::string> records = Split(dir.Read("out.txt"), "\r\n"), names;
+    for (size_t i = 1; i + 1 < records.size(); i++) names.push_back(Split(records[i], ",")[3]);
+    EXPECT_EQ(names, c.names);
+    EXPECT_NE(dir.Read("r.html").find("протоколов: " + std::to_string(c.names.size()) + "<"), std::string::npos);
   }
 }

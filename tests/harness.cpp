@@ -55,6 +55,13 @@ std::string Utf8(const std::string& bytes) {
   return out;
 }
 
+std::string Cp866(const std::string& utf8) {
+  std::string out;
+  for (std::size_t i = 0; i < utf8.size();)
+    out += static_cast<char>(cp866::FromUnicode(cp866::DecodeUtf8(utf8.c_str(), i)));
+  return out;
+}
+
 std::string RowUtf8(const Screen& s, int row) { return Utf8(Text(s, row, 1, kScreenCols)); }
 
 TempDir::TempDir() {

@@ -51,8 +51,9 @@ bool RunScript(ScriptPresenter& p, const std::function<void()>& fn);
 std::string Text(const Screen& s, int row, int col, int count);
 // A whole screen row as UTF-8, for failure messages.
 std::string RowUtf8(const Screen& s, int row);
-// CP866 bytes to UTF-8.
+// CP866 bytes to UTF-8, and UTF-8 text to CP866.
 std::string Utf8(const std::string& cp866);
+std::string Cp866(const std::string& utf8);
 
 // Key scripts: every byte of CP866 text a key; text and Enter; two
 // scripts one after the other.

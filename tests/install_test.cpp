@@ -17,7 +17,7 @@ TEST(Install, IntoTemporaryPrefix) {
   ASSERT_EQ(std::system(cmd.c_str()), 0) << dir.Read("install.txt");
   for (const char* f :
        {"usr/bin/aggression-inventory", "usr/bin/aggression-inventory-export",
-        "usr/share/man/man1/aggression-inventory.1", "usr/share/man/man1/aggression-inventory-export.1"})
+        "usr/share/man/man1/aggression-inventory.1.gz", "usr/share/man/man1/aggression-inventory-export.1.gz"})
     EXPECT_TRUE(dir.Exists(f)) << f;
 
   WriteFile("protokol.txt", SampleProtocol());
@@ -56,16 +56,25 @@ TEST(Install, ManPagesRender) {
 // its least version (without versions it installs where glibc is too old for
 // the programs to start), recommends the extra terminal descriptions, and
 // holds both programs, which run from where it unpacks.
-TEST(Install, DebianPackage) {
-  if (std::system("command -v dpkg-deb >/dev/null") != 0) GTEST_SKIP() << "no dpkg-deb";
-  TempDir dir;
+namespace {
+
+// Builds the .deb of this build into dir/pkg and gives its path.
+void BuildDeb(TempDir& dir, std::string* deb) {
   std::string cmd = std::string("\"") + AI_CPACK_COMMAND + "\" -G DEB --config \"" + AI_BUILD_DIR +
                     "/CPackConfig.cmake\" -B \"" + dir.path + "/pkg\" >cpack.txt 2>&1";
   ASSERT_EQ(std::system(cmd.c_str()), 0) << dir.Read("cpack.txt");
-  std::string deb;
   for (const auto& e : std::filesystem::directory_iterator(dir.path + "/pkg"))
-    if (e.path().extension() == ".deb") deb = e.path();
-  ASSERT_NE(deb, "") << dir.Read("cpack.txt");
+    if (e.path().extension() == ".deb") *deb = e.path();
+  ASSERT_NE(*deb, "") << dir.Read("cpack.txt");
+}
+
+}  // namespace
+
+TEST(Install, DebianPackage) {
+  if (std::system("command -v dpkg-deb >/dev/null") != 0) GTEST_SKIP() << "no dpkg-deb";
+  TempDir dir;
+  std::string deb;
+  ASSERT_NO_FATAL_FAILURE(BuildDeb(dir, &deb));
 
   ASSERT_EQ(std::system(("dpkg-deb -f " + deb + " Package Maintainer Recommends >control.txt").c_str()), 0);
   std::string control = dir.Read("control.txt");
@@ -87,8 +96,24 @@ TEST(Install, DebianPackage) {
 
   ASSERT_EQ(std::system(("dpkg-deb -x " + deb + " root").c_str()), 0);
   EXPECT_TRUE(dir.Exists("root/usr/bin/aggression-inventory"));
-  EXPECT_TRUE(dir.Exists("root/usr/share/man/man1/aggression-inventory-export.1"));
+  EXPECT_TRUE(dir.Exists("root/usr/share/man/man1/aggression-inventory-export.1.gz"));
   WriteFile("protokol.txt", SampleProtocol());
   EXPECT_EQ(std::system("root/usr/bin/aggression-inventory-export protokol.txt >out.csv"), 0);
   EXPECT_EQ(Split(dir.Read("out.csv"), "\r\n").size(), 3u);
+}
+
+// The package as a distribution checks it: lintian finds no error and no
+// warning (a changelog and a copyright file, compressed man pages, a
+// description in lines of 80 columns, hardened and stripped programs). Not
+// for a sanitizer build, which is neither hardened nor meant to be shipped.
+TEST(Install, DebianPackagePassesLintian) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "a sanitizer build";
+#endif
+  if (std::system("command -v lintian >/dev/null") != 0) GTEST_SKIP() << "no lintian";
+  TempDir dir;
+  std::string deb;
+  ASSERT_NO_FATAL_FAILURE(BuildDeb(dir, &deb));
+  int status = std::system(("lintian --fail-on error,warning --info " + deb + " >lintian.txt 2>&1").c_str());
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << dir.Read("lintian.txt");
 }

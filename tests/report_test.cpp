@@ -26,13 +26,6 @@
 
 namespace {
 
-std::string ToCp866(const std::string& utf8) {
-  std::string out;
-  for (std::size_t i = 0; i < utf8.size();)
-    out += static_cast<char>(cp866::FromUnicode(cp866::DecodeUtf8(utf8.c_str(), i)));
-  return out;
-}
-
 struct Person {
   std::string name, profession;  // UTF-8
   double yes;                    // share of yes answers
@@ -48,13 +41,13 @@ void WriteProtocols(const std::string& file, const std::vector<Person>& people, 
   int n = 0;
   for (const Person& person : people) {
     SubjectRecord r{};
-    std::string name = ToCp866(person.name), profession = ToCp866(person.profession);
+    std::string name = Cp866(person.name), profession = Cp866(person.profession);
     std::snprintf(r.subjectName, sizeof r.subjectName, "%s", name.c_str());
     std::snprintf(r.profession, sizeof r.profession, "%s", profession.c_str());
     std::string year = person.year.empty() ? std::to_string(1950 + n * 7 % 50) : person.year;
     std::string date = person.date.empty() ? std::to_string(10 + n % 18) + ".03.2024" : person.date;
     std::snprintf(r.birthYear, sizeof r.birthYear, "%s", year.c_str());
-    std::strcpy(r.sex, !person.sex.empty() ? ToCp866(person.sex).c_str() : n % 2 ? "М"_cp : "ж"_cp);
+    std::strcpy(r.sex, !person.sex.empty() ? Cp866(person.sex).c_str() : n % 2 ? "М"_cp : "ж"_cp);
     std::snprintf(r.testDate, sizeof r.testDate, "%s", date.c_str());
     AnswerSheet sheet{};
     for (int16_t& a : sheet.answers) {
@@ -366,6 +359,7 @@ TEST(ReportCommand, WhichGroupsAppear) {
   WriteProtocols("three.txt", {{"А Б", "врач", 0.1}, {"В Г", "врач", 0.5}, {"Д Е", "врач", 0.9}}, 2);
   WriteProtocols("two.txt", {{"Ж З", "врач", 0.3}, {"И К", "врач", 0.7}}, 3);
   WriteFile("empty.txt", "");
+  std::filesystem::copy_file("three.txt", "copy.txt");
   struct Case {
     std::string files;
     std::vector<std::string> groups;  // data-group of each group section, in order
@@ -376,6 +370,9 @@ TEST(ReportCommand, WhichGroupsAppear) {
       {"three.txt empty.txt", {""}, 3},
       {"three.txt one.txt", {"", "three.txt"}, 4},
       {"two.txt three.txt one.txt", {"", "two.txt", "three.txt"}, 6},
+      // A file named again, and a copy of one: their subjects count once.
+      {"three.txt ./three.txt one.txt", {"", "three.txt"}, 4},
+      {"three.txt copy.txt one.txt", {"", "three.txt"}, 4},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.files);
@@ -454,8 +451,7 @@ TEST(ReportCommand, SubjectsTableAndLinks) {
 
   // A large study: the subjects' pages in files of 200 in a folder named
   // after the report, each row linking to its subject there and back.
-  WriteProtocols("one.txt", {{"Иванова Анна", "врач", 0.5}}, 1);
-  WriteFile("many.txt", Repeat(dir.Read("one.txt"), 401));
+  WriteProtocols("many.txt", std::vector<Person>(401, {"Иванова Анна", "врач", 0.5}), 1);
   const std::string report = "Отчёт 7 «А».html", folder = "Отчёт 7 «А»_files";
   ASSERT_EQ(Export("-o r.csv --html " + Quote(report) + " many.txt"), 0) << dir.Read("err.txt");
   Sections s = Parse(dir.Read(report));
@@ -501,7 +497,7 @@ TEST(ReportCommand, GroupsBySexAndAge) {
                   {"Г", "ученик", 0.4, "2012", "01.09.2024", "ж"},    // 12
                   {"Д", "учитель", 0.5, "1990", "01.09.2024", "ж"},   // 34
                   {"Е", "учитель", 0.6, "85", "01.09.2024", "М"},     // a year of two digits
-                  {"Ж", "учитель", 0.7, "1980", "1.9.24", "ж"},       // and in the date
+                  {"Ж", "учитель", 0.7, "1980", "31.02.2024", "ж"},   // no day of the calendar
                   {"З", "учитель", 0.8, "2030", "01.09.2024", "М"}},  // born after the test
                  5);
   struct Case {
@@ -650,7 +646,7 @@ TEST(ReportCommand, WrongReportOptions) {
       {"--html r.html --age-bands 14,14 p.txt", "age band bounds must increase"},
       {"--html r.html --age-bands 0,14 p.txt", "age band bound '0' is not"},
       {"--html r.html --age-bands 14,,18 p.txt", "age band bound '' is not"},
-      {"--html r.html --title= p.txt", "the title file name is empty"},
+      {"--html r.html --title= p.txt", "the title is empty"},
       {"--norms n.csv p.txt", "option '--norms' needs a report (--html)"},
       {"--summary p.txt", "option '--summary' needs a report (--html)"},
   };
@@ -802,8 +798,7 @@ TEST(ReportCommand, FullScratchFileIsAWriteFailure) {
                        " sh -c 'mount -t tmpfs -o size=64k none /tmp && exec \"$0\" \"$@\"' ";
   if (Shell(prefix + "echo yes 2>/dev/null") != "yes\n") GTEST_SKIP() << "cannot mount a small /tmp";
   TempDir dir;
-  WriteProtocols("one.txt", {{"А Б", "врач", 0.5}}, 1);
-  WriteFile("p.txt", Repeat(dir.Read("one.txt"), 400));  // some 120 KB of records
+  WriteProtocols("p.txt", std::vector<Person>(400, {"А Б", "врач", 0.5}), 1);  // some 120 KB of records
   EXPECT_EQ(Export("--html r.html -o r.csv p.txt"), 0) << dir.Read("err.txt");
   EXPECT_EQ(TableRows(Parse(dir.Read("r.html")).list.at(0)).size(), 400u);
 

@@ -29,13 +29,14 @@
 
 namespace {
 
-// The program on a pseudo-terminal of the test's own, 80x25, started in dir
-// with env set: the test plays the terminal through master.
+// The program on a pseudo-terminal of the test's own, 80x25 unless told,
+// started in dir with env set: the test plays the terminal through master.
 class Pty {
  public:
-  Pty(const std::string& dir, const std::vector<std::pair<std::string, std::string>>& env) {
+  Pty(const std::string& dir, const std::vector<std::pair<std::string, std::string>>& env,
+      unsigned short rows = 25, unsigned short cols = 80) {
     winsize ws{};
-    ws.ws_row = 25, ws.ws_col = 80;
+    ws.ws_row = rows, ws.ws_col = cols;
     pid = forkpty(&master, nullptr, nullptr, &ws);
     if (pid == 0) {
       if (chdir(dir.c_str()) != 0) _exit(99);
@@ -238,6 +239,65 @@ TEST(Terminal, KeysTypedDuringTheLockWaitAreDropped) {
   ASSERT_TRUE(p.Ended());
   EXPECT_EQ(p.Status(), 0);
   EXPECT_EQ(p.File("protokol.txt").size(), 1330u);
+}
+
+// The size is the terminal's own, whatever LINES and COLUMNS a shell left
+// behind from another window.
+TEST(Terminal, SizeIsTheTerminalsNotTheEnvironments) {
+  struct {
+    int rows;
+    const char* env;
+    const char* shows;
+  } cases[] = {{25, "LINES=24 COLUMNS=80", "нажмите ESC"}, {24, "LINES=25 COLUMNS=80", "сейчас 80×24"}};
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.env);
+    TmuxPane p(80, c.rows, c.env);
+    ASSERT_TRUE(p.Shows(c.shows)) << p.Screen();
+    EXPECT_EQ(p.Screen().find(c.rows == 25 ? "сейчас" : kTitle), std::string::npos) << p.Screen();
+    p.Keys("Escape");
+    if (c.rows == 25) {
+      ASSERT_TRUE(p.Ended());
+    }
+  }
+}
+
+// Peak memory of a running process, in kB (VmHWM), or -1.
+long PeakKb(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(in, line);)
+    if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
+  return -1;
+}
+
+// A terminal larger than any screen needs (up to the 65535 a size can
+// say), at the start or by a resize: the screen shows at its top-left as
+// on any larger terminal, keys still work, and the memory stays small.
+TEST(Terminal, HugeTerminalShowsTheScreenInBoundedMemory) {
+  struct {
+    unsigned short startRows, startCols, rows, cols;
+  } cases[] = {{10000, 10000, 10000, 10000}, {40000, 40000, 40000, 40000}, {25, 80, 65535, 32768}};
+  for (auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.rows) + "x" + std::to_string(c.cols));
+    TempDir dir;
+    Pty pty(dir.path, {{"TERM", "xterm-256color"}}, c.startRows, c.startCols);
+    ASSERT_GE(pty.pid, 0);
+    ASSERT_TRUE(pty.Until("ESC")) << pty.out.size();  // the title's last line
+    if (c.rows != c.startRows) {
+      winsize ws{};
+      ws.ws_row = c.rows, ws.ws_col = c.cols;
+      ioctl(pty.master, TIOCSWINSZ, &ws);
+      pty.out.clear();
+      ASSERT_TRUE(pty.Until("ESC"));  // drawn again
+    }
+    pty.Until("");
+    EXPECT_EQ(waitpid(pty.pid, nullptr, WNOHANG), 0) << "ended";
+    long kb = PeakKb(pty.pid);
+    EXPECT_GT(kb, 0);
+    EXPECT_LT(kb, 200 * 1024) << "peak memory in kB";
+    ASSERT_EQ(write(pty.master, "\x1b", 1), 1);  // Esc leaves the title: the program ends
+    int st = pty.Ended();
+    EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0) << st;
+  }
 }
 
 TEST(Terminal, SmallTerminalWaitsUntilLargeEnough) {

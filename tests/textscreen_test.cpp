@@ -36,7 +36,9 @@ std::vector<std::string> SplitCrLf(const std::string& bytes) {
 }
 
 // The sample protocol with another name and profession.
-std::string Protocol(const std::string& name, const std::string& profession) {
+// By value: clang 14 crashes compiling a call that binds CP866 literals to
+// const references here.
+std::string Protocol(std::string name, std::string profession) {
   std::vector<std::string> lines = SplitCrLf(SampleProtocol());
   lines[2] = "Испытуемый: "_cp + name;
   lines[3] = "Профессия (род занятий): "_cp + profession;

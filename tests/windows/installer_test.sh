@@ -37,6 +37,16 @@ cmp -s "$app/aggression-inventory.exe" "$packaged" ||
   fail "the installed program is not the packaged one: $(cmp "$app/aggression-inventory.exe" "$packaged" 2>&1;
     stat -c '%n %s bytes %y' "$app/aggression-inventory.exe" "$packaged")"
 [ -d "$protocols" ] || fail "no folder for the protocols in Documents"
+# The uninstall entry, as Settings > Apps shows it: the program's icon, its
+# publisher, and the size installed in KB (within rounding of the files').
+key='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\aggression-inventory'
+entry=$(wine reg query "$key" | tr -d '\r') || fail "no uninstall entry"
+value() { sed -n "s/^ *$1 *REG_[A-Z]* *//p" <<<"$entry"; }
+[ "$(value DisplayIcon)" = "$(winepath -w "$app")\aggression-inventory.exe" ] || fail "uninstall entry's icon: $entry"
+[ "$(value Publisher)" = aggression-inventory ] || fail "uninstall entry's publisher: $entry"
+kb=$(( ($(find "$app" -type f -printf '%s+')0) / 1024 ))
+size=$(( $(value EstimatedSize) ))
+[ "$size" -ge $((kb - 2)) ] && [ "$size" -le $((kb + 2)) ] || fail "uninstall entry's size $size KB, installed $kb KB"
 shortcut="$menu/Методика диагностики агрессии.lnk"
 [ -f "$shortcut" ] || fail "no Start-menu shortcut"
 # The shortcut's strings: its target, and the folder it starts in, where

@@ -26,9 +26,10 @@ const char* Env(const char* name) {
   return v && *v ? v : nullptr;
 }
 
-// wine in the test's prefix, as shell words.
+// wine in the test's prefix and its locale, as shell words.
 std::string Wine() {
-  return "env WINEPREFIX=" + Quote(Env("WINEPREFIX") ? Env("WINEPREFIX") : "") + " WINEDEBUG=-all wine";
+  return "env WINEPREFIX=" + Quote(Env("WINEPREFIX") ? Env("WINEPREFIX") : "") +
+         " LC_ALL=" + Quote(Env("AI_WINE_LOCALE") ? Env("AI_WINE_LOCALE") : "") + " WINEDEBUG=-all wine";
 }
 
 const char* const kNative = "LANG=C.UTF-8 LC_ALL=C.UTF-8 ASAN_OPTIONS=detect_leaks=0";
@@ -257,6 +258,48 @@ TEST(WineExporter, OutputThatIsAnInputIsRefused) {
     EXPECT_NE(said.find("not writing over it"), std::string::npos) << command << "\n" << said;
     EXPECT_EQ(dir.Read("protokol.txt"), SampleProtocol()) << command;
   }
+}
+
+// A run that fails changes no output: a report refused (here a folder)
+// leaves the CSV as it was. One that succeeds replaces the CSV, over the
+// existing file, and leaves no temporary file beside it.
+TEST(WineExporter, FailedRunKeepsTheCsv) {
+  const char* exporter = Env("AI_WINDOWS_EXPORTER");
+  ASSERT_TRUE(exporter) << "AI_WINDOWS_EXPORTER names the Windows exporter";
+  TempDir dir;
+  WriteFile(dir.path + "/protokol.txt", SampleProtocol());
+  WriteFile(dir.path + "/res.csv", "precious\n");
+  int status = -1;
+  std::string said =
+      Shell(Wine() + " " + Quote(exporter) + " --html 'C:\\windows' -o res.csv protokol.txt 2>&1", &status);
+  EXPECT_EQ(status, 2);
+  EXPECT_NE(said.find("cannot write C:\\windows: it is a folder"), std::string::npos) << said;
+  EXPECT_EQ(dir.Read("res.csv"), "precious\n");
+
+  std::string want = Shell(Quote(AI_EXPORT_BINARY) + " protokol.txt");
+  said = Shell(Wine() + " " + Quote(exporter) + " --html r.html -o res.csv protokol.txt 2>&1", &status);
+  EXPECT_EQ(status, 0) << said;
+  EXPECT_EQ(dir.Read("res.csv"), want);
+  EXPECT_EQ(Shell("ls -A"), "protokol.txt\nr.html\nres.csv\n");
+}
+
+// The exporter's messages on a console show a Cyrillic file name as typed,
+// under the code pages a Russian or an English Windows starts with; to a
+// file or a pipe they are UTF-8 bytes.
+TEST(WineExporter, MessagesShowCyrillicNames) {
+  const char* exporter = Env("AI_WINDOWS_EXPORTER");
+  ASSERT_TRUE(exporter) << "AI_WINDOWS_EXPORTER names the Windows exporter";
+  std::string windowsName = std::string("Z:") + exporter;
+  for (char& c : windowsName) c = c == '/' ? '\\' : c;
+  for (const char* page : {"437", "866"}) {
+    SCOPED_TRACE(page);
+    TmuxPane pane(80, 25, "", false, "2>&1",
+                  Wine() + " cmd /c " + Quote(std::string("chcp ") + page + " >nul & " + windowsName + " нет.txt"));
+    EXPECT_TRUE(pane.Shows("aggression-inventory-export: нет.txt: cannot open", 20000)) << pane.Screen();
+  }
+  TempDir dir;
+  std::string said = Shell(Wine() + " " + Quote(exporter) + " нет.txt 2>&1 >/dev/null");
+  EXPECT_NE(said.find("aggression-inventory-export: нет.txt: cannot open"), std::string::npos) << said;
 }
 
 }  // namespace

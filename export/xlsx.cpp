@@ -1,0 +1,309 @@
+#include "export/xlsx.h"
+
+#include <xlsxwriter.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+
+#include "export/platform.h"
+#include "export/selection.h"
+#include "export/table.h"
+#include "export/utf8.h"
+
+namespace {
+
+constexpr char kTitle[] = "Показатели и формы агрессии";
+constexpr char kProtocolSheet[] = "Протоколы";
+constexpr char kDateFormat[] = "dd.mm.yyyy";
+constexpr char kDateColumn[] = "test_date_value";  // beside test_date, the typed text
+constexpr unsigned kMaxWidth = 60;                 // characters; a longer text wraps out of view
+// Closing needs, besides a copy of the largest sheet's rows, room for the
+// other parts of the workbook, which are small.
+constexpr uintmax_t kCloseRoom = 256 << 10;
+
+// The protocol table's column that the date cell follows, and where each
+// of the table's columns stands on the sheet.
+constexpr int kTypedDate = [] {
+  for (int i = 0; i < kColumnCount; i++)
+    if (kColumns[i].kind == ColumnKind::kField && kColumns[i].index == kFieldTestDate) return i;
+  return -1;
+}();
+static_assert(kTypedDate >= 0);
+constexpr lxw_col_t SheetColumn(int i) { return static_cast<lxw_col_t>(i + (i > kTypedDate)); }
+constexpr lxw_col_t kSheetColumns = kColumnCount + 1;
+
+// Characters, not bytes, of UTF-8 text.
+unsigned Width(std::string_view utf8) {
+  return static_cast<unsigned>(
+      std::count_if(utf8.begin(), utf8.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+}
+
+// A birth year is a number when it reads back as typed; "0123" or "19x5"
+// stay text, so that nothing typed is lost.
+bool WholeNumber(std::string_view text, long* value) {
+  if (text.empty() || text.size() > 9 || (text[0] == '0' && text.size() > 1)) return false;
+  long v = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
+    v = v * 10 + (c - '0');
+  }
+  *value = v;
+  return true;
+}
+
+// A reproducible build sets SOURCE_DATE_EPOCH, seconds since 1970; the
+// workbook's creation time then comes from it. 0: now.
+time_t CreationTime() {
+  const char* epoch = std::getenv("SOURCE_DATE_EPOCH");
+  if (!epoch || !*epoch) return 0;
+  char* end;
+  errno = 0;
+  long long seconds = std::strtoll(epoch, &end, 10);
+  return *end || errno || seconds <= 0 ? 0 : static_cast<time_t>(seconds);
+}
+
+void Header(lxw_worksheet* sheet, std::initializer_list<const char*> names, lxw_format* bold) {
+  lxw_col_t col = 0;
+  for (const char* name : names) worksheet_write_string(sheet, 0, col++, name, bold);
+  worksheet_freeze_panes(sheet, 1, 0);
+}
+
+// The statements that score on scale k with a yes (yes) or a no, as "1, 9, 17".
+std::string ScoringItems(int k, bool yes) {
+  std::string list;
+  for (int i = 0; i < kItemCount; i++) {
+    if (ItemPlaces[i].scale != k || CountsOnNo(i) == yes) continue;
+    if (!list.empty()) list += ", ";
+    list += std::to_string(i + 1);
+  }
+  return list;
+}
+
+}  // namespace
+
+XlsxWorkbook::~XlsxWorkbook() { Discard(); }
+
+void XlsxWorkbook::Discard() {
+  if (book_) lxw_workbook_free(book_);
+  book_ = nullptr;
+}
+
+bool XlsxWorkbook::Open(const std::string& path, std::string* error) {
+  // The temporary files go to the exporter's scratch folder, named, so
+  // that their room can be looked at.
+  scratch_ = TemporaryFolder();
+  lxw_workbook_options options{};
+  options.constant_memory = LXW_TRUE;
+  options.tmpdir = scratch_.data();
+  book_ = workbook_new_opt(path.c_str(), &options);
+  if (!book_) {
+    *error = "cannot make the workbook";
+    return false;
+  }
+  lxw_doc_properties properties{};
+  properties.title = const_cast<char*>(kTitle);
+  properties.created = CreationTime();
+  workbook_set_properties(book_, &properties);
+
+  bold_ = workbook_add_format(book_);
+  format_set_bold(bold_);
+  date_ = workbook_add_format(book_);
+  format_set_num_format(date_, kDateFormat);
+  decimal_ = workbook_add_format(book_);
+  format_set_num_format(decimal_, "0.00");
+
+  // Each sheet's rows go to a temporary file of their own.
+  for (const char* name : {kProtocolSheet, "Шкалы", "Вопросы", "Сводка"}) {
+    lxw_worksheet* sheet = workbook_add_worksheet(book_, name);
+    if (!sheet) {
+      Discard();
+      *error = "cannot make the workbook's temporary files in " + scratch_;
+      return false;
+    }
+    sheets_.push_back(sheet);
+  }
+  protocols_ = sheets_[0];
+  widths_.assign(kSheetColumns, 0);
+  for (int i = 0; i < kColumnCount; i++) {
+    std::string column = ColumnName(kColumns[i]);
+    worksheet_write_string(protocols_, 0, SheetColumn(i), column.c_str(), bold_);
+    widths_[SheetColumn(i)] = Width(column);
+  }
+  worksheet_write_string(protocols_, 0, SheetColumn(kTypedDate) + 1, kDateColumn, bold_);
+  widths_[SheetColumn(kTypedDate) + 1] = Width(kDateColumn);
+  worksheet_freeze_panes(protocols_, 1, 0);
+  WriteScales();
+  WriteItems();
+  return true;
+}
+
+void XlsxWorkbook::BeginFile(std::string_view file) {
+  files_.push_back(Group{});
+  AppendWellFormed(files_.back().name, file, kReplacementCharacter);
+}
+
+void XlsxWorkbook::Add(std::string_view file, const Protocol& p) {
+  int16_t v[kMeasures];
+  MeasureValues(v, p);
+  files_.back().stats.Add(v);
+  if (row_ + 1 >= LXW_ROW_MAX) {
+    full_ = true;
+    return;
+  }
+  lxw_row_t row = ++row_;
+  for (int i = 0; i < kColumnCount; i++) {
+    Column c = kColumns[i];
+    lxw_col_t col = SheetColumn(i);
+    if (!IsText(c)) {
+      long n = NumberIn(c, p);
+      worksheet_write_number(protocols_, row, col, static_cast<double>(n), nullptr);
+      widths_[col] = std::max(widths_[col], static_cast<unsigned>(std::to_string(n).size()));
+      continue;
+    }
+    text_.clear();
+    AppendTextIn(text_, c, file, p);
+    widths_[col] = std::max(widths_[col], Width(text_));
+    long year;
+    if (text_.empty()) {
+      // Left empty, as the CSV has it.
+    } else if (c.kind == ColumnKind::kField && c.index == kFieldBirthYear && WholeNumber(text_, &year)) {
+      worksheet_write_number(protocols_, row, col, static_cast<double>(year), nullptr);
+    } else {
+      // A string cell is never run, whatever it begins with.
+      worksheet_write_string(protocols_, row, col, text_.c_str(), nullptr);
+    }
+    CalendarDate d;
+    if (i == kTypedDate && ParseDate(text_, &d)) {
+      lxw_datetime when{d.year, d.month, d.day, 0, 0, 0};
+      worksheet_write_datetime(protocols_, row, col + 1, &when, date_);
+      widths_[col + 1] = std::max(widths_[col + 1], static_cast<unsigned>(sizeof kDateFormat - 1));
+    }
+  }
+}
+
+void XlsxWorkbook::WriteScales() {
+  lxw_worksheet* sheet = sheets_[1];
+  Header(sheet, {"Код", "Название", "Вопросов", "Балл за «да»", "Балл за «нет»", "Расчёт"}, bold_);
+  lxw_row_t row = 0;
+  for (int k = 0; k < kScaleCount; k++) {
+    row++;
+    worksheet_write_string(sheet, row, 0, ScaleLabels[k], nullptr);
+    worksheet_write_string(sheet, row, 1, kScaleNames[k], nullptr);
+    worksheet_write_number(sheet, row, 2, ScaleSizes[k], nullptr);
+    worksheet_write_string(sheet, row, 3, ScoringItems(k, true).c_str(), nullptr);
+    worksheet_write_string(sheet, row, 4, ScoringItems(k, false).c_str(), nullptr);
+    std::string share = "100 × балл / " + std::to_string(ScaleSizes[k]) + ", %";
+    worksheet_write_string(sheet, row, 5, share.c_str(), nullptr);
+  }
+  for (const IndexInfo& index : kIndices) {
+    row++;
+    worksheet_write_string(sheet, row, 0, index.label, nullptr);
+    worksheet_write_string(sheet, row, 1, index.name, nullptr);
+    worksheet_write_string(sheet, row, 5, index.formula, nullptr);
+  }
+  worksheet_set_column(sheet, 0, 0, 6, nullptr);
+  worksheet_set_column(sheet, 1, 1, 22, nullptr);
+  worksheet_set_column(sheet, 2, 2, 10, nullptr);
+  worksheet_set_column(sheet, 3, 4, 36, nullptr);
+  worksheet_set_column(sheet, 5, 5, 22, nullptr);
+}
+
+void XlsxWorkbook::WriteItems() {
+  lxw_worksheet* sheet = sheets_[2];
+  Header(sheet, {"№", "Утверждение", "Шкала", "Балл за ответ"}, bold_);
+  for (int i = 0; i < kItemCount; i++) {
+    lxw_row_t row = static_cast<lxw_row_t>(i + 1);
+    worksheet_write_number(sheet, row, 0, i + 1, nullptr);
+    worksheet_write_string(sheet, row, 1, ItemStatement(i).c_str(), nullptr);
+    worksheet_write_string(sheet, row, 2, ScaleLabels[ItemPlaces[i].scale], nullptr);
+    worksheet_write_string(sheet, row, 3, CountsOnNo(i) ? "нет" : "да", nullptr);
+  }
+  worksheet_set_column(sheet, 0, 0, 5, nullptr);
+  worksheet_set_column(sheet, 1, 1, 80, nullptr);
+  worksheet_set_column(sheet, 2, 3, 14, nullptr);
+}
+
+// Every protocol together, then each file on its own when several brought
+// protocols; the percentages and the indices.
+void XlsxWorkbook::WriteSummary() {
+  lxw_worksheet* sheet = sheets_[3];
+  Header(sheet,
+         {"Группа", "N", "Шкала, индекс", "Название", "Среднее, %", "Ст. откл.", "Медиана", "Мин.", "Макс."},
+         bold_);
+  GroupStats all;
+  int contributing = 0;
+  for (const Group& f : files_) {
+    all.Merge(f.stats);
+    contributing += f.stats.size() > 0;
+  }
+  std::vector<const Group*> groups;
+  Group everything{"все протоколы", all};
+  if (all.size() > 0) groups.push_back(&everything);
+  if (contributing > 1)
+    for (const Group& f : files_)
+      if (f.stats.size() > 0) groups.push_back(&f);
+  lxw_row_t row = 0;
+  for (const Group* g : groups) {
+    for (int m = 0; m < kMeasures; m++) {
+      MeasureSummary s = g->stats.Summary(m);
+      row++;
+      worksheet_write_string(sheet, row, 0, g->name == "-" ? "стандартный ввод" : g->name.c_str(), nullptr);
+      worksheet_write_number(sheet, row, 1, static_cast<double>(g->stats.size()), nullptr);
+      worksheet_write_string(sheet, row, 2, MeasureLabel(m), nullptr);
+      worksheet_write_string(sheet, row, 3, MeasureName(m), nullptr);
+      worksheet_write_number(sheet, row, 4, s.mean, decimal_);
+      // One subject has no deviation: the cell stays empty.
+      if (g->stats.size() > 1) worksheet_write_number(sheet, row, 5, s.sd, decimal_);
+      worksheet_write_number(sheet, row, 6, s.median, decimal_);
+      worksheet_write_number(sheet, row, 7, s.min, nullptr);
+      worksheet_write_number(sheet, row, 8, s.max, nullptr);
+    }
+  }
+  if (row > 0) worksheet_autofilter(sheet, 0, 0, row, 8);
+  worksheet_set_column(sheet, 0, 0, 24, nullptr);
+  worksheet_set_column(sheet, 1, 2, 8, nullptr);
+  worksheet_set_column(sheet, 3, 3, 22, nullptr);
+  worksheet_set_column(sheet, 4, 8, 11, nullptr);
+}
+
+bool XlsxWorkbook::Fail(const std::string& why, std::string* error) {
+  *error = why;
+  Discard();
+  return false;
+}
+
+bool XlsxWorkbook::Close(std::string* error) {
+  if (full_) return Fail("a sheet holds " + std::to_string(LXW_ROW_MAX - 1) + " protocols at most", error);
+  WriteSummary();
+  worksheet_autofilter(protocols_, 0, 0, row_, kSheetColumns - 1);
+  for (lxw_col_t col = 0; col < kSheetColumns; col++)
+    worksheet_set_column(protocols_, col, col, std::min(widths_[col], kMaxWidth) + 2.0, nullptr);
+  // The library does not look at its writes to temporary files: a file
+  // system that filled up would give a workbook short of rows, or one that
+  // does not open, and no error. The rows are checked, and closing copies
+  // each sheet's rows into one more temporary file there: room for the
+  // largest is checked before.
+  uintmax_t largest = 0;
+  for (lxw_worksheet* sheet : sheets_) {
+    std::FILE* rows = sheet->optimize_tmpfile;
+    if (!rows) continue;
+    long size = (std::fflush(rows) == 0 && !std::ferror(rows)) ? std::ftell(rows) : -1;
+    if (size < 0) return Fail("its temporary file in " + scratch_ + " failed", error);
+    largest = std::max(largest, static_cast<uintmax_t>(size));
+  }
+  std::error_code failed;
+  std::filesystem::space_info room = std::filesystem::space(scratch_, failed);
+  if (!failed && room.available < largest + kCloseRoom)
+    return Fail("no room for its temporary files in " + scratch_, error);
+  lxw_error result = workbook_close(book_);
+  book_ = nullptr;
+  if (result != LXW_NO_ERROR) {
+    *error = lxw_strerror(result);
+    return false;
+  }
+  return true;
+}

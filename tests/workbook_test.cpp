@@ -1,0 +1,390 @@
+// The workbook (--xlsx) as real readers see it: LibreOffice's values
+// against the CSV's, and openpyxl's cell types; and what happens when the
+// workbook cannot be written.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "data/subject.h"
+#include "scoring/protocol.h"
+#include "scoring/scalekey.h"
+#include "tests/harness.h"
+#include "tests/tmux_pane.h"
+
+namespace {
+
+// The fields as typed (UTF-8); the answers are drawn from seed.
+struct Subject {
+  std::string name, profession, year, sex, date;
+  unsigned seed;
+};
+
+// Protocols written by the program itself, one per subject, into file.
+std::string WriteProtocols(const std::string& file, const std::vector<Subject>& subjects) {
+  std::filesystem::remove("protokol.txt");
+  for (const Subject& s : subjects) {
+    SubjectRecord r{};
+    std::snprintf(r.subjectName, sizeof r.subjectName, "%s", Cp866(s.name).c_str());
+    std::snprintf(r.profession, sizeof r.profession, "%s", Cp866(s.profession).c_str());
+    std::snprintf(r.birthYear, sizeof r.birthYear, "%s", s.year.c_str());
+    std::snprintf(r.sex, sizeof r.sex, "%s", Cp866(s.sex).c_str());
+    std::snprintf(r.testDate, sizeof r.testDate, "%s", s.date.c_str());
+    AnswerSheet sheet{};
+    unsigned seed = s.seed;
+    for (int16_t& a : sheet.answers) {
+      seed = seed * 1103515245 + 12345;
+      a = (seed >> 12) % 3 == 0;
+    }
+    ScriptPresenter p({key::kEsc});
+    RunScript(p, [&] { WriteProtocol(r, sheet); });
+  }
+  std::filesystem::rename("protokol.txt", file);
+  std::FILE* f = std::fopen(file.c_str(), "rb");
+  std::string bytes;
+  for (int c; (c = std::fgetc(f)) != EOF;) bytes += static_cast<char>(c);
+  std::fclose(f);
+  return bytes;
+}
+
+int System(const std::string& cmd) {
+  int status = std::system(cmd.c_str());
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Runs the exporter with args in the current directory, stderr to err.txt.
+int Export(const std::string& args, const std::string& env = "") {
+  return System(env + " " + AI_EXPORT_BINARY + " " + args + " 2>err.txt");
+}
+
+struct CsvCell {
+  std::string text;
+  bool quoted;  // LibreOffice quotes text cells, never numbers
+  bool operator==(const std::string& s) const { return text == s; }
+};
+using Rows = std::vector<std::vector<CsvCell>>;
+
+// RFC 4180, with CR LF or LF between records.
+Rows ParseCsv(const std::string& s) {
+  Rows rows(1);
+  CsvCell cell{"", false};
+  bool inQuotes = false;
+  for (size_t i = 0; i < s.size(); i++) {
+    char c = s[i];
+    if (inQuotes) {
+      if (c == '"' && i + 1 < s.size() && s[i + 1] == '"') {
+        cell.text += '"';
+        i++;
+      } else if (c == '"') {
+        inQuotes = false;
+      } else {
+        cell.text += c;
+      }
+    } else if (c == '"') {
+      inQuotes = cell.quoted = true;
+    } else if (c == ',') {
+      rows.back().push_back(cell);
+      cell = {"", false};
+    } else if (c == '\r' || c == '\n') {
+      if (c == '\r' && i + 1 < s.size() && s[i + 1] == '\n') i++;
+      rows.back().push_back(cell);
+      cell = {"", false};
+      rows.emplace_back();
+    } else {
+      cell.text += c;
+    }
+  }
+  if (!rows.back().empty() || !cell.text.empty() || cell.quoted) rows.back().push_back(cell);
+  if (rows.back().empty()) rows.pop_back();
+  return rows;
+}
+
+std::vector<std::string> Texts(const std::vector<CsvCell>& row) {
+  std::vector<std::string> t;
+  for (const CsvCell& c : row) t.push_back(c.text);
+  return t;
+}
+
+constexpr char kEpoch[] = "1700000000";  // 2023-11-14 22:13:20 UTC
+
+// The protocols: formula-like names, a comma and quotes, the test date in
+// its variants and not a date at all, birth years that are and are not
+// numbers; a second file with a damaged protocol between two sound ones.
+const std::vector<Subject> kFirst = {
+    {"Иванова Анна", "врач", "1985", "ж", "15.04.1999", 1},
+    {"=1+1", "-2+3", "1961", "М", "1.2.2003", 2},
+    {"Петров, \"Кузьма\"", "@SUM(A1)", "2000", "м", "16/04/99", 3},
+    {"Ли Ян", "повар", "0123", "М", "29.02.2000", 4},
+    {"Орлова Вера", "психолог", "1975", "ж", "31.02.2000", 5},
+    {"Смирнов Олег", "инженер", "1990", "м", "1.1", 6},
+};
+const std::vector<Subject> kSecond = {
+    {"Кузнецова Мария", "учитель", "1970", "Ж", "01.09.2024", 7},
+    {"Зайцев Пётр", "водитель", "1955", "М", "02.09.2024", 8},
+};
+// Where the second file's damaged protocol is reported.
+constexpr char kDamage[] = "b.txt:53: protocol 2 (from line 31): raw scores disagree";
+
+// Built once for the program: the files, the CSV (--raw: formula-like text
+// as it is, as the workbook's strings have it) and the workbook; and, as
+// LibreOffice is slow to start, its CSV of the sheets once per process.
+class Workbook : public testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    dir_ = new TempDir;
+    WriteProtocols("a.txt", kFirst);
+    // A copy of the second file's first protocol, its FA raw score (line
+    // 23 of a protocol) spoilt, after that protocol.
+    std::vector<std::string> lines = Split(WriteProtocols("b.txt", kSecond), "\r\n");
+    std::string first, damaged, rest;
+    for (size_t i = 0; i + 1 < lines.size(); i++) (i < 30 ? first : rest) += lines[i] + "\r\n";
+    std::vector<std::string> bad(lines.begin(), lines.begin() + 30);
+    bad[22][2] = bad[22][2] == '9' ? '8' : static_cast<char>(bad[22][2] + 1);
+    for (const std::string& l : bad) damaged += l + "\r\n";
+    WriteFile("b.txt", first + damaged + rest);
+
+    status_ = Export("--raw -o raw.csv --xlsx book.xlsx a.txt b.txt", std::string("SOURCE_DATE_EPOCH=") + kEpoch);
+    errors_ = dir_->Read("err.txt");
+    csvOnlyStatus_ = Export("-o plain.csv a.txt b.txt");
+    csvOnlyErrors_ = dir_->Read("err.txt");
+  }
+  static void TearDownTestSuite() {
+    delete dir_;
+    dir_ = nullptr;
+  }
+
+  // LibreOffice's CSV of a sheet. It converts every sheet at once, the
+  // first time a test asks.
+  static Rows Sheet(const std::string& name) {
+    if (converted_ < 0) {
+      std::string profile = "file://" + dir_->path + "/lo-profile";
+      converted_ = System("timeout 120 soffice -env:UserInstallation=" + profile +
+                          " --headless --convert-to 'csv:Text - txt - csv (StarCalc):44,34,76,1,,0,true,true,true,"
+                          "false,false,-1' --outdir lo book.xlsx >lo.txt 2>&1");
+    }
+    EXPECT_EQ(converted_, 0) << dir_->Read("lo.txt");
+    return ParseCsv(dir_->Read("lo/book-" + name + ".csv"));
+  }
+
+  static TempDir* dir_;
+  static int status_, csvOnlyStatus_, converted_;
+  static std::string errors_, csvOnlyErrors_;
+};
+
+TempDir* Workbook::dir_;
+int Workbook::status_, Workbook::csvOnlyStatus_, Workbook::converted_ = -1;
+std::string Workbook::errors_, Workbook::csvOnlyErrors_;
+
+// The CSV's columns; the workbook has the date cell after test_date.
+constexpr size_t kTestDate = 7, kBirthYear = 5;
+
+}  // namespace
+
+// The damaged protocol is left out and told as for the CSV alone.
+TEST_F(Workbook, DamagedProtocolReportedAsForTheCsv) {
+  EXPECT_EQ(status_, 1);
+  EXPECT_EQ(csvOnlyStatus_, 1);
+  EXPECT_NE(errors_.find(kDamage), std::string::npos) << errors_;
+  EXPECT_EQ(errors_, csvOnlyErrors_);
+}
+
+// LibreOffice reads the same values as the CSV, cell for cell; numbers are
+// numbers and text is text; the date stands beside the typed text where
+// that is a date.
+TEST_F(Workbook, LibreOfficeReadsTheCsvValues) {
+  Rows csv = ParseCsv(dir_->Read("raw.csv"));
+  Rows sheet = Sheet("Протоколы");
+  ASSERT_EQ(csv.size(), kFirst.size() + kSecond.size() + 1);
+  ASSERT_EQ(sheet.size(), csv.size());
+  std::vector<std::string> dates;
+  for (size_t r = 0; r < sheet.size(); r++) {
+    SCOPED_TRACE("row " + std::to_string(r));
+    std::vector<CsvCell> row = sheet[r];
+    ASSERT_EQ(row.size(), csv[r].size() + 1);
+    CsvCell date = row[kTestDate + 1];
+    row.erase(row.begin() + kTestDate + 1);
+    EXPECT_EQ(Texts(row), Texts(csv[r]));
+    if (r == 0) {
+      EXPECT_EQ(date.text, "test_date_value");
+      continue;
+    }
+    dates.push_back(date.text);
+    EXPECT_FALSE(date.quoted);
+    for (size_t c = 0; c < row.size(); c++) {
+      bool text = c == 0 || (c >= 3 && c <= kTestDate);
+      if (c == kBirthYear) text = row[c].text == "0123";
+      if (row[c].text.empty()) continue;
+      EXPECT_EQ(row[c].quoted, text) << csv[0][c].text << " " << row[c].text;
+    }
+  }
+  EXPECT_EQ(dates, (std::vector<std::string>{"15.04.1999", "01.02.2003", "16.04.1999", "29.02.2000", "", "",
+                                             "01.09.2024", "02.09.2024"}));
+}
+
+// The scales, the statements and the group statistics, as LibreOffice
+// shows them.
+TEST_F(Workbook, ScalesStatementsAndSummary) {
+  Rows scales = Sheet("Шкалы");
+  ASSERT_EQ(scales.size(), 1u + kScaleCount + 2);
+  std::vector<int> scoredBy(kItemCount, 0);
+  for (int k = 0; k < kScaleCount; k++) {
+    const std::vector<CsvCell>& row = scales[1 + k];
+    EXPECT_EQ(row[0].text, ScaleLabels[k]);
+    EXPECT_EQ(row[2].text, std::to_string(ScaleSizes[k]));
+    int items = 0;
+    for (int answer : {3, 4})
+      for (const std::string& n : Split(row[answer].text, ", ")) {
+        if (n.empty()) continue;
+        int item = std::stoi(n) - 1;
+        ASSERT_TRUE(item >= 0 && item < kItemCount) << n;
+        EXPECT_EQ(ItemPlaces[item].scale, k) << n;
+        EXPECT_EQ(CountsOnNo(item), answer == 4) << n;
+        scoredBy[item]++;
+        items++;
+      }
+    EXPECT_EQ(items, ScaleSizes[k]);
+  }
+  EXPECT_EQ(scoredBy, std::vector<int>(kItemCount, 1));
+  EXPECT_EQ(scales[9][0].text, "IA");
+  EXPECT_EQ(scales[9][5].text, "(FA + KA + VA) / 3");
+
+  Rows items = Sheet("Вопросы");
+  ASSERT_EQ(items.size(), 1u + kItemCount);
+  EXPECT_EQ(Texts(items[1]), (std::vector<std::string>{"1", "Временами не могу справиться с желанием навредить "
+                                                            "кому-либо", "FA", "да"}));
+  // A statement split over two lines on the screen is one line here.
+  EXPECT_EQ(items[7][1].text, "Если не одобряю поступки других людей, даю им это почувствовать");
+
+  // All protocols, then each file; the measures' statistics against those
+  // worked out here from the CSV's percentages.
+  Rows csv = ParseCsv(dir_->Read("raw.csv"));
+  Rows summary = Sheet("Сводка");
+  const size_t pct0 = 8 + kItemCount + kScaleCount;
+  struct Group {
+    std::string name;
+    size_t first, last;
+  } const groups[] = {{"все протоколы", 1, 9}, {"a.txt", 1, 7}, {"b.txt", 7, 9}};
+  ASSERT_EQ(summary.size(), 1 + std::size(groups) * (kScaleCount + 2));
+  size_t r = 1;
+  for (const Group& g : groups) {
+    for (int m = 0; m < kScaleCount + 2; m++, r++) {
+      SCOPED_TRACE(g.name + " " + std::to_string(m));
+      std::vector<double> v;
+      for (size_t i = g.first; i < g.last; i++) v.push_back(std::stod(csv[i][pct0 + m].text));
+      double n = static_cast<double>(v.size()), mean = 0, squares = 0;
+      for (double x : v) mean += x / n;
+      for (double x : v) squares += (x - mean) * (x - mean);
+      std::sort(v.begin(), v.end());
+      double median = v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+      const std::vector<CsvCell>& row = summary[r];
+      ASSERT_EQ(row.size(), 9u);
+      EXPECT_EQ(row[0].text, g.name);
+      EXPECT_EQ(row[1].text, std::to_string(v.size()));
+      EXPECT_EQ(row[2].text, csv[0][pct0 + m].text.substr(0, 2));
+      EXPECT_NEAR(std::stod(row[4].text), mean, 0.006);
+      EXPECT_NEAR(std::stod(row[5].text), std::sqrt(squares / (n - 1)), 0.006);
+      EXPECT_NEAR(std::stod(row[6].text), median, 0.006);
+      EXPECT_EQ(std::stod(row[7].text), v.front());
+      EXPECT_EQ(std::stod(row[8].text), v.back());
+    }
+  }
+}
+
+// openpyxl: no cell of any sheet is a formula, a forged name "=1+1" neither;
+// the cell types of a row; the document's title and creation time; the
+// same bytes again for the same input and SOURCE_DATE_EPOCH.
+TEST_F(Workbook, NoFormulasAndTypedCells) {
+  WriteFile("look.py", R"(import sys, openpyxl
+wb = openpyxl.load_workbook(sys.argv[1])
+print("sheets", "|".join(wb.sheetnames))
+for ws in wb.worksheets:
+    for row in ws.iter_rows():
+        for c in row:
+            if c.data_type == "f" or (isinstance(c.value, str) and c.data_type != "s"):
+                print("formula", ws.title, c.coordinate, repr(c.value))
+ws = wb["Протоколы"]
+header = [c.value for c in ws[1]]
+for r in (3, 5):
+    print("row", r, " ".join(f"{h}:{c.data_type}:{c.value}" for h, c in zip(header, ws[r])
+                             if h in ("file", "protocol", "name", "profession", "birth_year", "test_date",
+                                      "test_date_value", "q1", "FA", "IV")))
+print("title", wb.properties.title)
+print("created", wb.properties.created.isoformat())
+print("frozen", ws.freeze_panes, "filter", ws.auto_filter.ref)
+)");
+  std::string out = Shell("/usr/bin/python3 look.py book.xlsx 2>&1");
+  // q1, FA and IV of a CSV row.
+  Rows csv = ParseCsv(dir_->Read("raw.csv"));
+  auto scores = [&](size_t r) {
+    return " q1:n:" + csv[r][8].text + " FA:n:" + csv[r][8 + kItemCount].text + " IV:n:" + csv[r].back().text + "\n";
+  };
+  EXPECT_EQ(out, "sheets Протоколы|Шкалы|Вопросы|Сводка\n"
+                 "row 3 file:s:a.txt protocol:n:2 name:s:=1+1 profession:s:-2+3 birth_year:n:1961 "
+                 "test_date:s:1.2.2003 test_date_value:d:2003-02-01 00:00:00" +
+                     scores(2) +
+                     "row 5 file:s:a.txt protocol:n:4 name:s:Ли Ян profession:s:повар birth_year:s:0123 "
+                     "test_date:s:29.02.2000 test_date_value:d:2000-02-29 00:00:00" +
+                     scores(4) +
+                     "title Показатели и формы агрессии\n"
+                     "created 2023-11-14T22:13:20\n"
+                     "frozen A2 filter A1:CX9\n");
+
+  std::string first = dir_->Read("book.xlsx");
+  ASSERT_EQ(Export("-o again.csv --xlsx again.xlsx a.txt b.txt", std::string("SOURCE_DATE_EPOCH=") + kEpoch), 1);
+  EXPECT_TRUE(dir_->Read("again.xlsx") == first) << "the same input gave other bytes";
+}
+
+// A workbook that cannot be written is a failure, leaves no file, partial
+// or not, and leaves an existing one as it was; one that would be an input
+// or another output is refused before anything is written.
+TEST(WorkbookCommand, UnwritableWorkbook) {
+  TempDir dir;
+  std::string protocols = WriteProtocols("p.txt", {kFirst[0], kFirst[1]});
+  WriteFile("old.xlsx", "before");
+  struct Case {
+    std::string args, err;
+  } const cases[] = {
+      {"--xlsx missing/w.xlsx p.txt", "cannot write missing/w.xlsx: No such file or directory"},
+      {"--xlsx p.txt p.txt", "the output is the protocol file p.txt"},
+      {"--xlsx=o.csv -o o.csv p.txt", "the workbook and the CSV would be the same file"},
+      {"--xlsx r.html --html r.html p.txt", "the workbook and the report would be the same file"},
+      {"--xlsx '' p.txt", "the workbook file name is empty"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args);
+    EXPECT_EQ(Export(c.args + " >out.csv"), 2);
+    EXPECT_NE(dir.Read("err.txt").find(c.err), std::string::npos) << dir.Read("err.txt");
+  }
+  EXPECT_EQ(dir.Read("p.txt"), protocols);
+  EXPECT_FALSE(dir.Exists("o.csv") || dir.Exists("r.html") || dir.Exists("missing"));
+
+  // The library's temporary files fill a small /tmp, while the rows are
+  // written (400 protocols) or when the workbook is put together (two):
+  // the run writes nothing, not even the CSV, and the old workbook stays.
+  std::string prefix = std::string(geteuid() == 0 ? "unshare -m" : "unshare -r -m") +
+                       " sh -c 'mount -t tmpfs -o size=64k none /tmp && exec \"$0\" \"$@\"' ";
+  if (Shell(prefix + "echo yes 2>/dev/null") != "yes\n") GTEST_SKIP() << "cannot mount a small /tmp";
+  std::string many;
+  for (int i = 0; i < 200; i++) many += protocols;
+  WriteFile("many.txt", many);
+  std::filesystem::copy_file(AI_EXPORT_BINARY, "exporter");
+  std::filesystem::remove("out.csv");
+  for (const char* input : {"many.txt", "p.txt"}) {
+    SCOPED_TRACE(input);
+    EXPECT_EQ(System(prefix + "./exporter -o out.csv --xlsx old.xlsx " + input + " 2>err.txt"), 2);
+    EXPECT_NE(dir.Read("err.txt").find("cannot write old.xlsx: "), std::string::npos) << dir.Read("err.txt");
+    EXPECT_EQ(dir.Read("old.xlsx"), "before");
+    std::vector<std::string> left;
+    for (const auto& e : std::filesystem::directory_iterator(".")) left.push_back(e.path().filename().string());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"err.txt", "exporter", "many.txt", "old.xlsx", "p.txt"}));
+  }
+}
