@@ -14,6 +14,7 @@ constexpr KeyCode kEsc = 27;
 constexpr KeyCode kExtended = 256;  // added to a scan code
 constexpr KeyCode kShiftTab = 256 + 15;
 constexpr KeyCode kF1 = 256 + 59;    // F1-F10: scan codes 59-68
+constexpr KeyCode kF2 = 256 + 60;
 constexpr KeyCode kHome = 256 + 71;
 constexpr KeyCode kUp = 256 + 72;
 constexpr KeyCode kPgUp = 256 + 73;

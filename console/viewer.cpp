@@ -23,12 +23,19 @@ void DrawViewerPage(int16_t first, int16_t count, const char* const lines[]) {
 
 void ViewLines(int16_t count, const char* const lines[]) {
   int16_t first = 0;
+  ViewLinesFrom(count, lines, 0, &first);
+}
+
+KeyCode ViewLinesFrom(int16_t count, const char* const lines[], KeyCode also, int16_t* at) {
+  int16_t& first = *at;
   int16_t last = Add(count, -kPage);  // the highest first when count > 21
   DrawViewerPage(first, count, lines);
   for (;;) {
-    switch (ReadKey()) {
+    KeyCode k = ReadKey();
+    if (k == also && also != 0) return k;
+    switch (k) {
       case key::kEsc:
-        return;
+        return k;
       case key::kUp:
         if (first == 0) {
           Beep();

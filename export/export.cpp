@@ -7,6 +7,7 @@
 #include "export/platform.h"
 #include "export/report.h"
 #include "export/selection.h"
+#include "export/spss.h"
 #include "export/table.h"
 #include "export/utf8.h"
 #include "export/xlsx.h"
@@ -65,6 +66,11 @@ int ExportFile(std::FILE* in, std::string_view file, const Destinations& to) {
   if (to.report) to.report->BeginFile(file);
   if (to.workbook) to.workbook->BeginFile(file);
   LineReader lines(in);
+  lines.onEncoding = [&](Encoding e, bool whole) {
+    std::string what = std::string("в кодировке ") + EncodingName(e);
+    Tell(whole ? std::string(file) + ": файл " + what
+               : std::string(file) + ":" + std::to_string(lines.number()) + ": с этой строки " + what);
+  };
   ProtocolReader reader(lines);
   Protocol p;
   Damage d;
@@ -94,6 +100,7 @@ int ExportFile(std::FILE* in, std::string_view file, const Destinations& to) {
     std::fwrite(r.text.data(), 1, r.text.size(), to.csv);
     if (to.report) to.report->Add(p);
     if (to.workbook) to.workbook->Add(file, p);
+    if (to.spss) to.spss->Add(file, p);
   }
   if (lines.failed()) {
     std::string what = "read error after line " + std::to_string(lines.number()) + ": " + std::strerror(lines.error());

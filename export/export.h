@@ -11,6 +11,7 @@
 class Duplicates;
 class HtmlReport;
 class XlsxWorkbook;
+class SpssSyntax;
 class Selection;
 
 extern const char kProgram[];  // "aggression-inventory-export", as messages begin
@@ -37,6 +38,7 @@ struct Destinations {
   char delimiter = ',';
   HtmlReport* report = nullptr;
   XlsxWorkbook* workbook = nullptr;
+  SpssSyntax* spss = nullptr;
   const Selection* selection = nullptr;  // which protocols; null: all
   // What the run has read so far: a file read already is not read again,
   // a protocol read already counts once, each with a warning. Null: no

@@ -1,6 +1,6 @@
 // aggression-inventory-export: protocol files to CSV for spreadsheets and
 // statistics packages, with --html to a report to look at and print, with
-// --xlsx to a workbook.
+// --xlsx to a workbook, with --spss to SPSS syntax.
 // Opens the protocol files for reading only.
 #include <cerrno>
 #include <cstdio>
@@ -14,6 +14,7 @@
 #include "export/outputs.h"
 #include "export/platform.h"
 #include "export/report.h"
+#include "export/spss.h"
 #include "export/xlsx.h"
 
 int main(int argc, char** argv) {
@@ -52,8 +53,10 @@ int main(int argc, char** argv) {
   Output* html = o.html.empty() ? nullptr : outputs.Add(o.html, "report");
   // libxlsxwriter writes the workbook's file by its name.
   Output* xlsx = o.xlsx.empty() ? nullptr : outputs.Add(o.xlsx, "workbook", true);
+  Output* spss = o.spss.empty() ? nullptr : outputs.Add(o.spss, "SPSS syntax");
   HtmlReport report(o.report);
   XlsxWorkbook workbook;
+  SpssSyntax syntax;
   if (!outputs.Open(o.files, &error) || (html && !report.Open(&error))) {
     Tell(error);
     return 2;
@@ -71,6 +74,8 @@ int main(int argc, char** argv) {
   to.selection = o.selection.all() ? nullptr : &o.selection;
   to.report = html ? &report : nullptr;
   to.workbook = xlsx ? &workbook : nullptr;
+  to.spss = spss ? &syntax : nullptr;
+  if (spss) syntax.Begin(spss->stream(), o.files);
   Duplicates duplicates;
   to.duplicates = &duplicates;
 
@@ -109,6 +114,7 @@ int main(int argc, char** argv) {
   };
   if (html && !report.Write(html->stream(), o.html, openPart, &error)) html->Fail(error);
   if (xlsx && !workbook.Close(&error)) xlsx->Fail(error);
+  if (spss) syntax.End();
   std::vector<std::string> errors;
   if (!outputs.Commit(&errors)) {
     for (const std::string& e : errors) Tell(e);

@@ -18,6 +18,7 @@ struct Options {
   std::string norms;   // the report's norm file; empty: none
   ReportSettings report;  // the report's options but its norms
   std::string xlsx;    // the workbook's file; empty: no workbook
+  std::string spss;    // the SPSS syntax file; empty: none
   Selection selection;  // --from, --to, --match
   std::vector<std::string> files;
 };

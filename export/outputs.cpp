@@ -9,8 +9,7 @@ bool IsStandard(const Output& o) { return o.name() == "-"; }
 
 std::string Shown(const Output& o) { return IsStandard(o) ? "standard output" : o.name(); }
 
-// The folder part of a name, with its last separator ("" for none), and
-// the name within it.
+// Where a name's last part begins, behind its folder's (0 for none).
 size_t LeafAt(const std::string& name) {
 #ifdef _WIN32
   size_t at = name.find_last_of("\\/:");

@@ -554,10 +554,10 @@ void GroupSection(std::string& o, const std::string& kind, const std::string& he
   for (int m = 0; m < kMeasures; m++) s[m] = g.Summary(m);
   for (int k = 0; k < kScaleCount; k++) r[k] = raw.Summary(k);
 
-  o += R"(<section class="group" data-kind=")";
-  o += kind;
-  o += R"(" data-group=")";
+  o += R"(<section class="group" data-group=")";
   AppendHtml(o, data);
+  o += R"(" data-kind=")";
+  o += kind;
   o += R"(" data-n=")";
   AddInt(o, g.size());
   o += "\">\n<h2>Группа: ";

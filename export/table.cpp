@@ -18,6 +18,13 @@ std::string ColumnName(Column c) {
   return "";
 }
 
+std::string FieldLabel(const SubjectField& f) {
+  std::string_view label = f.label;
+  std::string utf8;
+  AppendUtf8(utf8, label.substr(0, label.find_last_not_of(": ") + 1));
+  return utf8;
+}
+
 long NumberIn(Column c, const Protocol& p) {
   switch (c.kind) {
     case ColumnKind::kProtocol: return p.number;

@@ -48,6 +48,19 @@ constexpr bool IsText(Column c) { return c.kind == ColumnKind::kFile || c.kind =
 // The column's name in the header row (ASCII, a valid variable name).
 std::string ColumnName(Column c);
 
+// The workbook and the SPSS file have one column more, after the date as
+// typed: the test date as a date, where the text is one.
+constexpr int kTypedDateColumn = [] {
+  for (int i = 0; i < kColumnCount; i++)
+    if (kColumns[i].kind == ColumnKind::kField && kColumns[i].index == kFieldTestDate) return i;
+  return -1;
+}();
+static_assert(kTypedDateColumn >= 0);
+constexpr char kDateColumn[] = "test_date_value";
+
+// A subject field's label as the protocol has it, without its ": ", in UTF-8.
+std::string FieldLabel(const SubjectField& f);
+
 // The value of a number column.
 long NumberIn(Column c, const Protocol& p);
 

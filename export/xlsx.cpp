@@ -19,21 +19,13 @@ namespace {
 constexpr char kTitle[] = "Показатели и формы агрессии";
 constexpr char kProtocolSheet[] = "Протоколы";
 constexpr char kDateFormat[] = "dd.mm.yyyy";
-constexpr char kDateColumn[] = "test_date_value";  // beside test_date, the typed text
 constexpr unsigned kMaxWidth = 60;                 // characters; a longer text wraps out of view
 // Closing needs, besides a copy of the largest sheet's rows, room for the
 // other parts of the workbook, which are small.
 constexpr uintmax_t kCloseRoom = 256 << 10;
 
-// The protocol table's column that the date cell follows, and where each
-// of the table's columns stands on the sheet.
-constexpr int kTypedDate = [] {
-  for (int i = 0; i < kColumnCount; i++)
-    if (kColumns[i].kind == ColumnKind::kField && kColumns[i].index == kFieldTestDate) return i;
-  return -1;
-}();
-static_assert(kTypedDate >= 0);
-constexpr lxw_col_t SheetColumn(int i) { return static_cast<lxw_col_t>(i + (i > kTypedDate)); }
+// Where each of the table's columns stands on the sheet.
+constexpr lxw_col_t SheetColumn(int i) { return static_cast<lxw_col_t>(i + (i > kTypedDateColumn)); }
 constexpr lxw_col_t kSheetColumns = kColumnCount + 1;
 
 // Characters, not bytes, of UTF-8 text.
@@ -133,8 +125,8 @@ bool XlsxWorkbook::Open(const std::string& path, std::string* error) {
     worksheet_write_string(protocols_, 0, SheetColumn(i), column.c_str(), bold_);
     widths_[SheetColumn(i)] = Width(column);
   }
-  worksheet_write_string(protocols_, 0, SheetColumn(kTypedDate) + 1, kDateColumn, bold_);
-  widths_[SheetColumn(kTypedDate) + 1] = Width(kDateColumn);
+  worksheet_write_string(protocols_, 0, SheetColumn(kTypedDateColumn) + 1, kDateColumn, bold_);
+  widths_[SheetColumn(kTypedDateColumn) + 1] = Width(kDateColumn);
   worksheet_freeze_panes(protocols_, 1, 0);
   WriteScales();
   WriteItems();
@@ -177,7 +169,7 @@ void XlsxWorkbook::Add(std::string_view file, const Protocol& p) {
       worksheet_write_string(protocols_, row, col, text_.c_str(), nullptr);
     }
     CalendarDate d;
-    if (i == kTypedDate && ParseDate(text_, &d)) {
+    if (i == kTypedDateColumn && ParseDate(text_, &d)) {
       lxw_datetime when{d.year, d.month, d.day, 0, 0, 0};
       worksheet_write_datetime(protocols_, row, col + 1, &when, date_);
       widths_[col + 1] = std::max(widths_[col + 1], static_cast<unsigned>(sizeof kDateFormat - 1));

@@ -137,8 +137,20 @@ void ComposeProtocol(ProtocolText& text, const SubjectRecord& record, const Answ
 void WriteProtocol(const SubjectRecord& record, const AnswerSheet& sheet) {
   ProtocolText text;
   ComposeProtocol(text, record, sheet);
-  AppendResult appended = AppendProtocol(text, LockWait{protocolLockWaitMs, ShowWaiting});
-  bool saved = appended.fault == AppendFault::kNone;
-  if (saved) protocolStart = appended.start;
-  ShowProtocolScreen(&text, saved);
+  const LockWait wait{protocolLockWaitMs, ShowWaiting};
+  AppendResult appended = AppendProtocol(text, wait);
+  if (appended.fault != AppendFault::kNone) {
+    // Kept in the user's own folder meanwhile, and tried again as often as
+    // the operator asks: the answers exist nowhere else.
+    RecoveryCopy copy = SaveRecoveryCopy(text);
+    int16_t first = 0;
+    while (ShowUnsavedProtocol(text, AppendCause(appended), copy, &first) == key::kF2) {
+      appended = AppendProtocol(text, wait);
+      if (appended.fault == AppendFault::kNone) break;
+    }
+    if (appended.fault != AppendFault::kNone) return;  // left unsaved, as confirmed
+    WithdrawRecoveryCopy(text, copy);
+  }
+  protocolStart = appended.start;
+  ShowProtocolScreen(&text);
 }

@@ -73,6 +73,37 @@ constexpr LockWait kLockWaitSilent{10000, nullptr};
 // file is written to, and nothing in the file's place can make it block.
 AppendResult AppendProtocol(const ProtocolText& text, const LockWait& wait = kLockWaitSilent);
 
+// Why a protocol was not saved, as the protocol screen tells it.
+enum class SaveCause : int8_t {
+  kBusy,      // another program holds the file
+  kReadOnly,  // the file or its folder may not be written to
+  kFull,      // the disk (or the user's share of it) is full
+  kOther,
+};
+// The cause of a failed append, from its fault and the system's error.
+SaveCause AppendCause(const AppendResult& result);
+
+// A protocol that could not be appended also goes to a recovery file in
+// the user's own data folder, in protokol.txt's own format, so that it can
+// be appended to the archive later. Taken back out when a retry saves it.
+constexpr const char* kRecoveryFolder = "aggression-inventory";
+constexpr const char* kRecoveryName = "unsaved-protokol.txt";
+constexpr int kRecoveryPathMax = 512;  // bytes of the file's full name, UTF-8, with its NUL
+
+struct RecoveryCopy {
+  bool written;
+  int32_t start;                // where the copy begins in the file
+  char path[kRecoveryPathMax];  // the file's full name, UTF-8; "" when the folder is not known
+};
+
+// Appends text to the recovery file ($XDG_STATE_HOME, else ~/.local/state,
+// /aggression-inventory/; on Windows %LOCALAPPDATA%\aggression-inventory\),
+// making the folders it needs, under the lock the protocol file has.
+RecoveryCopy SaveRecoveryCopy(const ProtocolText& text);
+// Cuts the copy out again when it is still the file's last bytes (another
+// instance may have added one behind it meanwhile: then it stays).
+void WithdrawRecoveryCopy(const ProtocolText& text, const RecoveryCopy& copy);
+
 // Creates protokol.txt, empty, when it is missing; leaves any file, folder
 // or pipe in its place untouched and never waits on one.
 void CreateProtocolFile();

@@ -2,6 +2,7 @@
 #include "scoring/protofile.h"
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,6 +11,9 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -67,8 +71,8 @@ bool WriteAll(int fd, const char* p, int32_t n) {
 // The first protocol of a file made since the last flush of its folder
 // needs the folder's entry on the disk too. Best effort: not every file
 // system can flush a folder.
-void SyncFolder() {
-  int fd = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+void SyncFolder(const char* folder) {
+  int fd = open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return;
   fsync(fd);
   close(fd);
@@ -78,7 +82,7 @@ void SyncFolder() {
 // file will do (a device would swallow the protocol or fill without end),
 // and only up to the offset protocolStart can still address. A write or flush
 // that fails is undone, so the file never keeps part of a protocol.
-AppendResult AppendLocked(int fd, const ProtocolText& text, const LockWait& wait) {
+AppendResult AppendLocked(int fd, const char* folder, const ProtocolText& text, const LockWait& wait) {
   struct stat st;
   if (fstat(fd, &st) != 0) return Fault(AppendFault::kOpen, errno);
   if (!S_ISREG(st.st_mode)) return Fault(AppendFault::kNotRegular, 0);
@@ -99,26 +103,110 @@ AppendResult AppendLocked(int fd, const ProtocolText& text, const LockWait& wait
     if (ftruncate(fd, end) == 0) fsync(fd);
     return Fault(fault, error);
   }
-  if (end == 0) SyncFolder();
+  if (end == 0) SyncFolder(folder);
   return AppendResult{AppendFault::kNone, 0, static_cast<int32_t>(end)};
 }
 
-}  // namespace
-
-AppendResult AppendProtocol(const ProtocolText& text, const LockWait& wait) {
+// Appends text to the file at path (made with mode), whose folder is
+// folder.
+AppendResult AppendTo(const char* path, const char* folder, mode_t mode, const ProtocolText& text,
+                      const LockWait& wait) {
   if (text.length <= 0 || text.length > kProtocolMax) return Fault(AppendFault::kEmpty, 0);
   // Non-blocking: a FIFO in the file's place would wait for a reader for
   // ever. Without one it fails with ENXIO, with one it is refused below.
-  int fd = open(kProtocolFile, O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0644);
+  int fd = open(path, O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_CLOEXEC, mode);
   if (fd < 0) return Fault(errno == ENXIO ? AppendFault::kNotRegular : AppendFault::kOpen, errno);
   // A file size limit (ulimit -f) must fail the write, not end the program.
   struct sigaction ignore {}, previous {};
   ignore.sa_handler = SIG_IGN;
   sigaction(SIGXFSZ, &ignore, &previous);
-  AppendResult result = AppendLocked(fd, text, wait);
+  AppendResult result = AppendLocked(fd, folder, text, wait);
   sigaction(SIGXFSZ, &previous, nullptr);
   if (close(fd) != 0 && result.fault == AppendFault::kNone) result = Fault(AppendFault::kClose, errno);
   return result;
+}
+
+// The recovery copy waits for another instance's append only briefly.
+constexpr LockWait kRecoveryWait{2000, nullptr};
+
+// The user's recovery folder into out (XDG_STATE_HOME counts only as an
+// absolute name); false when it is not known or too long.
+bool RecoveryFolder(char* out, size_t size) {
+  const char* state = getenv("XDG_STATE_HOME");
+  int n;
+  if (state && state[0] == '/') {
+    n = snprintf(out, size, "%s/%s", state, kRecoveryFolder);
+  } else {
+    const char* home = getenv("HOME");
+    if (!home || home[0] != '/') {
+      const passwd* user = getpwuid(getuid());
+      home = user ? user->pw_dir : nullptr;
+    }
+    if (!home || home[0] != '/') return false;
+    n = snprintf(out, size, "%s/.local/state/%s", home, kRecoveryFolder);
+  }
+  return n > 0 && static_cast<size_t>(n) < size;
+}
+
+// Makes folder and the folders above it that are missing, for the user
+// alone (as the state folder is meant to be).
+void MakeFolders(char* folder) {
+  for (char* p = folder + 1;; p++) {
+    if (*p != '/' && *p != '\0') continue;
+    char c = *p;
+    *p = '\0';
+    mkdir(folder, 0700);
+    *p = c;
+    if (c == '\0') return;
+  }
+}
+
+}  // namespace
+
+AppendResult AppendProtocol(const ProtocolText& text, const LockWait& wait) {
+  return AppendTo(kProtocolFile, ".", 0644, text, wait);
+}
+
+SaveCause AppendCause(const AppendResult& result) {
+  if (result.fault == AppendFault::kBusy) return SaveCause::kBusy;
+  switch (result.error) {
+    case EACCES: case EPERM: case EROFS: return SaveCause::kReadOnly;
+    case ENOSPC: case EDQUOT: return SaveCause::kFull;
+    default: return SaveCause::kOther;
+  }
+}
+
+RecoveryCopy SaveRecoveryCopy(const ProtocolText& text) {
+  RecoveryCopy copy{false, -1, ""};
+  char folder[kRecoveryPathMax];
+  if (!RecoveryFolder(folder, sizeof folder)) return copy;
+  int n = snprintf(copy.path, sizeof copy.path, "%s/%s", folder, kRecoveryName);
+  if (n < 0 || n >= static_cast<int>(sizeof copy.path)) {
+    copy.path[0] = '\0';
+    return copy;
+  }
+  MakeFolders(folder);
+  AppendResult r = AppendTo(copy.path, folder, 0600, text, kRecoveryWait);
+  copy.written = r.fault == AppendFault::kNone;
+  copy.start = r.start;
+  return copy;
+}
+
+void WithdrawRecoveryCopy(const ProtocolText& text, const RecoveryCopy& copy) {
+  if (!copy.written || text.length <= 0 || text.length > kProtocolMax) return;
+  int fd = open(copy.path, O_RDWR | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return;
+  struct stat st;
+  int error = 0;
+  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && fcntl(fd, F_SETFL, 0) == 0 &&
+      LockFile(fd, kRecoveryWait, &error) == AppendFault::kNone &&
+      lseek(fd, 0, SEEK_END) == off_t{copy.start} + text.length) {
+    char back[kProtocolMax];
+    if (pread(fd, back, static_cast<size_t>(text.length), copy.start) == text.length &&
+        memcmp(back, text.bytes, static_cast<size_t>(text.length)) == 0 && ftruncate(fd, copy.start) == 0)
+      fsync(fd);
+  }
+  close(fd);
 }
 
 // Non-blocking, so that a FIFO in the file's place cannot stall the

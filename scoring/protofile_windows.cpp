@@ -2,7 +2,10 @@
 // never a C library stream, whose text mode would put a CR before every LF.
 #include <windows.h>
 
+#include <array>
 #include <cstdint>
+#include <cstring>
+#include <string>
 
 #include "scoring/protofile.h"
 #include "scoring/protofile_windows.h"
@@ -43,15 +46,24 @@ class Waiting {
   bool started = false;
 };
 
-HANDLE Open(DWORD disposition) {
-  return CreateFileA(kProtocolFile, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+// protokol.txt's name as the wide calls take it.
+constexpr size_t kNameLength = std::char_traits<char>::length(kProtocolFile);
+constexpr std::array<wchar_t, kNameLength + 1> kProtocolName = [] {
+  std::array<wchar_t, kNameLength + 1> name{};
+  for (size_t i = 0; i < kNameLength; i++) name[i] = static_cast<wchar_t>(kProtocolFile[i]);
+  return name;
+}();
+constexpr const wchar_t* kProtocolFileW = kProtocolName.data();
+
+HANDLE Open(const wchar_t* path, DWORD disposition) {
+  return CreateFileW(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                      nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
 // Opens the file, or makes it, for the append.
-AppendFault OpenForAppend(Waiting& waiting, HANDLE* h, DWORD* error) {
+AppendFault OpenForAppend(const wchar_t* path, Waiting& waiting, HANDLE* h, DWORD* error) {
   for (;;) {
-    *h = Open(OPEN_ALWAYS);
+    *h = Open(path, OPEN_ALWAYS);
     if (*h != INVALID_HANDLE_VALUE) return AppendFault::kNone;
     *error = GetLastError();
     if (*error != ERROR_SHARING_VIOLATION && *error != ERROR_LOCK_VIOLATION) return AppendFault::kOpen;
@@ -93,18 +105,22 @@ AppendResult AppendLocked(HANDLE h, const ProtocolText& text) {
   return AppendResult{AppendFault::kNone, 0, static_cast<int32_t>(end.QuadPart)};
 }
 
-}  // namespace
+OVERLAPPED LockAt() {
+  OVERLAPPED at{};
+  at.Offset = static_cast<DWORD>(kProtocolLockByte);
+  at.OffsetHigh = static_cast<DWORD>(kProtocolLockByte >> 32);
+  return at;
+}
 
-AppendResult AppendProtocol(const ProtocolText& text, const LockWait& wait) {
+AppendResult AppendTo(const wchar_t* path, const ProtocolText& text, const LockWait& wait) {
   if (text.length <= 0 || text.length > kProtocolMax) return Fault(AppendFault::kEmpty, 0);
   Waiting waiting(wait);
   HANDLE h;
   DWORD error = 0;
-  if (AppendFault fault = OpenForAppend(waiting, &h, &error); fault != AppendFault::kNone) return Fault(fault, error);
+  if (AppendFault fault = OpenForAppend(path, waiting, &h, &error); fault != AppendFault::kNone)
+    return Fault(fault, error);
   AppendResult result;
-  OVERLAPPED lockAt{};
-  lockAt.Offset = static_cast<DWORD>(kProtocolLockByte);
-  lockAt.OffsetHigh = static_cast<DWORD>(kProtocolLockByte >> 32);
+  OVERLAPPED lockAt = LockAt();
   if (GetFileType(h) != FILE_TYPE_DISK) {
     result = Fault(AppendFault::kNotRegular, 0);
   } else if (AppendFault fault = Lock(h, &lockAt, waiting, &error); fault != AppendFault::kNone) {
@@ -117,9 +133,85 @@ AppendResult AppendProtocol(const ProtocolText& text, const LockWait& wait) {
   return result;
 }
 
+// The recovery copy waits for another instance's append only briefly.
+constexpr LockWait kRecoveryWait{2000, nullptr};
+
+// The recovery file's name, wide, into out, its folders made; false when
+// %LOCALAPPDATA% is not set or the name too long.
+bool RecoveryPath(wchar_t* out, DWORD size) {
+  DWORD n = GetEnvironmentVariableW(L"LOCALAPPDATA", out, size);
+  if (n == 0 || n >= size) return false;
+  for (const char* part : {kRecoveryFolder, kRecoveryName}) {
+    if (part == kRecoveryName) CreateDirectoryW(out, nullptr);  // the folder, if missing
+    if (n + 1 + strlen(part) + 1 > size) return false;
+    out[n++] = L'\\';
+    for (const char* c = part; *c; c++) out[n++] = static_cast<wchar_t>(*c);
+    out[n] = L'\0';
+  }
+  return true;
+}
+
+}  // namespace
+
+AppendResult AppendProtocol(const ProtocolText& text, const LockWait& wait) {
+  return AppendTo(kProtocolFileW, text, wait);
+}
+
+SaveCause AppendCause(const AppendResult& result) {
+  if (result.fault == AppendFault::kBusy) return SaveCause::kBusy;
+  switch (result.error) {
+    case ERROR_SHARING_VIOLATION: case ERROR_LOCK_VIOLATION: return SaveCause::kBusy;
+    case ERROR_ACCESS_DENIED: case ERROR_WRITE_PROTECT: return SaveCause::kReadOnly;
+    case ERROR_DISK_FULL: case ERROR_HANDLE_DISK_FULL: return SaveCause::kFull;
+    default: return SaveCause::kOther;
+  }
+}
+
+RecoveryCopy SaveRecoveryCopy(const ProtocolText& text) {
+  RecoveryCopy copy{false, -1, ""};
+  wchar_t path[kRecoveryPathMax];
+  if (!RecoveryPath(path, kRecoveryPathMax)) return copy;
+  if (WideCharToMultiByte(CP_UTF8, 0, path, -1, copy.path, sizeof copy.path, nullptr, nullptr) == 0) {
+    copy.path[0] = '\0';
+    return copy;
+  }
+  AppendResult r = AppendTo(path, text, kRecoveryWait);
+  copy.written = r.fault == AppendFault::kNone;
+  copy.start = r.start;
+  return copy;
+}
+
+void WithdrawRecoveryCopy(const ProtocolText& text, const RecoveryCopy& copy) {
+  wchar_t path[kRecoveryPathMax];
+  if (!copy.written || text.length <= 0 || text.length > kProtocolMax ||
+      MultiByteToWideChar(CP_UTF8, 0, copy.path, -1, path, kRecoveryPathMax) == 0)
+    return;
+  HANDLE h = Open(path, OPEN_EXISTING);
+  if (h == INVALID_HANDLE_VALUE) return;
+  Waiting waiting(kRecoveryWait);
+  OVERLAPPED lockAt = LockAt();
+  DWORD error = 0;
+  LARGE_INTEGER end;
+  if (GetFileType(h) == FILE_TYPE_DISK && Lock(h, &lockAt, waiting, &error) == AppendFault::kNone) {
+    if (GetFileSizeEx(h, &end) && end.QuadPart == LONGLONG{copy.start} + text.length) {
+      char back[kProtocolMax];
+      DWORD got = 0;
+      OVERLAPPED at{};
+      at.Offset = static_cast<DWORD>(copy.start);
+      LARGE_INTEGER start;
+      start.QuadPart = copy.start;
+      if (ReadFile(h, back, static_cast<DWORD>(text.length), &got, &at) && got == static_cast<DWORD>(text.length) &&
+          memcmp(back, text.bytes, got) == 0 && SetFilePointerEx(h, start, nullptr, FILE_BEGIN) && SetEndOfFile(h))
+        FlushFileBuffers(h);
+    }
+    UnlockFileEx(h, 0, 1, 0, &lockAt);
+  }
+  CloseHandle(h);
+}
+
 // Never waits: a file another program holds stays as it is.
 void CreateProtocolFile() {
-  HANDLE h = Open(OPEN_ALWAYS);
+  HANDLE h = Open(kProtocolFileW, OPEN_ALWAYS);
   if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
 }
 

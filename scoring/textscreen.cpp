@@ -4,6 +4,8 @@
 #include <cstring>
 
 #include "console/colours.h"
+#include "console/cp866.h"
+#include "console/dialog.h"
 #include "console/screen.h"
 #include "console/viewer.h"
 #include "console/textwindows.h"
@@ -15,6 +17,7 @@
 int32_t protocolStart = 0;
 char protocolLineBuffers[kProtocolLines][kProtocolLineSize];
 char* protocolLines[kProtocolLines];
+const char* unsavedLines[kNoticeLines + kProtocolLines];
 
 namespace {
 
@@ -88,26 +91,118 @@ void WriteWarning(const char* text) {
   ConSetBackground(background);
 }
 
-void ShowProtocolScreen(const ProtocolText* text, bool saved) {
+void ShowProtocolScreen(const ProtocolText* text) {
   OpenTextScreen();
-  if (saved || !text)
-    ConWrite(textscreen::kHelp);
-  else
-    WriteWarning(textscreen::kNotSaved);
+  ConWrite(textscreen::kHelp);
   ConSetWindow(kViewerWindow);
-  if (!saved && text)
-    ReadProtocolMemory(*text);
-  else if (!ReadProtocolFile() && text)
-    ReadProtocolMemory(*text);  // saved, but it cannot be read back here
+  if (!ReadProtocolFile() && text) ReadProtocolMemory(*text);  // saved, but it cannot be read back here
   ViewLines(kProtocolLines, protocolLines);
   CloseTextScreen();
+}
+
+namespace {
+
+constexpr int kNoticeWidth = 69;  // as the protocol's rows
+char noticeBuffers[kNoticeLines][kNoticeWidth + 2];
+
+// The width of the help line's place, row 24 from column 4: a character
+// in the window's last column would scroll it.
+constexpr int kHelpWidth = 75;
+
+constexpr int Length(const char* s) { return *s ? 1 + Length(s + 1) : 0; }
+constexpr bool NotSavedLinesFit() {
+  for (const char* cause : textscreen::kSaveCauses)
+    if (Length(textscreen::kNotSaved) + Length(cause) + Length(textscreen::kRetryKeys) > kHelpWidth) return false;
+  return true;
+}
+static_assert(NotSavedLinesFit(), "every not-saved line fits its row");
+static_assert(sizeof textscreen::kSaveCauses / sizeof *textscreen::kSaveCauses ==
+              static_cast<int>(SaveCause::kOther) + 1, "a text for every cause");
+
+void WriteNotSavedLine(SaveCause cause) {
+  char line[kHelpWidth + 1];
+  snprintf(line, sizeof line, "%s%s%s", textscreen::kNotSaved, textscreen::kSaveCauses[static_cast<int>(cause)],
+           textscreen::kRetryKeys);
+  WriteWarning(line);
+}
+
+// One more notice line of up to kNoticeWidth bytes of text; false when the
+// notice is full.
+bool Notice(int16_t* n, const char* text, int length) {
+  if (*n >= kNoticeLines) return false;
+  snprintf(noticeBuffers[*n], sizeof noticeBuffers[*n], "%.*s\n", length < kNoticeWidth ? length : kNoticeWidth,
+           text);
+  unsavedLines[*n] = noticeBuffers[*n];
+  ++*n;
+  return true;
+}
+
+// A file name as the screen can show it: UTF-8 letters CP866 has, a '?' for
+// anything else (other scripts, bytes that are no UTF-8, control codes).
+void ShownName(const char* utf8, char* out, int size) {
+  int n = 0;
+  for (const unsigned char* s = reinterpret_cast<const unsigned char*>(utf8); *s && n < size - 1;) {
+    int length = *s < 0x80 ? 1 : (*s & 0xE0) == 0xC0 ? 2 : (*s & 0xF0) == 0xE0 ? 3 : (*s & 0xF8) == 0xF0 ? 4 : 0;
+    char32_t c = length == 1 ? *s : length ? *s & (0x7F >> length) : 0;
+    int k = 1;
+    for (; k < length && (s[k] & 0xC0) == 0x80; k++) c = c << 6 | (s[k] & 0x3F);
+    int code = length > 0 && k == length ? cp866::FromUnicode(c) : -1;
+    out[n++] = code >= 0x20 && code != 0x7F ? static_cast<char>(code) : '?';
+    s += k;  // a sequence cut short leaves its next byte to be read anew
+  }
+  out[n] = '\0';
+}
+
+// The notice above the protocol: whether its copy was written, the file's
+// name across as many lines as it needs, a blank line.
+int16_t Notice(const RecoveryCopy& copy) {
+  int16_t n = 0;
+  if (!copy.path[0]) {
+    Notice(&n, textscreen::kCopyNowhere, kNoticeWidth);
+  } else {
+    Notice(&n, copy.written ? textscreen::kCopySaved : textscreen::kCopyFailed, kNoticeWidth);
+    char name[kRecoveryPathMax];
+    ShownName(copy.path, name, sizeof name);
+    int length = static_cast<int>(strlen(name));
+    for (int at = 0; at < length && n < kNoticeLines - 2; at += kNoticeWidth) Notice(&n, name + at, length - at);
+    if (copy.written) Notice(&n, textscreen::kCopyHint, kNoticeWidth);
+  }
+  Notice(&n, "", 0);
+  return n;
+}
+
+}  // namespace
+
+KeyCode ShowUnsavedProtocol(const ProtocolText& text, SaveCause cause, const RecoveryCopy& copy, int16_t* first) {
+  ConSetWindow(kWorkWindow);
+  OpenTextScreen();
+  WriteNotSavedLine(cause);
+  ConSetWindow(kViewerWindow);
+  ReadProtocolMemory(text);
+  int16_t count = Notice(copy);
+  for (int16_t i = 0; i < kProtocolLines; i++) unsavedLines[count + i] = protocolLines[i];
+  count = static_cast<int16_t>(count + kProtocolLines);
+  for (;;) {
+    if (ViewLinesFrom(count, unsavedLines, key::kF2, first) == key::kF2) {
+      ConSetWindow(kWorkWindow);
+      ConSetPos(23, 2);
+      for (int i = 0; i < kHelpWidth; i++) ConWrite(" ");
+      return key::kF2;
+    }
+    if (ConfirmDialog(textscreen::kLeaveUnsaved, kNo) == kYes) {
+      CloseTextScreen();
+      return key::kEsc;
+    }
+    ConSetWindow(kViewerWindow);
+    ConClear(kClearWindow);
+  }
 }
 
 void ShowTextScreen(int16_t kind) {
   if (kind == kTextInstruction) {
     ShowInstructionScreen();
   } else if (kind == kTextProtocol) {
-    ShowProtocolScreen(nullptr, true);
+    ShowProtocolScreen(nullptr);
   } else {
     OpenTextScreen();
     CloseTextScreen();

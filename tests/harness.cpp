@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -9,6 +11,45 @@
 #include <sstream>
 
 #include "console/cp866.h"
+#include "scoring/protofile.h"
+
+namespace {
+
+// Recovery copies of the protocols that tests leave unsaved go to a folder
+// of the test program's own (also for the programs it starts, which
+// inherit it), never to the user's, and go with it.
+struct OwnStateFolder {
+  std::filesystem::path path;
+  OwnStateFolder() {
+    std::error_code ec;
+    path = std::filesystem::temp_directory_path(ec) / ("aggression-state-" + std::to_string(std::random_device{}()));
+    std::filesystem::create_directories(path, ec);
+#ifdef _WIN32
+    _putenv_s("LOCALAPPDATA", path.string().c_str());
+#else
+    setenv("XDG_STATE_HOME", path.c_str(), 1);
+#endif
+  }
+  ~OwnStateFolder() {
+    std::error_code ec;
+    if (getpid() == owner) std::filesystem::remove_all(path, ec);  // not by a child that exits
+  }
+  int owner = getpid();
+};
+const OwnStateFolder ownStateFolder;
+
+}  // namespace
+
+std::string RecoveryFile() {
+  return (ownStateFolder.path / kRecoveryFolder / kRecoveryName).string();
+}
+
+std::string Recovered() {
+  std::ifstream in(RecoveryFile(), std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
 
 ScriptPresenter::ScriptPresenter(std::vector<KeyCode> k) : keys(std::move(k)) {
   previous = AttachPresenter(this);

@@ -89,6 +89,11 @@ long long BytesRead();
 // or -1. The caller kills and reaps it.
 int HoldWriteLock(const std::string& path, int ms);  // POSIX: harness_posix.cpp
 
+// Where this test program's recovery copies of unsaved protocols go: a
+// folder of its own, set for it and the programs it starts.
+std::string RecoveryFile();
+std::string Recovered();  // its bytes, "" when it is missing
+
 // Makes a fresh temporary directory the current one for the test's life,
 // so that protokol.txt lands there.
 class TempDir {

@@ -60,6 +60,10 @@ const Case kCases[] = {
     {"Cyrillic ж", {true, 0xBA, u'ж', 0}, Cp("ж"_cp)},
     {"Cyrillic Ё", {true, 0xC0, u'Ё', kShift}, Cp("Ё"_cp)},
     {"a character CP866 lacks", {true, 'E', u'€', 0}, 0},
+    // The ends of CP866's upper half: А is 0x80, the no-break space 0xFF.
+    {"capital А (0x80)", {true, 'F', u'А', kShift}, 0x80},
+    {"no-break space (0xFF)", {true, 0x20, 0x00A0, kAltGr}, 0xFF},
+    {"Alt+0255 composed (0xFF)", {false, vk::kMenu, 0x00A0, 0}, 0xFF},
     {"Alt+X", {true, 'X', 'x', kLeftAlt}, Ext(45)},
     {"Alt+Ч is Alt+X (the same key)", {true, 'X', u'ч', kLeftAlt}, Ext(45)},
     {"Alt+Shift+X", {true, 'X', 'X', kLeftAlt | kShift}, Ext(45)},

@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <string>
 
@@ -48,7 +49,17 @@ struct Outcome {
   bool warned;    // the protocol screen said it was not saved
   bool shown;     // and it showed the protocol
   bool waiting;   // the screen said that it waits for the file before that
+  char warning[80];  // the warning line's text (CP866), behind its first words
 };
+
+// Whether the screen shows text on some row.
+bool OnScreen(const Screen& s, const std::string& text) {
+  for (int r = 1; r <= kScreenRows; r++)
+    if (Text(s, r, 1, kScreenCols).find(text) != std::string::npos) return true;
+  return false;
+}
+
+void FreshRecovery() { std::filesystem::remove(RecoveryFile()); }
 
 // Notes whether the screen, brought up to date outside a key wait, said
 // that the append waits for the file.
@@ -75,14 +86,16 @@ Outcome WriteInChild(const std::function<bool()>& prepare, bool appendFirst = tr
       SubjectRecord r = Subject("Пробная Запись"_cp);
       AppendFault fault = appendFirst ? AppendProtocol(Composed(r)).fault : AppendFault::kNone;
       protocolStart = 77;
-      WatchingPresenter p({key::kEsc});
+      // Esc, and where the protocol was not saved Yes to leaving it so.
+      WatchingPresenter p({key::kEsc, key::kLeft, key::kEnter});
       RunScript(p, [&] {
         ConSetWindow(2, 3, 24, 79);  // as the last item leaves it
         WriteProtocol(r, OddYes());
       });
       bool warned = !p.waits.empty() && Text(p.waits[0].screen, 24, 4, 19) == "ПРОТОКОЛ НЕ ЗАПИСАН"_cp;
-      bool shown = !p.waits.empty() && Text(p.waits[0].screen, 4, 4, 26) == "Испытуемый: Пробная Запись"_cp;
-      o = Outcome{true, fault, protocolStart, warned, shown, p.sawWaiting};
+      bool shown = !p.waits.empty() && OnScreen(p.waits[0].screen, "Испытуемый: Пробная Запись"_cp);
+      o = Outcome{true, fault, protocolStart, warned, shown, p.sawWaiting, {}};
+      if (!p.waits.empty()) snprintf(o.warning, sizeof o.warning, "%s", Text(p.waits[0].screen, 24, 40, 40).c_str());
     }
     (void)!write(fds[1], &o, sizeof o);
     _exit(0);
@@ -128,20 +141,26 @@ std::string Describe(const TempDir& dir, const char* name) {
 // file held before is left as it was.
 TEST(ProtocolFile, FailuresAreReportedAndChangeNothing) {
   const std::string earlier = "earlier protocols\r\n\f\r\n";
+  // Why, as the warning line says it, and whether the recovery copy could
+  // be written (the size limit stops it too).
+  const char* const other = "ошибка записи. F2"_cp;
+  const char* const readOnly = "только чтение. F2"_cp;
   struct Case {
     const char* name;
     std::function<void(TempDir&)> setup;
     std::function<bool()> prepare;
     bool unprivileged;
     AppendFault fault;
+    const char* why;
+    bool copied;
   } cases[] = {
       {"a directory named protokol.txt", [](TempDir&) { mkdir(kProtocolFile, 0755); },
-       [] { return true; }, false, AppendFault::kOpen},
+       [] { return true; }, false, AppendFault::kOpen, other, true},
       {"a full disk (/dev/full)", [](TempDir&) { (void)!symlink("/dev/full", kProtocolFile); },
-       [] { return true; }, false, AppendFault::kNotRegular},
+       [] { return true; }, false, AppendFault::kNotRegular, other, true},
       {"a device that swallows it (/dev/null)",
        [](TempDir&) { (void)!symlink("/dev/null", kProtocolFile); }, [] { return true; }, false,
-       AppendFault::kNotRegular},
+       AppendFault::kNotRegular, other, true},
       {"the size limit reached in mid-protocol",
        [&](TempDir&) {
          int fd = open(kProtocolFile, O_WRONLY | O_CREAT, 0644);
@@ -152,7 +171,7 @@ TEST(ProtocolFile, FailuresAreReportedAndChangeNothing) {
          rlimit limit{earlier.size() + 500, earlier.size() + 500};
          return setrlimit(RLIMIT_FSIZE, &limit) == 0;
        },
-       false, AppendFault::kWrite},
+       false, AppendFault::kWrite, other, false},
       {"a read-only file",
        [&](TempDir& dir) {
          int fd = open(kProtocolFile, O_WRONLY | O_CREAT, 0444);
@@ -160,13 +179,18 @@ TEST(ProtocolFile, FailuresAreReportedAndChangeNothing) {
          close(fd);
          chmod(dir.path.c_str(), 0755);
        },
-       DropPrivileges, true, AppendFault::kOpen},
+       DropPrivileges, true, AppendFault::kOpen, readOnly, true},
       {"a read-only folder", [](TempDir& dir) { chmod(dir.path.c_str(), 0555); }, DropPrivileges,
-       true, AppendFault::kOpen},
+       true, AppendFault::kOpen, readOnly, true},
       // Opening a FIFO for writing would wait for a reader.
       {"a FIFO named protokol.txt", [](TempDir&) { mkfifo(kProtocolFile, 0644); }, [] { return true; },
-       false, AppendFault::kNotRegular},
+       false, AppendFault::kNotRegular, other, true},
   };
+  // The test program's own state folder, open to the unprivileged child.
+  std::filesystem::path state = std::filesystem::path(RecoveryFile()).parent_path();
+  std::filesystem::create_directories(state);
+  chmod(state.parent_path().c_str(), 0777);
+  chmod(state.c_str(), 0777);
   bool canDrop = CanDropPrivileges();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -176,15 +200,31 @@ TEST(ProtocolFile, FailuresAreReportedAndChangeNothing) {
     }
     TempDir dir;
     c.setup(dir);
+    FreshRecovery();
     std::string before = Describe(dir, kProtocolFile);
     Outcome o = WriteInChild(c.prepare);
     ASSERT_TRUE(o.finished) << "the administration did not reach the protocol screen";
     EXPECT_EQ(o.fault, c.fault) << AppendFaultText(o.fault);
     EXPECT_EQ(o.start, 77) << "the read-back place must not move";
     EXPECT_TRUE(o.warned && o.shown) << "the protocol screen must show it from memory, with the warning";
+    EXPECT_EQ(std::string(o.warning).find(c.why), 0u) << Utf8(o.warning);
     EXPECT_EQ(Describe(dir, kProtocolFile), before);
+    EXPECT_EQ(Recovered(), c.copied ? Bytes(Composed(Subject("Пробная Запись"_cp))) : "");
   }
   if (!canDrop) GTEST_SKIP() << "read-only cases need a user that permissions stop";
+}
+
+// The causes the failures above cannot bring about here: a full disk or
+// quota, a read-only mount.
+TEST(ProtocolFile, CausesOfAFullDiskOrReadOnlyMount) {
+  struct {
+    AppendResult result;
+    SaveCause cause;
+  } cases[] = {{{AppendFault::kWrite, ENOSPC, -1}, SaveCause::kFull},
+               {{AppendFault::kSync, EDQUOT, -1}, SaveCause::kFull},
+               {{AppendFault::kOpen, ENOSPC, -1}, SaveCause::kFull},
+               {{AppendFault::kOpen, EROFS, -1}, SaveCause::kReadOnly}};
+  for (auto& c : cases) EXPECT_EQ(AppendCause(c.result), c.cause) << c.result.error;
 }
 
 // Saved into a file that this user may write but not read: the protocol
@@ -236,6 +276,9 @@ TEST(ProtocolFile, LockHeldElsewhereIsWaitedForWithinABound) {
     EXPECT_LT(took, std::chrono::seconds(15));
     EXPECT_TRUE(o.waiting) << "nothing on screen said that it waits";
     EXPECT_EQ(o.warned, !c.saved);
+    if (!c.saved) {
+      EXPECT_EQ(std::string(o.warning).find("файл занят. F2"_cp), 0u) << Utf8(o.warning);
+    }
     EXPECT_TRUE(o.shown);
     EXPECT_EQ(dir.Read(kProtocolFile).size(), c.saved ? 1349u : 0u);
   }

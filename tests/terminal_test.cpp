@@ -1,6 +1,7 @@
 // The built program on a real terminal: its start, its looks, the signals
 // and the terminals and locales it meets.
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <gtest/gtest.h>
 #include <iconv.h>
 #include <poll.h>
@@ -212,6 +213,63 @@ TEST(Terminal, SignalsEndTheWaitForALockedFile) {
     EXPECT_EQ(p.Status(), c.status);
     ExpectGivenBack(p);
     EXPECT_EQ(p.File("protokol.txt"), "");
+  }
+}
+
+// A protocol that a real file would not take (held by another program,
+// read-only): the screen says why, names its recovery copy, asks before it
+// is left, and F2 saves it once the file takes it.
+TEST(Terminal, UnsavedProtocolIsKeptAndSavedByF2) {
+  struct {
+    const char* what;
+    const char* why;
+    bool needsUser;  // permissions stop no root
+  } cases[] = {{"busy", "файл занят", false}, {"read-only", "только чтение", true}};
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.needsUser && geteuid() == 0) {
+      std::printf("skipped \"%s\": permissions stop no root\n", c.what);
+      continue;
+    }
+    std::filesystem::remove(RecoveryFile());
+    TmuxPane p(80, 25);
+    pid_t holder = -1;
+    if (c.needsUser) {
+      WriteFile(p.dir.path + "/protokol.txt", "");
+      chmod((p.dir.path + "/protokol.txt").c_str(), 0444);
+      ASSERT_NO_FATAL_FAILURE(AnswerAllButTheLastEnter(p));
+      p.Keys("Enter");
+    } else {
+      holder = HoldWriteLock(p.dir.path + "/protokol.txt", 60000);
+      ASSERT_GT(holder, 0);
+      ASSERT_NO_FATAL_FAILURE(AnswerAllWhileLocked(p));
+    }
+    ASSERT_TRUE(p.Shows(std::string("ПРОТОКОЛ НЕ ЗАПИСАН в protokol.txt: ") + c.why + ". F2 - повтор, ESC - выход", 20000))
+        << p.Screen();
+    EXPECT_NE(p.Screen().find("Копия протокола записана в файл"), std::string::npos) << p.Screen();
+    EXPECT_NE(p.Screen().find(RecoveryFile().substr(0, 60)), std::string::npos) << p.Screen();
+    EXPECT_EQ(Recovered().size(), 1330u);
+    p.Keys("Escape");
+    ASSERT_TRUE(p.Shows("ВЫЙТИ БЕЗ ЗАПИСИ ?")) << p.Screen();
+    p.Keys("Enter");  // No, chosen first
+    ASSERT_TRUE(p.Until([&] { return p.Screen().find("ВЫЙТИ") == std::string::npos; })) << p.Screen();
+    EXPECT_NE(p.Screen().find("ПРОТОКОЛ НЕ ЗАПИСАН"), std::string::npos) << p.Screen();
+    if (holder > 0) {
+      kill(holder, SIGKILL);
+      waitpid(holder, nullptr, 0);
+    } else {
+      chmod((p.dir.path + "/protokol.txt").c_str(), 0644);
+    }
+    p.Keys("F2");
+    ASSERT_TRUE(p.Shows("Для продолжения работы нажмите ESC")) << p.Screen();
+    EXPECT_NE(p.Screen().find("Испытуемый: Иванов"), std::string::npos) << p.Screen();
+    EXPECT_EQ(p.File("protokol.txt").size(), 1330u);
+    EXPECT_EQ(Recovered(), "") << "the copy stayed behind the saved protocol";
+    p.Keys("Escape");
+    ASSERT_TRUE(p.Shows(kTitle)) << p.Screen();
+    p.Keys("Escape");
+    ASSERT_TRUE(p.Ended());
+    EXPECT_EQ(p.Status(), 0);
   }
 }
 

@@ -6,7 +6,9 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -25,7 +27,16 @@ namespace {
 using namespace key;
 
 constexpr const char* kHelp = "Для продолжения работы нажмите ESC"_cp;
-constexpr const char* kNotSaved = "ПРОТОКОЛ НЕ ЗАПИСАН в protokol.txt!  Продолжить - ESC"_cp;
+constexpr const char* kNotSaved = "ПРОТОКОЛ НЕ ЗАПИСАН в protokol.txt: ошибка записи. F2 - повтор, ESC - выход"_cp;
+// Leaving the not-saved screen: Esc, then Yes in the confirmation.
+const std::vector<KeyCode> kLeaveUnsaved = {kEsc, kLeft, kEnter};
+
+// A recovery copy as the screen names it.
+RecoveryCopy Copy(bool written, const char* path) {
+  RecoveryCopy copy{written, 0, ""};
+  strcpy(copy.path, path);
+  return copy;
+}
 
 std::vector<std::string> SplitCrLf(const std::string& bytes) {
   std::vector<std::string> out;
@@ -199,10 +210,11 @@ void ExpectBuffer(int i, const std::string& stored, const std::string& where) {
   EXPECT_EQ(protocolLines[i], protocolLineBuffers[i]);
 }
 
-// The page the viewer shows for the buffers from index first.
-void ExpectPage(const Screen& s, int first, const std::string& where) {
+// The page the viewer shows for the buffers from index first (of lines:
+// the protocol's, or the not-saved screen's).
+void ExpectPage(const Screen& s, int first, const std::string& where, const char* const* lines = protocolLines) {
   for (int r = 1; r <= 21; r++) {
-    std::string line = protocolLines[first + r - 1];
+    std::string line = lines[first + r - 1];
     if (!line.empty() && line.back() == '\n') line.pop_back();
     std::string want(77, ' ');
     want.replace(1, line.size(), line);
@@ -234,7 +246,8 @@ TEST_F(TextScreen, ProtocolReadBack) {
       std::string protocol = Protocol(c.name, c.profession);
       remove("protokol.txt");
       Append(earlier);
-      ScriptPresenter p({kEsc, kDown, kPgDn, kPgDn, kPgUp, kEsc});
+      ScriptPresenter p(std::vector<KeyCode>{kEsc, kDown, kPgDn, kPgDn, kPgUp} +
+                        (saved ? std::vector<KeyCode>{kEsc} : kLeaveUnsaved));
       ASSERT_TRUE(RunScript(p, [&] {
         Enter(78);
         ShowTextScreen(kTextInstruction);
@@ -246,7 +259,8 @@ TEST_F(TextScreen, ProtocolReadBack) {
           ProtocolText unsaved;
           memcpy(unsaved.bytes, protocol.data(), protocol.size());
           unsaved.length = static_cast<int32_t>(protocol.size());
-          ShowProtocolScreen(&unsaved, false);
+          int16_t first = 0;
+          EXPECT_EQ(ShowUnsavedProtocol(unsaved, SaveCause::kOther, Copy(true, "/x"), &first), kEsc);
         }
       }));
       EXPECT_EQ(protocolStart, static_cast<int32_t>(earlier.size())) << where;
@@ -254,9 +268,13 @@ TEST_F(TextScreen, ProtocolReadBack) {
       for (auto& [i, text] : c.lines) ExpectBuffer(i, text, where);
       for (int i = 0; i < kProtocolLines; i++)
         EXPECT_EQ(std::string(protocolLines[i]).find('\f'), std::string::npos) << where << i;
-      const int firsts[] = {0, 1, 8, 8, 0};
+      // Not saved, four notice lines stand above the protocol's 29.
+      const int firsts[] = {0, 1, 8, 8, 0}, unsavedFirsts[] = {0, 1, 12, 12, 0};
       for (int w = 1; w <= 5; w++) {
-        ExpectPage(p.waits[w].screen, firsts[w - 1], where + ", wait " + std::to_string(w));
+        if (saved)
+          ExpectPage(p.waits[w].screen, firsts[w - 1], where + ", wait " + std::to_string(w));
+        else
+          ExpectPage(p.waits[w].screen, unsavedFirsts[w - 1], where + ", wait " + std::to_string(w), unsavedLines);
         if (saved)
           ExpectHelp(p.waits[w].screen, kHelp, 14, 1, where);
         else
@@ -306,11 +324,12 @@ TEST_F(TextScreen, ProtocolMissing) {
 // warning, not whatever the file holds.
 TEST_F(TextScreen, UnsavedEmptyProtocol) {
   Append(SampleProtocol());
-  ScriptPresenter p({kEsc});
+  ScriptPresenter p(kLeaveUnsaved);
   ASSERT_TRUE(RunScript(p, [] {
     Enter(79);
     ProtocolText empty{};
-    ShowProtocolScreen(&empty, false);
+    int16_t first = 0;
+    ShowUnsavedProtocol(empty, SaveCause::kOther, Copy(false, ""), &first);
   }));
   for (int i = 0; i < kProtocolLines; i++) ExpectBuffer(i, "", "empty");
   ExpectHelp(p.waits[0].screen, kNotSaved, 15, 4, "empty");
@@ -388,7 +407,7 @@ TEST_F(TextScreen, AfterTheWriter) {
       Append(SampleProtocol());
     else
       ASSERT_EQ(symlink("/dev/full", "protokol.txt"), 0);
-    ScriptPresenter p({kEsc, kPgDn, kEsc});
+    ScriptPresenter p(std::vector<KeyCode>{kEsc, kPgDn} + (saved ? std::vector<KeyCode>{kEsc} : kLeaveUnsaved));
     ASSERT_TRUE(RunScript(p, [&] {
       Enter(78);
       ShowTextScreen(kTextInstruction);
@@ -396,8 +415,10 @@ TEST_F(TextScreen, AfterTheWriter) {
       WriteProtocol(record, sheet);
     }));
     const Screen& s = p.waits[1].screen;
-    EXPECT_EQ(Text(s, 2, 4, 46), "Заключение по методике диагностики показателей"_cp) << where;
-    EXPECT_EQ(Text(s, 4, 3, 27), " Испытуемый: Вторая Запись "_cp) << where;
+    int below = 0;  // the notice of the recovery copy above it
+    while (!saved && unsavedLines[below] != protocolLines[0]) below++;
+    EXPECT_EQ(Text(s, 2 + below, 4, 46), "Заключение по методике диагностики показателей"_cp) << where;
+    EXPECT_EQ(Text(s, 4 + below, 3, 27), " Испытуемый: Вторая Запись "_cp) << where;
     EXPECT_EQ(Text(p.waits[2].screen, 22, 3, 19), " IV (75+30)/2 = 53 ") << where;
     if (saved)
       ExpectHelp(s, kHelp, 14, 1, where);
@@ -408,3 +429,121 @@ TEST_F(TextScreen, AfterTheWriter) {
 }
 
 }  // namespace
+
+// A presenter that runs a step when it hands out the n-th F2, before the
+// program acts on it.
+class OnRetry : public ScriptPresenter {
+ public:
+  OnRetry(std::vector<KeyCode> keys, std::function<void(int)> step)
+      : ScriptPresenter(std::move(keys)), onF2(std::move(step)) {}
+  KeyCode ReadKey() override {
+    KeyCode k = ScriptPresenter::ReadKey();
+    if (k == kF2) onF2(++retries);
+    return k;
+  }
+  std::function<void(int)> onF2;
+  int retries = 0;
+};
+
+// A protocol that cannot be appended: the warning line says why and names
+// F2; above the protocol the screen names its recovery copy, which holds
+// it. Esc asks first (No keeps the screen); F2 tries again as often as
+// wanted, on the page shown; once saved, the copy is taken back out,
+// unless another protocol was added behind it meanwhile.
+TEST_F(TextScreen, UnsavedProtocolIsKeptAndTriedAgain) {
+  SubjectRecord record = Subject("Пробная Запись"_cp);
+  ProtocolText composed;
+  ComposeProtocol(composed, record, OddYes());
+  const std::string protocol(composed.bytes, composed.length);
+  const std::string later = "a later copy\r\n";
+  for (bool followed : {false, true}) {
+    SCOPED_TRACE(followed ? "another copy behind it" : "alone");
+    std::filesystem::remove(RecoveryFile());
+    remove("protokol.txt");
+    ASSERT_EQ(mkdir("protokol.txt", 0755), 0);  // the append fails until it is gone
+    std::string copyAtRetry;
+    OnRetry p({kEsc, kEsc, kEnter, kPgDn, kF2, kF2, kEsc}, [&](int retry) {
+      if (retry < 2) return;
+      copyAtRetry = Recovered();
+      rmdir("protokol.txt");
+      if (followed) {
+        std::ofstream(RecoveryFile(), std::ios::binary | std::ios::app) << later;
+      }
+    });
+    ASSERT_TRUE(RunScript(p, [&] {
+      Enter(78);
+      ShowTextScreen(kTextInstruction);
+      Enter(79);
+      WriteProtocol(record, OddYes());
+    }));
+    ASSERT_EQ(p.waits.size(), 7u);
+    const Screen& first = p.waits[1].screen;
+    ExpectHelp(first, kNotSaved, 15, 4, "not saved");
+    EXPECT_EQ(Text(first, 2, 4, 32), "Копия протокола записана в файл"_cp + std::string(" "));
+    std::string shown;  // the file's name, across its rows
+    for (int r = 3; Text(first, r, 4, 3) != "Её "_cp; r++) shown += Text(first, r, 4, 69);
+    while (!shown.empty() && shown.back() == ' ') shown.pop_back();
+    EXPECT_EQ(shown, RecoveryFile());
+    EXPECT_EQ(copyAtRetry, protocol) << "the copy holds the protocol";
+    // Esc asks, No is chosen first, and the screen is as it was.
+    EXPECT_EQ(Text(p.waits[2].screen, 16, 35, 18), "ВЫЙТИ БЕЗ ЗАПИСИ ?"_cp);
+    EXPECT_EQ(Text(p.waits[2].screen, 18, 43, 7), "< НЕТ >"_cp);
+    EXPECT_EQ(p.waits[2].screen.cells[17][42].fg, 4) << "НЕТ highlighted";
+    EXPECT_NE(p.waits[2].screen.cells[17][31].fg, 4) << "ДА not";
+    EXPECT_TRUE(memcmp(p.waits[3].screen.cells, first.cells, sizeof first.cells) == 0) << RowUtf8(p.waits[3].screen, 16);
+    // The first retry fails again: the same warning, on the page shown.
+    ExpectHelp(p.waits[5].screen, kNotSaved, 15, 4, "again");
+    EXPECT_EQ(Text(p.waits[5].screen, 2, 1, 80), Text(p.waits[4].screen, 2, 1, 80)) << RowUtf8(p.waits[5].screen, 2);
+    // The second saves it.
+    ExpectHelp(p.waits[6].screen, kHelp, 14, 1, "saved");
+    EXPECT_EQ(Text(p.waits[6].screen, 4, 4, 26), "Испытуемый: Пробная Запись"_cp);
+    EXPECT_EQ(dir.Read("protokol.txt"), protocol);
+    EXPECT_EQ(protocolStart, 0);
+    EXPECT_EQ(Recovered(), followed ? protocol + later : "");
+    ExpectLeftBlank("after the protocol");
+  }
+}
+
+// How the notice names the copy: whether it was written, the name across
+// rows of 69, what the screen cannot show as '?'.
+TEST_F(TextScreen, NoticeNamesTheRecoveryCopy) {
+  const std::string longName = "/" + std::string(140, 'd') + "/unsaved-protokol.txt";
+  struct {
+    const char* what;
+    bool written;
+    std::string path;
+    std::vector<std::string> rows;  // the notice's rows, CP866, trailing blanks cut
+  } cases[] = {
+      {"written", true, "/s/unsaved-protokol.txt",
+       {"Копия протокола записана в файл"_cp, "/s/unsaved-protokol.txt",
+        "Её можно дописать в конец protokol.txt позже (см. README)."_cp, ""}},
+      {"not written", false, "/s/unsaved-protokol.txt",
+       {"Копию протокола не удалось записать и в файл"_cp, "/s/unsaved-protokol.txt", ""}},
+      {"no folder known", false, "", {"Копию протокола записать некуда: не найдена папка пользователя."_cp, ""}},
+      {"a long name", true, longName,
+       {"Копия протокола записана в файл"_cp, longName.substr(0, 69), longName.substr(69, 69), longName.substr(138),
+        "Её можно дописать в конец protokol.txt позже (см. README)."_cp, ""}},
+      {"letters and bytes the screen lacks", true, "/home/Пётр/\x1b[2J\xff\xd0/ü€😀/x",
+       {"Копия протокола записана в файл"_cp, "/home/Пётр/"_cp + std::string("?[2J\?\?/\?\?\?/x"),
+        "Её можно дописать в конец protokol.txt позже (см. README)."_cp, ""}},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScriptPresenter p(kLeaveUnsaved);
+    RecoveryCopy copy{c.written, 0, ""};
+    snprintf(copy.path, sizeof copy.path, "%s", c.path.c_str());
+    ASSERT_TRUE(RunScript(p, [&] {
+      Enter(79);
+      ProtocolText text;
+      ComposeProtocol(text, Subject("Пробная Запись"_cp), OddYes());
+      int16_t first = 0;
+      ShowUnsavedProtocol(text, SaveCause::kBusy, copy, &first);
+    }));
+    for (size_t i = 0; i < c.rows.size(); i++) {
+      std::string row = Text(p.waits[0].screen, static_cast<int>(i) + 2, 4, 69);
+      while (!row.empty() && row.back() == ' ') row.pop_back();
+      EXPECT_EQ(Utf8(row), Utf8(c.rows[i])) << "row " << i + 2;
+    }
+    EXPECT_EQ(Text(p.waits[0].screen, static_cast<int>(c.rows.size()) + 2, 4, 20), "Заключение по методи"_cp);
+  }
+}

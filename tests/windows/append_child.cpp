@@ -3,6 +3,8 @@
 // NAME N times; exit status 0 when every append succeeded. "--hold MS":
 // an editor or a spreadsheet, which holds the file open without letting
 // others write for MS milliseconds; it makes the file "held" once it does.
+// "--share-lock MS": a writer that took the append's lock shared, held for
+// MS milliseconds, "held" made once it has it.
 #include <windows.h>
 
 #include <cstdio>
@@ -11,6 +13,7 @@
 
 #include "scoring/protocol.h"
 #include "scoring/protofile.h"
+#include "scoring/protofile_windows.h"
 #include "tests/sample_subject.h"
 
 int main(int argc, char** argv) {
@@ -19,6 +22,18 @@ int main(int argc, char** argv) {
     HANDLE h = CreateFileA("protokol.txt", GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL,
                            nullptr);
     if (h == INVALID_HANDLE_VALUE) return 1;
+    if (FILE* held = fopen("held", "w")) fclose(held);
+    Sleep(static_cast<DWORD>(atoi(argv[2])));
+    CloseHandle(h);
+    return 0;
+  }
+  if (strcmp(argv[1], "--share-lock") == 0) {
+    HANDLE h = CreateFileA("protokol.txt", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                           OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    OVERLAPPED at{};
+    at.Offset = static_cast<DWORD>(kProtocolLockByte);
+    at.OffsetHigh = static_cast<DWORD>(kProtocolLockByte >> 32);
+    if (h == INVALID_HANDLE_VALUE || !LockFileEx(h, LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at)) return 1;
     if (FILE* held = fopen("held", "w")) fclose(held);
     Sleep(static_cast<DWORD>(atoi(argv[2])));
     CloseHandle(h);

@@ -110,6 +110,34 @@ TEST(WindowsProtocolFile, WaitsForAnotherProgram) {
   }
 }
 
+// Another process holds the append's lock shared, as a writer would whose
+// lock let others in: the append still waits for it, since its own lock is
+// exclusive, and appends once it is let go.
+TEST(WindowsProtocolFile, AppendWaitsForALockHeldInAnotherProcess) {
+  TempDir dir;
+  constexpr int kHoldMs = 1500;
+  std::string command = "\"" AI_APPEND_CHILD "\" --share-lock " + std::to_string(kHoldMs);
+  STARTUPINFOA si{};
+  si.cb = sizeof si;
+  PROCESS_INFORMATION pi{};
+  ASSERT_TRUE(CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
+  for (int i = 0; i < 500 && !dir.Exists("held"); i++) Sleep(10);
+  auto start = std::chrono::steady_clock::now();
+  told.clear();
+  AppendResult r = dir.Exists("held") ? AppendProtocol(Composed("After"), LockWait{20000, Told}) : AppendResult{};
+  auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+  EXPECT_EQ(WaitForSingleObject(pi.hProcess, 20000), WAIT_OBJECT_0);
+  DWORD status = 1;
+  GetExitCodeProcess(pi.hProcess, &status);
+  CloseHandle(pi.hProcess);
+  CloseHandle(pi.hThread);
+  ASSERT_EQ(status, 0u) << "the other process did not take the lock";
+  EXPECT_EQ(r.fault, AppendFault::kNone);
+  EXPECT_FALSE(told.empty()) << "the append did not wait for the lock";
+  EXPECT_GT(waited.count(), kHoldMs / 2) << "appended while the other process held the lock";
+  EXPECT_EQ(dir.Read(kProtocolFile), Bytes(Composed("After")));
+}
+
 // A folder of the file's name: no file is made, nothing is written. (A
 // read-only file would be the other case, but wine run as root writes to
 // it all the same.)

@@ -1,6 +1,7 @@
-// The workbook (--xlsx) as real readers see it: LibreOffice's values
-// against the CSV's, and openpyxl's cell types; and what happens when the
-// workbook cannot be written.
+// The workbook (--xlsx) and the SPSS syntax (--spss) as the programs that
+// analyse them read them: LibreOffice's values against the CSV's,
+// openpyxl's cell types, PSPP's statistics against the report's; and what
+// happens when the workbook cannot be written.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -11,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -121,7 +123,7 @@ constexpr char kEpoch[] = "1700000000";  // 2023-11-14 22:13:20 UTC
 const std::vector<Subject> kFirst = {
     {"Иванова Анна", "врач", "1985", "ж", "15.04.1999", 1},
     {"=1+1", "-2+3", "1961", "М", "1.2.2003", 2},
-    {"Петров, \"Кузьма\"", "@SUM(A1)", "2000", "м", "16/04/99", 3},
+    {"Петров, \"Кузьма\" О'Нил", "@SUM(A1)", "2000", "м", "16/04/99", 3},
     {"Ли Ян", "повар", "0123", "М", "29.02.2000", 4},
     {"Орлова Вера", "психолог", "1975", "ж", "31.02.2000", 5},
     {"Смирнов Олег", "инженер", "1990", "м", "1.1", 6},
@@ -140,6 +142,7 @@ class Workbook : public testing::Test {
  protected:
   static void SetUpTestSuite() {
     dir_ = new TempDir;
+    converted_ = -1;
     WriteProtocols("a.txt", kFirst);
     // A copy of the second file's first protocol, its FA raw score (line
     // 23 of a protocol) spoilt, after that protocol.
@@ -151,7 +154,8 @@ class Workbook : public testing::Test {
     for (const std::string& l : bad) damaged += l + "\r\n";
     WriteFile("b.txt", first + damaged + rest);
 
-    status_ = Export("--raw -o raw.csv --xlsx book.xlsx a.txt b.txt", std::string("SOURCE_DATE_EPOCH=") + kEpoch);
+    status_ = Export("--raw -o raw.csv --xlsx book.xlsx --spss data.sps --html report.html a.txt b.txt",
+                     std::string("SOURCE_DATE_EPOCH=") + kEpoch);
     errors_ = dir_->Read("err.txt");
     csvOnlyStatus_ = Export("-o plain.csv a.txt b.txt");
     csvOnlyErrors_ = dir_->Read("err.txt");
@@ -162,11 +166,12 @@ class Workbook : public testing::Test {
   }
 
   // LibreOffice's CSV of a sheet. It converts every sheet at once, the
-  // first time a test asks.
+  // first time a test asks, in a UTF-8 locale: it names each file after its
+  // sheet, and under C (no LANG) a Cyrillic name cannot be written.
   static Rows Sheet(const std::string& name) {
     if (converted_ < 0) {
       std::string profile = "file://" + dir_->path + "/lo-profile";
-      converted_ = System("timeout 120 soffice -env:UserInstallation=" + profile +
+      converted_ = System("LC_ALL=C.UTF-8 timeout 120 soffice -env:UserInstallation=" + profile +
                           " --headless --convert-to 'csv:Text - txt - csv (StarCalc):44,34,76,1,,0,true,true,true,"
                           "false,false,-1' --outdir lo book.xlsx >lo.txt 2>&1");
     }
@@ -182,6 +187,28 @@ class Workbook : public testing::Test {
 TempDir* Workbook::dir_;
 int Workbook::status_, Workbook::csvOnlyStatus_, Workbook::converted_ = -1;
 std::string Workbook::errors_, Workbook::csvOnlyErrors_;
+
+// The same files and outputs, read by PSPP.
+class Spss : public Workbook {
+ protected:
+  // Runs PSPP on the syntax file and then on more syntax; the tables as CSV,
+  // in UTF-8 (PSPP writes the locale's character set: under C, no LANG, a
+  // "?" for every Cyrillic letter).
+  static std::string Pspp(const std::string& more) {
+    WriteFile("more.sps", more);
+    std::string out = Shell("LC_ALL=C.UTF-8 timeout 60 pspp data.sps more.sps -o pspp.csv 2>&1");
+    EXPECT_EQ(out, "");
+    return dir_->Read("pspp.csv");
+  }
+  // The rows of one table of PSPP's output ("Table: Descriptive Statistics").
+  static Rows Table(const std::string& output, const std::string& title) {
+    size_t at = output.find("Table: " + title + "\n");
+    if (at == std::string::npos) return {};
+    at = output.find('\n', at) + 1;
+    size_t end = output.find("\n\n", at);
+    return ParseCsv(output.substr(at, end == std::string::npos ? std::string::npos : end - at + 1));
+  }
+};
 
 // The CSV's columns; the workbook has the date cell after test_date.
 constexpr size_t kTestDate = 7, kBirthYear = 5;
@@ -342,9 +369,10 @@ print("frozen", ws.freeze_panes, "filter", ws.auto_filter.ref)
   EXPECT_TRUE(dir_->Read("again.xlsx") == first) << "the same input gave other bytes";
 }
 
-// A workbook that cannot be written is a failure, leaves no file, partial
-// or not, and leaves an existing one as it was; one that would be an input
-// or another output is refused before anything is written.
+// A workbook or syntax file that cannot be written is a failure, leaves no
+// file, partial or not, and leaves an existing one as it was; one that
+// would be an input or another output is refused before anything is
+// written.
 TEST(WorkbookCommand, UnwritableWorkbook) {
   TempDir dir;
   std::string protocols = WriteProtocols("p.txt", {kFirst[0], kFirst[1]});
@@ -357,6 +385,8 @@ TEST(WorkbookCommand, UnwritableWorkbook) {
       {"--xlsx=o.csv -o o.csv p.txt", "the workbook and the CSV would be the same file"},
       {"--xlsx r.html --html r.html p.txt", "the workbook and the report would be the same file"},
       {"--xlsx '' p.txt", "the workbook file name is empty"},
+      {"--spss missing/d.sps p.txt", "cannot write missing/d.sps: No such file or directory"},
+      {"--spss p.txt p.txt", "the output is the protocol file p.txt"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args);
@@ -387,4 +417,96 @@ TEST(WorkbookCommand, UnwritableWorkbook) {
     std::sort(left.begin(), left.end());
     EXPECT_EQ(left, (std::vector<std::string>{"err.txt", "exporter", "many.txt", "old.xlsx", "p.txt"}));
   }
+}
+
+// PSPP runs the file as it is, without a word; its data are the CSV's,
+// the sex coded 1 and 2, the test date also as a date.
+TEST_F(Spss, PsppReadsTheCsvValues) {
+  EXPECT_EQ(Shell("timeout 60 pspp data.sps 2>&1"), "");
+  Rows csv = ParseCsv(dir_->Read("raw.csv"));
+  Rows list = Table(Pspp("LIST /VARIABLES=file TO test_date_value q1 q75 FA_raw CV_pct IV.\n"), "Data List");
+  ASSERT_EQ(list.size(), csv.size());
+  const size_t q1 = 8, fa = q1 + kItemCount, cv = fa + 2 * kScaleCount - 1;
+  for (size_t r = 1; r < csv.size(); r++) {
+    SCOPED_TRACE(csv[r][3].text);
+    std::vector<std::string> want;
+    for (size_t c : {0, 1, 2, 3, 4}) want.push_back(csv[r][c].text);
+    want.push_back(std::to_string(std::stoi(csv[r][kBirthYear].text)));  // 0123 is 123
+    want.push_back(csv[r][6].text == "Мужской" ? "1" : "2");
+    want.push_back(csv[r][kTestDate].text);
+    want.push_back("");  // the date, below
+    for (size_t c : {q1, q1 + kItemCount - 1, fa, cv, csv[r].size() - 1}) want.push_back(csv[r][c].text);
+    // A text with both kinds of quote (a forged one) keeps its apostrophe,
+    // its double quotes become ”.
+    if (want[3].find('\'') != std::string::npos)
+      for (size_t at; (at = want[3].find('"')) != std::string::npos;) want[3].replace(at, 1, "”");
+    std::vector<std::string> got = Texts(list[r]);
+    ASSERT_EQ(got.size(), want.size());
+    want[8] = got[8];
+    EXPECT_EQ(got, want);
+  }
+  std::vector<std::string> dates;
+  for (size_t r = 1; r < list.size(); r++) dates.push_back(list[r][8].text);
+  EXPECT_EQ(dates, (std::vector<std::string>{"15.04.1999", "01.02.2003", "16.04.1999", "29.02.2000", ".", ".",
+                                             "01.09.2024", "02.09.2024"}));
+  EXPECT_EQ(list[3][3].text, "Петров, ”Кузьма” О'Нил");
+}
+
+// N, mean and standard deviation of every scale and index are those of
+// the report's group of all protocols.
+TEST_F(Spss, DescriptivesAreTheReportsFigures) {
+  Rows table = Table(Pspp("DESCRIPTIVES /VARIABLES=FA_pct TO IV.\n"), "Descriptive Statistics");
+  ASSERT_EQ(table.size(), 1u + kScaleCount + 2 + 2) << Texts(table[0]).size();
+  std::string report = dir_->Read("report.html");
+  std::string group = report.substr(report.find("<section class=\"group\" data-group=\"\""));
+  group = group.substr(0, group.find("</section>"));
+  std::string n = group.substr(group.find(" data-n=\"") + 9);
+  n = n.substr(0, n.find('"'));
+  EXPECT_EQ(n, std::to_string(kFirst.size() + kSecond.size()));
+  for (int m = 0; m < kScaleCount + 2; m++) {
+    const std::vector<CsvCell>& row = table[1 + m];
+    std::string label = m < kScaleCount ? ScaleLabels[m] : m == kScaleCount ? "IA" : "IV";
+    SCOPED_TRACE(label);
+    EXPECT_EQ(row[0].text.substr(0, label.size() + 1), label + ":");
+    EXPECT_EQ(row[1].text, n);
+    std::string tr = group.substr(group.find("<tr data-m=\"" + label + "\">"));
+    std::vector<std::string> v;
+    for (size_t at = 0; v.size() < 2 && (at = tr.find(" data-v=\"", at)) != std::string::npos; at += 9)
+      v.push_back(tr.substr(at + 9, tr.find('"', at + 9) - at - 9));
+    ASSERT_EQ(v.size(), 2u);
+    EXPECT_NEAR(std::stod(row[2].text), std::stod(v[0]), 0.006);
+    EXPECT_NEAR(std::stod(row[3].text), std::stod(v[1]), 0.006);
+  }
+}
+
+// The labels come out in Cyrillic: the variables', with every statement's
+// text, and the values'; the levels and formats as set.
+TEST_F(Spss, LabelsLevelsAndFormats) {
+  std::string out = Pspp("DISPLAY DICTIONARY.\n");
+  std::map<std::string, std::vector<std::string>> variables;
+  for (const std::vector<CsvCell>& row : Table(out, "Variables")) variables[row[0].text] = Texts(row);
+  // The table's head, the CSV's columns and the date.
+  ASSERT_EQ(variables.size(), 1 + ParseCsv(dir_->Read("raw.csv"))[0].size() + 1);
+  struct Want {
+    const char *name, *label, *level, *format;
+  } const wants[] = {
+      {"file", "Файл протоколов", "Nominal", "A5"},
+      {"name", "Испытуемый", "Nominal", "A180"},
+      {"sex", "Пол", "Nominal", "F1.0"},
+      {"test_date_value", "Дата тестирования", "Scale", "EDATE10"},
+      {"q1", "Временами не могу справиться с желанием навредить кому-либо", "Nominal", "F1.0"},
+      {"q7", "Если не одобряю поступки других людей, даю им это почувствовать", "Nominal", "F1.0"},
+      {"Ne_raw", "Ne: негативизм, балл из 5", "Scale", "F2.0"},
+      {"IV", "IV: индекс враждебности, (Ob + Po) / 2", "Scale", "F3.0"},
+  };
+  for (const Want& w : wants) {
+    SCOPED_TRACE(w.name);
+    const std::vector<std::string>& v = variables[w.name];
+    ASSERT_GE(v.size(), 8u);
+    EXPECT_EQ(v[2], w.label);
+    EXPECT_EQ(v[3], w.level);
+    EXPECT_EQ(v[7], w.format);
+  }
+  for (const char* value : {",1,мужской", ",2,женский", ",0,нет", ",1,да"})
+    EXPECT_NE(out.find(value), std::string::npos) << value;
 }
