@@ -51,10 +51,10 @@ section{border-top:2px solid #111;margin-top:2rem;padding-top:1rem}
 dl{display:grid;grid-template-columns:max-content 1fr;gap:.1rem 1rem;margin:.5rem 0}
 dd{margin:0;overflow-wrap:anywhere}
 .ch{display:grid;grid-template-columns:minmax(9rem,17rem) 1fr 9rem;align-items:center;gap:.2rem .6rem}
-.ch.p{grid-template-columns:minmax(9rem,16rem) 1fr 7.2rem}
-.ch.p.pr{grid-template-columns:minmax(9rem,16rem) 1fr 7.2rem 2.4rem}
-.ch.p.tn{grid-template-columns:minmax(9rem,16rem) 1fr 7.2rem 4.9rem}
-.ch.p.pr.tn{grid-template-columns:minmax(9rem,16rem) 1fr 7.2rem 2.4rem 4.9rem}
+.ch.p{grid-template-columns:minmax(9rem,16rem) 1fr 8.4rem}
+.ch.p.pr{grid-template-columns:minmax(9rem,16rem) 1fr 8.4rem 2.4rem}
+.ch.p.tn{grid-template-columns:minmax(9rem,16rem) 1fr 8.4rem 4.9rem}
+.ch.p.pr.tn{grid-template-columns:minmax(9rem,16rem) 1fr 8.4rem 2.4rem 4.9rem}
 .r{display:contents}
 .ch .n{grid-column:1}
 .ch svg{display:block;width:100%;height:1.1rem;overflow:visible}
@@ -89,11 +89,12 @@ td{text-align:right}
 .a td.c{font-weight:bold;background:#ddd;print-color-adjust:exact;-webkit-print-color-adjust:exact}
 .a td:empty{border:0}
 .wide{overflow-x:auto}
-.l{font-size:.8rem;table-layout:fixed;width:100%}
+.l{font-size:.8rem;table-layout:fixed;width:100%;min-width:62em}
+.list{overflow-x:auto}
 .l td,.l th{padding:.05rem .3rem}
 .l th,.l td.f{overflow-wrap:anywhere;text-align:left}
 .l thead th{text-align:center;font-size:.9em}
-.l .cn{width:3.4em}.l .cs{width:3.6em}.l .cy{width:4.6em}.l .cd{width:6.6em}.l .cf{width:9em}.l .cm{width:2.7em}
+.l .cn{width:3.4em}.l .cs{width:3em}.l .ca{width:5.2em}.l .cy{width:4.6em}.l .cd{width:6.6em}.l .cf{width:9em}.l .cm{width:2.7em}
 @media screen{.lb+.lb thead{visibility:collapse}
 .lb{content-visibility:auto;contain-intrinsic-size:auto 5400px}
 section.subject{content-visibility:auto;contain-intrinsic-size:auto 1500px}}
@@ -107,10 +108,10 @@ section.subject{content-visibility:auto;contain-intrinsic-size:auto 1500px}}
 @media (max-width:40rem){
 body{padding:.5rem}
 .ch{grid-template-columns:1fr 8.5rem}
-.ch.p{grid-template-columns:1fr 6.4rem}
-.ch.p.pr{grid-template-columns:1fr 6.4rem 2.2rem}
-.ch.p.tn{grid-template-columns:1fr 6.4rem 4.6rem}
-.ch.p.pr.tn{grid-template-columns:1fr 6.4rem 2.2rem 4.6rem}
+.ch.p{grid-template-columns:1fr 8.6rem}
+.ch.p.pr{grid-template-columns:1fr 8.6rem 2.2rem}
+.ch.p.tn{grid-template-columns:1fr 8.6rem 4.6rem}
+.ch.p.pr.tn{grid-template-columns:1fr 8.6rem 2.2rem 4.6rem}
 .ch .n{grid-column:1/-1;margin-top:.3rem}
 .ax,.cn{grid-column:1}
 .a{font-size:.72rem}
@@ -327,6 +328,7 @@ struct Ranks {
 // Where a subject's page and table row are, and how one links to the other.
 struct Links {
   bool pages = true;    // subjects' pages are written (not the summary alone)
+  bool table = true;    // there is a table to link back to (more than one subject)
   std::string report;   // the report's file name, from a subjects' file
   std::string folder;   // the subjects' files' folder, from the report; empty: one file
   long PartOf(long id) const { return (id - 1) / HtmlReport::kSubjectsPerPart; }
@@ -390,9 +392,13 @@ void SubjectSection(std::string& o, long id, std::string_view file, const Protoc
   AddInt(o, p.number);
   o += R"(" data-line=")";
   AddInt(o, p.line);
-  o += "\">\n<p class=\"back\"><a href=\"";
-  TableHref(o, c.links, id);
-  o += "\">↑ к таблице испытуемых</a></p>\n<h2>";
+  o += "\">\n";
+  if (c.links.table) {
+    o += "<p class=\"back\"><a href=\"";
+    TableHref(o, c.links, id);
+    o += "\">↑ к таблице испытуемых</a></p>\n";
+  }
+  o += "<h2>";
   AppendHtmlCp866(o, p.subjectName);
   o += "</h2>\n<p class=\"src\">Файл ";
   FileName(o, file);
@@ -567,7 +573,7 @@ void GroupSection(std::string& o, const std::string& kind, const std::string& he
   o += "</b></p>\n";
   o += note;
   o += "<div class=\"wide\"><table class=\"s\"><thead><tr><th rowspan=\"2\">Шкала, индекс</th>"
-       "<th colspan=\"5\">в процентах (индексы — как есть)</th><th colspan=\"5\">в баллах</th></tr><tr>";
+       "<th colspan=\"5\">в процентах; IA, IV — индексы</th><th colspan=\"5\">в баллах</th></tr><tr>";
   for (int half = 0; half < 2; half++)
     for (const char* head : {"Среднее", "Ст. откл.", "Медиана", "Мин.", "Макс."}) Cell(o, "th", head);
   o += "</tr></thead><tbody>\n";
@@ -881,6 +887,7 @@ bool HtmlReport::Write(std::FILE* out, const std::string& name, const PartOpener
 
   Links links;
   links.pages = !settings_.summaryOnly;
+  links.table = n > 1;
   std::string folderPath;
   if (links.pages && n > kOneFileSubjects && name != "-") {
     size_t slash = name.find_last_of("/\\");
@@ -973,77 +980,80 @@ bool HtmlReport::Write(std::FILE* out, const std::string& name, const PartOpener
   }
   o += "</header>\n";
 
-  // The table of all subjects, each row linked to the subject's page.
-  o += "<section class=\"list\" id=\"list\">\n<h2>Испытуемые</h2>\n<p class=\"note\">Шкалы — в процентах; ";
-  switch (settings_.sort) {
-    case SortOrder::kRead: o += "по порядку чтения файлов"; break;
-    case SortOrder::kName: o += "по фамилии и имени"; break;
-    case SortOrder::kDate: o += "по дате тестирования"; break;
-    case SortOrder::kFile: o += "по имени файла"; break;
-  }
-  o += ".</p>\n";
-  // In blocks of kTableBlock rows, each a table of its own with the same
-  // fixed columns, which a browser lays out only when scrolled to: ten
-  // thousand rows then open as fast as a few hundred.
-  std::string head = "<table class=\"l\"><colgroup><col class=\"cn\"><col><col class=\"cs\"><col class=\"cy\">"
-                     "<col class=\"cs\"><col class=\"cd\">";
-  if (severalFiles) head += "<col class=\"cf\">";
-  for (int m = 0; m < kMeasures; m++) head += "<col class=\"cm\">";
-  head += "</colgroup><thead><tr><th>№</th><th>Испытуемый</th><th>Пол</th><th>Год рожд.</th><th>Возраст</th>"
-          "<th>Дата</th>";
-  if (severalFiles) head += "<th>Файл</th>";
-  for (int m = 0; m < kMeasures; m++) Cell(head, "th", MeasureLabel(m));
-  head += "</tr></thead><tbody>\n";
-  for (long id = 1; id <= n; id++) {
-    if (id % kTableBlock == 1) {
-      o += "<div class=\"lb\">";
-      o += head;
+  // The table of all subjects, each row linked to the subject's page; one
+  // subject's page is the whole report.
+  if (n > 1) {
+    o += "<section class=\"list\" id=\"list\">\n<h2>Испытуемые</h2>\n<p class=\"note\">Шкалы — в процентах; ";
+    switch (settings_.sort) {
+      case SortOrder::kRead: o += "по порядку чтения файлов"; break;
+      case SortOrder::kName: o += "по фамилии и имени"; break;
+      case SortOrder::kDate: o += "по дате тестирования"; break;
+      case SortOrder::kFile: o += "по имени файла"; break;
     }
-    Protocol p;
-    int file;
-    Load(order[id - 1], &p, &file);
-    o += "<tr id=\"t";
-    AddInt(o, id);
-    o += "\"><td>";
-    AddInt(o, id);
-    o += "</td><th>";
-    if (links.pages) {
-      o += "<a href=\"";
-      SubjectHref(o, links, id);
-      o += "\">";
-    }
-    AppendHtmlCp866(o, p.subjectName);
-    if (links.pages) o += "</a>";
-    o += "</th><td>";
-    SexLetter(o, p);
-    o += "</td><td>";
-    AppendHtmlCp866(o, p.birthYear);
-    o += "</td><td>";
-    int age = AgeAtTesting(p);
-    if (age == kNoAge)
-      o += "—";
-    else
-      AddInt(o, age);
-    o += "</td><td>";
-    AppendHtmlCp866(o, p.testDate);
-    o += "</td>";
-    if (severalFiles) {
-      o += "<td class=\"f\">";
-      FileName(o, files_[file]);
+    o += ".</p>\n";
+    // In blocks of kTableBlock rows, each a table of its own with the same
+    // fixed columns, which a browser lays out only when scrolled to: ten
+    // thousand rows then open as fast as a few hundred.
+    std::string head = "<table class=\"l\"><colgroup><col class=\"cn\"><col><col class=\"cs\"><col class=\"cy\">"
+                       "<col class=\"ca\"><col class=\"cd\">";
+    if (severalFiles) head += "<col class=\"cf\">";
+    for (int m = 0; m < kMeasures; m++) head += "<col class=\"cm\">";
+    head += "</colgroup><thead><tr><th>№</th><th>Испытуемый</th><th>Пол</th><th>Год рожд.</th><th>Возраст</th>"
+            "<th>Дата</th>";
+    if (severalFiles) head += "<th>Файл</th>";
+    for (int m = 0; m < kMeasures; m++) Cell(head, "th", MeasureLabel(m));
+    head += "</tr></thead><tbody>\n";
+    for (long id = 1; id <= n; id++) {
+      if (id % kTableBlock == 1) {
+        o += "<div class=\"lb\">";
+        o += head;
+      }
+      Protocol p;
+      int file;
+      Load(order[id - 1], &p, &file);
+      o += "<tr id=\"t";
+      AddInt(o, id);
+      o += "\"><td>";
+      AddInt(o, id);
+      o += "</td><th>";
+      if (links.pages) {
+        o += "<a href=\"";
+        SubjectHref(o, links, id);
+        o += "\">";
+      }
+      AppendHtmlCp866(o, p.subjectName);
+      if (links.pages) o += "</a>";
+      o += "</th><td>";
+      SexLetter(o, p);
+      o += "</td><td>";
+      AppendHtmlCp866(o, p.birthYear);
+      o += "</td><td>";
+      int age = AgeAtTesting(p);
+      if (age == kNoAge)
+        o += "—";
+      else
+        AddInt(o, age);
+      o += "</td><td>";
+      AppendHtmlCp866(o, p.testDate);
       o += "</td>";
+      if (severalFiles) {
+        o += "<td class=\"f\">";
+        FileName(o, files_[file]);
+        o += "</td>";
+      }
+      int16_t v[kMeasures];
+      MeasureValues(v, p);
+      for (int16_t x : v) {
+        o += "<td>";
+        AddInt(o, x);
+        o += "</td>";
+      }
+      o += "</tr>\n";
+      if (id % kTableBlock == 0 || id == n) o += "</tbody></table></div>\n";
+      if (o.size() >= kFlushSize) flush(out);
     }
-    int16_t v[kMeasures];
-    MeasureValues(v, p);
-    for (int16_t x : v) {
-      o += "<td>";
-      AddInt(o, x);
-      o += "</td>";
-    }
-    o += "</tr>\n";
-    if (id % kTableBlock == 0 || id == n) o += "</tbody></table></div>\n";
-    if (o.size() >= kFlushSize) flush(out);
+    o += "</section>\n";
   }
-  o += "</section>\n";
 
   // The groups: all subjects, then each file, sex and age band of two or
   // more. A sex or band that holds every subject is said under the first
