@@ -288,6 +288,23 @@ TEST(WineExporter, OutputThatIsAnInputIsRefused) {
   }
 }
 
+// One file by other names, as Windows has them (another case, a .\ before
+// it), is read once: the file's index on its volume tells.
+TEST(WineExporter, FileNamedAgainIsReadOnce) {
+  const char* exporter = Env("AI_WINDOWS_EXPORTER");
+  ASSERT_TRUE(exporter) << "AI_WINDOWS_EXPORTER names the Windows exporter";
+  TempDir dir;
+  WriteFile(dir.path + "/protokol.txt", SampleProtocol());
+  int status = -1;
+  std::string csv = Shell(Wine() + " " + Quote(exporter) + " protokol.txt PROTOKOL.TXT '.\\protokol.txt' 2>err.txt",
+                          &status);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(Split(csv, "\r\n").size(), 3u) << csv;
+  std::string err = dir.Read("err.txt");
+  for (const char* name : {"PROTOKOL.TXT", ".\\protokol.txt"})
+    EXPECT_NE(err.find(std::string(name) + ": the same file as protokol.txt; read once"), std::string::npos) << err;
+}
+
 // A run that fails changes no output: a report refused (here a folder)
 // leaves the CSV as it was. One that succeeds replaces the CSV, over the
 // existing file, and leaves no temporary file beside it.
