@@ -377,15 +377,18 @@ void Scroll(const Screen& s, const ScrollPlan& plan) {
 }
 
 // Rows that moved up or down together go by one scroll of a region, when
-// that is cheaper than writing them again.
-void ScrollIfMoved(const Screen& s) {
-  if (!caps.csr || !caps.indn || !caps.rin) return;
+// that is cheaper than writing them again. Looked for only when at least
+// three rows changed; returns the rows scrolled.
+uint32_t ScrollIfMoved(const Screen& s, uint32_t rows) {
+  if (!caps.csr || !caps.indn || !caps.rin || __builtin_popcount(rows) < 3) return 0;
   RowMoves moves(s);
-  if (moves.changed < 3) return;
+  if (moves.changed < 3) return 0;
   ScrollPlan best;
   for (int k = 1; k < kScreenRows - 2; k++)
     for (int shift : {-k, k}) ConsiderRuns(moves, shift, best);
-  if (best.shift != 0) Scroll(s, best);
+  if (best.shift == 0) return 0;
+  Scroll(s, best);
+  return (2u << best.bottom) - (1u << best.top);
 }
 
 void Flush() {
@@ -440,7 +443,7 @@ void TermDirectStart(const TermLook& look) {
   table = &t;
 }
 
-bool TermDirectShow(const Screen& s, bool fresh) {
+bool TermDirectShow(const Screen& s, bool fresh, uint32_t rows) {
   if (!on) return false;
   if (LINES != kScreenRows || COLS != kScreenCols) {
     // Clears, line erases and scrolls take the colour in force across the
@@ -460,12 +463,13 @@ bool TermDirectShow(const Screen& s, bool fresh) {
   bool visible = CursorVisible(s.cursor);
   CellPos end = CursorCell(s);
   endRow = visible ? end.row : -1, endCol = visible ? end.col : -1;
-  if (fresh || !valid) cursorShown = -1;
+  bool all = fresh || !valid;
+  if (all) cursorShown = -1;
   if (!visible && cursorShown != 0) {
     curs_set(0);
     fg = bg = -1;
   }
-  if (fresh || !valid) {
+  if (all) {
     int b = s.cells[kScreenRows / 2][kScreenCols / 2].bg & 7;
     fg = bg = -1;
     Pen(s.cells[kScreenRows / 2][kScreenCols / 2].fg & 15, b);
@@ -474,9 +478,10 @@ bool TermDirectShow(const Screen& s, bool fresh) {
     for (int r = 0; r < kScreenRows; r++) Erased(r, 0, kScreenCols);
     valid = true;
   } else {
-    ScrollIfMoved(s);
+    rows |= ScrollIfMoved(s, rows);
   }
-  for (int r = 0; r < kScreenRows; r++) Row(s, r);
+  for (int r = 0; r < kScreenRows; r++)
+    if (all || rows >> r & 1) Row(s, r);
   if (visible) {
     auto [r, c] = CursorCell(s);
     // Some terminals draw the cursor in the text colour of its cell.

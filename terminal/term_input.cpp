@@ -77,6 +77,16 @@ void TermPresenter::DropTyped() {
   }
 }
 
+bool TermPresenter::KeyWaiting() {
+  for (;;) {
+    if (KeyReady(decoder)) return true;
+    if (inputNext < inputEnd)
+      KeyFeed(decoder, input[inputNext++]);
+    else if (Fill(0) != 1)
+      return false;
+  }
+}
+
 KeyCode TermPresenter::ReadKey() {
   for (;;) {
     Settle();

@@ -191,10 +191,12 @@ std::string Workbook::errors_, Workbook::csvOnlyErrors_;
 // The same files and outputs, read by PSPP.
 class Spss : public Workbook {
  protected:
-  // Runs PSPP on the syntax file and then on more syntax; the tables as CSV.
+  // Runs PSPP on the syntax file and then on more syntax; the tables as CSV,
+  // in UTF-8 (PSPP writes the locale's character set: under C, no LANG, a
+  // "?" for every Cyrillic letter).
   static std::string Pspp(const std::string& more) {
     WriteFile("more.sps", more);
-    std::string out = Shell("timeout 60 pspp data.sps more.sps -o pspp.csv 2>&1");
+    std::string out = Shell("LC_ALL=C.UTF-8 timeout 60 pspp data.sps more.sps -o pspp.csv 2>&1");
     EXPECT_EQ(out, "");
     return dir_->Read("pspp.csv");
   }
