@@ -335,7 +335,7 @@ struct Links {
 };
 
 std::string PartName(long part) {
-  char name[32];
+  char name[48];
   std::snprintf(name, sizeof name, "subjects-%03ld.html", part + 1);
   return name;
 }
@@ -723,7 +723,10 @@ constexpr const char* kLeftWords[3][3] = {
     {"файл не прочитан", "файла не прочитаны", "файлов не прочитаны"}};
 
 // "2 повреждённых протокола, 1 блок строк вне протоколов".
-void LeftCounts(std::string& o, const long (&counts)[3]) {
+template <class List>
+void LeftCounts(std::string& o, const List& left) {
+  long counts[3] = {};
+  for (const auto& l : left) counts[static_cast<int>(l.kind)]++;
   bool first = true;
   for (int k = 0; k < 3; k++) {
     if (counts[k] == 0) continue;
@@ -874,6 +877,203 @@ std::vector<uint32_t> HtmlReport::Order() {
   return order;
 }
 
+// The head: what the report is, of what, and what was left out.
+void HtmlReport::Head(std::string& o, const std::string& folder) const {
+  o += "<header>\n";
+  if (!settings_.title.empty()) {
+    o += "<p class=\"org\">";
+    AppendHtml(o, settings_.title);
+    o += "</p>\n";
+  }
+  o += "<h1>Показатели и формы агрессии</h1>\n<p>";
+  AppendHtml(o, InstrumentName());
+  o += ".</p>\n<p>Отчёт от ";
+  o += settings_.date;
+  o += ". Протоколов: <b>";
+  AddInt(o, static_cast<long>(subjects_));
+  o += "</b>. Файлы: ";
+  for (size_t i = 0; i < files_.size(); i++) {
+    if (i > 0) o += ", ";
+    FileName(o, files_[i]);
+    o += " (";
+    AddInt(o, byFile_[i].percent.size());
+    o += ")";
+  }
+  o += ".</p>\n";
+  if (!left_.empty()) {
+    o += "<p><b>Не вошли в отчёт:</b> ";
+    LeftCounts(o, left_);
+    o += " — <a href=\"#left\">список</a>.</p>\n";
+  }
+  if (settings_.norms) {
+    o += "<p>Нормы: файл ";
+    AppendHtml(o, settings_.norms->file);
+    if (!settings_.norms->source.empty()) {
+      o += " — ";
+      AppendHtml(o, settings_.norms->source);
+    }
+    o += ". T-баллы и полосы норм — по нему; подбор строки норм — по шкале, полу и возрасту при тестировании.</p>\n";
+  } else {
+    o += "<p class=\"note\">Баллы без норм и без толкования: проверенных норм у программы нет "
+         "(свои нормы можно дать файлом, --norms).</p>\n";
+  }
+  if (!folder.empty()) {
+    o += "<p class=\"note\">Страницы испытуемых — в папке ";
+    AppendHtml(o, folder);
+    o += ", по ";
+    AddInt(o, kSubjectsPerPart);
+    o += " в файле; имя в таблице ведёт к странице.</p>\n";
+  }
+  o += "</header>\n";
+
+}
+
+// In blocks of kTableBlock rows, each a table of its own with the same
+// fixed columns, which a browser lays out only when scrolled to: ten
+// thousand rows then open as fast as a few hundred.
+void HtmlReport::Table(std::string& o, const std::vector<uint32_t>& order, const Href& href, bool plain,
+                       const std::function<void()>& flush) {
+  o += "<section class=\"list\" id=\"list\">\n<h2>Испытуемые</h2>\n<p class=\"note\">Шкалы — в процентах; ";
+  switch (settings_.sort) {
+    case SortOrder::kRead: o += "по порядку чтения файлов"; break;
+    case SortOrder::kName: o += "по фамилии и имени"; break;
+    case SortOrder::kDate: o += "по дате тестирования"; break;
+    case SortOrder::kFile: o += "по имени файла"; break;
+  }
+  o += ".</p>\n";
+  std::string head = "<table class=\"l\"><colgroup><col class=\"cn\"><col><col class=\"cs\"><col class=\"cy\">"
+                     "<col class=\"ca\"><col class=\"cd\">";
+  if (files_.size() > 1) head += "<col class=\"cf\">";
+  for (int m = 0; m < kMeasures; m++) head += "<col class=\"cm\">";
+  head += "</colgroup><thead><tr><th>№</th><th>Испытуемый</th><th>Пол</th><th>Год рожд.</th><th>Возраст</th>"
+          "<th>Дата</th>";
+  if (files_.size() > 1) head += "<th>Файл</th>";
+  for (int m = 0; m < kMeasures; m++) Cell(head, "th", MeasureLabel(m));
+  head += "</tr></thead><tbody>\n";
+  const long n = static_cast<long>(subjects_);
+  for (long id = 1; id <= n; id++) {
+    if (id % kTableBlock == 1) {
+      o += "<div class=\"lb\">";
+      o += head;
+    }
+    Protocol p;
+    int file;
+    Load(order[id - 1], &p, &file);
+    o += "<tr id=\"t";
+    AddInt(o, id);
+    o += "\"><td>";
+    AddInt(o, id);
+    o += "</td><th>";
+    if (!plain) {
+      o += "<a href=\"";
+      href(o, id);
+      o += "\">";
+    }
+    AppendHtmlCp866(o, p.subjectName);
+    if (!plain) o += "</a>";
+    o += "</th><td>";
+    SexLetter(o, p);
+    o += "</td><td>";
+    AppendHtmlCp866(o, p.birthYear);
+    o += "</td><td>";
+    int age = AgeAtTesting(p);
+    if (age == kNoAge)
+      o += "—";
+    else
+      AddInt(o, age);
+    o += "</td><td>";
+    AppendHtmlCp866(o, p.testDate);
+    o += "</td>";
+    if (files_.size() > 1) {
+      o += "<td class=\"f\">";
+      FileName(o, files_[file]);
+      o += "</td>";
+    }
+    int16_t v[kMeasures];
+    MeasureValues(v, p);
+    for (int16_t x : v) {
+      o += "<td>";
+      AddInt(o, x);
+      o += "</td>";
+    }
+    o += "</tr>\n";
+    if (id % kTableBlock == 0 || id == n) o += "</tbody></table></div>\n";
+    flush();
+  }
+  o += "</section>\n";
+}
+
+// The groups: all subjects, then each file, sex and age band of two or
+// more. A sex or band that holds every subject is said under the first
+// group instead of being repeated.
+void HtmlReport::Groups(std::string& o, const std::function<void()>& flush) const {
+  const long n = static_cast<long>(subjects_);
+  std::string alike;
+  auto same = [&](const char* what) {
+    alike += alike.empty() ? "" : "; ";
+    alike += what;
+  };
+  const char* sexNames[] = {"Женский пол", "Мужской пол"};
+  for (int s = 0; s < 2; s++)
+    if (sexes_[s].percent.size() == n) same(sexNames[s]);
+  std::vector<std::string> bandNames;
+  for (int b = 0; b < settings_.bands.count(); b++) bandNames.push_back(settings_.bands.Name(b));
+  for (int b = 0; b < settings_.bands.count(); b++)
+    if (bands_[b].percent.size() == n) same(bandNames[b].c_str());
+  if (noAge_.percent.size() == n) same("возраст не указан");
+  std::string note;
+  if (!alike.empty()) note = "<p class=\"note\">Все испытуемые: " + alike + ".</p>\n";
+  GroupSection(o, "all", "все протоколы", "", all_.percent, all_.raw, note);
+  flush();
+  int contributing = 0;
+  for (const Tally& f : byFile_) contributing += f.percent.size() > 0;
+  // Each file is a group of its own (usually a class or a study) when
+  // several files brought protocols.
+  if (contributing > 1)
+    for (size_t f = 0; f < files_.size(); f++)
+      if (byFile_[f].percent.size() > 1) {
+        std::string heading = "файл ";
+        FileName(heading, files_[f]);
+        GroupSection(o, "file", heading, files_[f], byFile_[f].percent, byFile_[f].raw, "");
+        flush();
+      }
+  auto shown = [&](const Tally& t) { return t.percent.size() > 1 && t.percent.size() < n; };
+  for (int s : {1, 0})
+    if (shown(sexes_[s])) {
+      GroupSection(o, "sex", sexNames[s], "", sexes_[s].percent, sexes_[s].raw, "");
+      flush();
+    }
+  for (int b = 0; b < settings_.bands.count(); b++)
+    if (shown(bands_[b])) {
+      GroupSection(o, "age", bandNames[b], "", bands_[b].percent, bands_[b].raw, "");
+      flush();
+    }
+  if (shown(noAge_)) {
+    GroupSection(o, "age", "возраст не указан", "", noAge_.percent, noAge_.raw, "");
+    flush();
+  }
+}
+
+void HtmlReport::LeftList(std::string& o, const std::function<void()>& flush) const {
+  o += "<section class=\"left\" id=\"left\">\n<h2>Не вошли в отчёт</h2>\n<p>";
+  LeftCounts(o, left_);
+  o += ". Те же сообщения программа выводит в поток ошибок.</p>\n<div class=\"wide\"><table class=\"o\">"
+       "<thead><tr><th>Файл</th><th>Строка</th><th>Что не так</th></tr></thead><tbody>\n";
+  for (const Left& l : left_) {
+    o += "<tr data-kind=\"";
+    o += l.kind == LeftOut::kProtocol ? "protocol" : l.kind == LeftOut::kStray ? "stray" : "file";
+    o += "\"><td class=\"f\">";
+    FileName(o, files_[l.file]);
+    o += "</td><td>";
+    if (l.line > 0) AddInt(o, l.line);
+    o += "</td><td>";
+    AppendHtml(o, l.why);
+    o += "</td></tr>\n";
+    flush();
+  }
+  o += "</tbody></table></div>\n</section>\n";
+}
+
 bool HtmlReport::Write(std::FILE* out, const std::string& name, const PartOpener& openPart, std::string* error) {
   // A section that did not reach the scratch file (its file system full)
   // is told before anything is read back.
@@ -883,7 +1083,6 @@ bool HtmlReport::Write(std::FILE* out, const std::string& name, const PartOpener
   }
   std::vector<uint32_t> order = Order();
   const long n = static_cast<long>(subjects_);
-  const bool severalFiles = files_.size() > 1;
 
   Links links;
   links.pages = !settings_.summaryOnly;
@@ -930,201 +1129,16 @@ bool HtmlReport::Write(std::FILE* out, const std::string& name, const PartOpener
   bool pagesHere = links.pages && links.folder.empty();
   DocumentStart(o, title, settings_, pagesHere ? pageRules(0, n) : "");
 
-  // The head: what the report is, of what, and what was left out.
-  o += "<header>\n";
-  if (!settings_.title.empty()) {
-    o += "<p class=\"org\">";
-    AppendHtml(o, settings_.title);
-    o += "</p>\n";
-  }
-  o += "<h1>Показатели и формы агрессии</h1>\n<p>";
-  AppendHtml(o, InstrumentName());
-  o += ".</p>\n<p>Отчёт от ";
-  o += settings_.date;
-  o += ". Протоколов: <b>";
-  AddInt(o, n);
-  o += "</b>. Файлы: ";
-  for (size_t i = 0; i < files_.size(); i++) {
-    if (i > 0) o += ", ";
-    FileName(o, files_[i]);
-    o += " (";
-    AddInt(o, byFile_[i].percent.size());
-    o += ")";
-  }
-  o += ".</p>\n";
-  long counts[3] = {};
-  for (const Left& l : left_) counts[static_cast<int>(l.kind)]++;
-  if (!left_.empty()) {
-    o += "<p><b>Не вошли в отчёт:</b> ";
-    LeftCounts(o, counts);
-    o += " — <a href=\"#left\">список</a>.</p>\n";
-  }
-  if (settings_.norms) {
-    o += "<p>Нормы: файл ";
-    AppendHtml(o, settings_.norms->file);
-    if (!settings_.norms->source.empty()) {
-      o += " — ";
-      AppendHtml(o, settings_.norms->source);
-    }
-    o += ". T-баллы и полосы норм — по нему; подбор строки норм — по шкале, полу и возрасту при тестировании.</p>\n";
-  } else {
-    o += "<p class=\"note\">Баллы без норм и без толкования: проверенных норм у программы нет "
-         "(свои нормы можно дать файлом, --norms).</p>\n";
-  }
-  if (!links.folder.empty()) {
-    o += "<p class=\"note\">Страницы испытуемых — в папке ";
-    AppendHtml(o, links.folder);
-    o += ", по ";
-    AddInt(o, kSubjectsPerPart);
-    o += " в файле; имя в таблице ведёт к странице.</p>\n";
-  }
-  o += "</header>\n";
-
-  // The table of all subjects, each row linked to the subject's page; one
-  // subject's page is the whole report.
+  Head(o, links.folder);
+  auto flushLarge = [&] {
+    if (o.size() >= kFlushSize) flush(out);
+  };
+  // One subject's page is the whole report.
   if (n > 1) {
-    o += "<section class=\"list\" id=\"list\">\n<h2>Испытуемые</h2>\n<p class=\"note\">Шкалы — в процентах; ";
-    switch (settings_.sort) {
-      case SortOrder::kRead: o += "по порядку чтения файлов"; break;
-      case SortOrder::kName: o += "по фамилии и имени"; break;
-      case SortOrder::kDate: o += "по дате тестирования"; break;
-      case SortOrder::kFile: o += "по имени файла"; break;
-    }
-    o += ".</p>\n";
-    // In blocks of kTableBlock rows, each a table of its own with the same
-    // fixed columns, which a browser lays out only when scrolled to: ten
-    // thousand rows then open as fast as a few hundred.
-    std::string head = "<table class=\"l\"><colgroup><col class=\"cn\"><col><col class=\"cs\"><col class=\"cy\">"
-                       "<col class=\"ca\"><col class=\"cd\">";
-    if (severalFiles) head += "<col class=\"cf\">";
-    for (int m = 0; m < kMeasures; m++) head += "<col class=\"cm\">";
-    head += "</colgroup><thead><tr><th>№</th><th>Испытуемый</th><th>Пол</th><th>Год рожд.</th><th>Возраст</th>"
-            "<th>Дата</th>";
-    if (severalFiles) head += "<th>Файл</th>";
-    for (int m = 0; m < kMeasures; m++) Cell(head, "th", MeasureLabel(m));
-    head += "</tr></thead><tbody>\n";
-    for (long id = 1; id <= n; id++) {
-      if (id % kTableBlock == 1) {
-        o += "<div class=\"lb\">";
-        o += head;
-      }
-      Protocol p;
-      int file;
-      Load(order[id - 1], &p, &file);
-      o += "<tr id=\"t";
-      AddInt(o, id);
-      o += "\"><td>";
-      AddInt(o, id);
-      o += "</td><th>";
-      if (links.pages) {
-        o += "<a href=\"";
-        SubjectHref(o, links, id);
-        o += "\">";
-      }
-      AppendHtmlCp866(o, p.subjectName);
-      if (links.pages) o += "</a>";
-      o += "</th><td>";
-      SexLetter(o, p);
-      o += "</td><td>";
-      AppendHtmlCp866(o, p.birthYear);
-      o += "</td><td>";
-      int age = AgeAtTesting(p);
-      if (age == kNoAge)
-        o += "—";
-      else
-        AddInt(o, age);
-      o += "</td><td>";
-      AppendHtmlCp866(o, p.testDate);
-      o += "</td>";
-      if (severalFiles) {
-        o += "<td class=\"f\">";
-        FileName(o, files_[file]);
-        o += "</td>";
-      }
-      int16_t v[kMeasures];
-      MeasureValues(v, p);
-      for (int16_t x : v) {
-        o += "<td>";
-        AddInt(o, x);
-        o += "</td>";
-      }
-      o += "</tr>\n";
-      if (id % kTableBlock == 0 || id == n) o += "</tbody></table></div>\n";
-      if (o.size() >= kFlushSize) flush(out);
-    }
-    o += "</section>\n";
+    Table(o, order, [&](std::string& to, long id) { SubjectHref(to, links, id); }, !links.pages, flushLarge);
+    Groups(o, flushLarge);
   }
-
-  // The groups: all subjects, then each file, sex and age band of two or
-  // more. A sex or band that holds every subject is said under the first
-  // group instead of being repeated.
-  if (n > 1) {
-    std::string alike;
-    auto same = [&](const char* what) {
-      alike += alike.empty() ? "" : "; ";
-      alike += what;
-    };
-    const char* sexNames[] = {"Женский пол", "Мужской пол"};
-    for (int s = 0; s < 2; s++)
-      if (sexes_[s].percent.size() == n) same(sexNames[s]);
-    std::vector<std::string> bandNames;
-    for (int b = 0; b < settings_.bands.count(); b++) bandNames.push_back(settings_.bands.Name(b));
-    for (int b = 0; b < settings_.bands.count(); b++)
-      if (bands_[b].percent.size() == n) same(bandNames[b].c_str());
-    if (noAge_.percent.size() == n) same("возраст не указан");
-    std::string note;
-    if (!alike.empty()) note = "<p class=\"note\">Все испытуемые: " + alike + ".</p>\n";
-    GroupSection(o, "all", "все протоколы", "", all_.percent, all_.raw, note);
-    flush(out);
-    int contributing = 0;
-    for (const Tally& f : byFile_) contributing += f.percent.size() > 0;
-    // Each file is a group of its own (usually a class or a study) when
-    // several files brought protocols.
-    if (contributing > 1)
-      for (size_t f = 0; f < files_.size(); f++)
-        if (byFile_[f].percent.size() > 1) {
-          std::string heading = "файл ";
-          FileName(heading, files_[f]);
-          GroupSection(o, "file", heading, files_[f], byFile_[f].percent, byFile_[f].raw, "");
-          flush(out);
-        }
-    auto shown = [&](const Tally& t) { return t.percent.size() > 1 && t.percent.size() < n; };
-    for (int s : {1, 0})
-      if (shown(sexes_[s])) {
-        GroupSection(o, "sex", sexNames[s], "", sexes_[s].percent, sexes_[s].raw, "");
-        flush(out);
-      }
-    for (int b = 0; b < settings_.bands.count(); b++)
-      if (shown(bands_[b])) {
-        GroupSection(o, "age", bandNames[b], "", bands_[b].percent, bands_[b].raw, "");
-        flush(out);
-      }
-    if (shown(noAge_)) {
-      GroupSection(o, "age", "возраст не указан", "", noAge_.percent, noAge_.raw, "");
-      flush(out);
-    }
-  }
-
-  // What was left out, with the messages of standard error.
-  if (!left_.empty()) {
-    o += "<section class=\"left\" id=\"left\">\n<h2>Не вошли в отчёт</h2>\n<p>";
-    LeftCounts(o, counts);
-    o += ". Те же сообщения программа выводит в поток ошибок.</p>\n<div class=\"wide\"><table class=\"o\">"
-         "<thead><tr><th>Файл</th><th>Строка</th><th>Что не так</th></tr></thead><tbody>\n";
-    for (const Left& l : left_) {
-      o += "<tr data-kind=\"";
-      o += l.kind == LeftOut::kProtocol ? "protocol" : l.kind == LeftOut::kStray ? "stray" : "file";
-      o += "\"><td class=\"f\">";
-      FileName(o, files_[l.file]);
-      o += "</td><td>";
-      if (l.line > 0) AddInt(o, l.line);
-      o += "</td><td>";
-      AppendHtml(o, l.why);
-      o += "</td></tr>\n";
-      if (o.size() >= kFlushSize) flush(out);
-    }
-    o += "</tbody></table></div>\n</section>\n";
-  }
+  if (!left_.empty()) LeftList(o, flushLarge);
 
   Ranks ranks(all_.percent);
   SubjectContext context{ranks, settings_.norms, links};
