@@ -51,10 +51,10 @@ section{border-top:2px solid #111;margin-top:2rem;padding-top:1rem}
 dl{display:grid;grid-template-columns:max-content 1fr;gap:.1rem 1rem;margin:.5rem 0}
 dd{margin:0;overflow-wrap:anywhere}
 .ch{display:grid;grid-template-columns:minmax(9rem,17rem) 1fr 9rem;align-items:center;gap:.2rem .6rem}
-.ch.p{grid-template-columns:minmax(9rem,16rem) 1fr 7.2rem}
-.ch.p.pr{grid-template-columns:minmax(9rem,16rem) 1fr 7.2rem 2.4rem}
-.ch.p.tn{grid-template-columns:minmax(9rem,16rem) 1fr 7.2rem 4.9rem}
-.ch.p.pr.tn{grid-template-columns:minmax(9rem,16rem) 1fr 7.2rem 2.4rem 4.9rem}
+.ch.p{grid-template-columns:minmax(9rem,16rem) 1fr 8.4rem}
+.ch.p.pr{grid-template-columns:minmax(9rem,16rem) 1fr 8.4rem 2.4rem}
+.ch.p.tn{grid-template-columns:minmax(9rem,16rem) 1fr 8.4rem 4.9rem}
+.ch.p.pr.tn{grid-template-columns:minmax(9rem,16rem) 1fr 8.4rem 2.4rem 4.9rem}
 .r{display:contents}
 .ch .n{grid-column:1}
 .ch svg{display:block;width:100%;height:1.1rem;overflow:visible}
@@ -89,11 +89,12 @@ td{text-align:right}
 .a td.c{font-weight:bold;background:#ddd;print-color-adjust:exact;-webkit-print-color-adjust:exact}
 .a td:empty{border:0}
 .wide{overflow-x:auto}
-.l{font-size:.8rem;table-layout:fixed;width:100%}
+.l{font-size:.8rem;table-layout:fixed;width:100%;min-width:62em}
+.list{overflow-x:auto}
 .l td,.l th{padding:.05rem .3rem}
 .l th,.l td.f{overflow-wrap:anywhere;text-align:left}
 .l thead th{text-align:center;font-size:.9em}
-.l .cn{width:3.4em}.l .cs{width:3.6em}.l .cy{width:4.6em}.l .cd{width:6.6em}.l .cf{width:9em}.l .cm{width:2.7em}
+.l .cn{width:3.4em}.l .cs{width:3em}.l .ca{width:5.2em}.l .cy{width:4.6em}.l .cd{width:6.6em}.l .cf{width:9em}.l .cm{width:2.7em}
 @media screen{.lb+.lb thead{visibility:collapse}
 .lb{content-visibility:auto;contain-intrinsic-size:auto 5400px}
 section.subject{content-visibility:auto;contain-intrinsic-size:auto 1500px}}
@@ -107,10 +108,10 @@ section.subject{content-visibility:auto;contain-intrinsic-size:auto 1500px}}
 @media (max-width:40rem){
 body{padding:.5rem}
 .ch{grid-template-columns:1fr 8.5rem}
-.ch.p{grid-template-columns:1fr 6.4rem}
-.ch.p.pr{grid-template-columns:1fr 6.4rem 2.2rem}
-.ch.p.tn{grid-template-columns:1fr 6.4rem 4.6rem}
-.ch.p.pr.tn{grid-template-columns:1fr 6.4rem 2.2rem 4.6rem}
+.ch.p{grid-template-columns:1fr 8.6rem}
+.ch.p.pr{grid-template-columns:1fr 8.6rem 2.2rem}
+.ch.p.tn{grid-template-columns:1fr 8.6rem 4.6rem}
+.ch.p.pr.tn{grid-template-columns:1fr 8.6rem 2.2rem 4.6rem}
 .ch .n{grid-column:1/-1;margin-top:.3rem}
 .ax,.cn{grid-column:1}
 .a{font-size:.72rem}
@@ -327,13 +328,14 @@ struct Ranks {
 // Where a subject's page and table row are, and how one links to the other.
 struct Links {
   bool pages = true;    // subjects' pages are written (not the summary alone)
+  bool table = true;    // there is a table to link back to (more than one subject)
   std::string report;   // the report's file name, from a subjects' file
   std::string folder;   // the subjects' files' folder, from the report; empty: one file
   long PartOf(long id) const { return (id - 1) / HtmlReport::kSubjectsPerPart; }
 };
 
 std::string PartName(long part) {
-  char name[32];
+  char name[48];
   std::snprintf(name, sizeof name, "subjects-%03ld.html", part + 1);
   return name;
 }
@@ -390,9 +392,13 @@ void SubjectSection(std::string& o, long id, std::string_view file, const Protoc
   AddInt(o, p.number);
   o += R"(" data-line=")";
   AddInt(o, p.line);
-  o += "\">\n<p class=\"back\"><a href=\"";
-  TableHref(o, c.links, id);
-  o += "\">↑ к таблице испытуемых</a></p>\n<h2>";
+  o += "\">\n";
+  if (c.links.table) {
+    o += "<p class=\"back\"><a href=\"";
+    TableHref(o, c.links, id);
+    o += "\">↑ к таблице испытуемых</a></p>\n";
+  }
+  o += "<h2>";
   AppendHtmlCp866(o, p.subjectName);
   o += "</h2>\n<p class=\"src\">Файл ";
   FileName(o, file);
@@ -567,7 +573,7 @@ void GroupSection(std::string& o, const std::string& kind, const std::string& he
   o += "</b></p>\n";
   o += note;
   o += "<div class=\"wide\"><table class=\"s\"><thead><tr><th rowspan=\"2\">Шкала, индекс</th>"
-       "<th colspan=\"5\">в процентах (индексы — как есть)</th><th colspan=\"5\">в баллах</th></tr><tr>";
+       "<th colspan=\"5\">в процентах; IA, IV — индексы</th><th colspan=\"5\">в баллах</th></tr><tr>";
   for (int half = 0; half < 2; half++)
     for (const char* head : {"Среднее", "Ст. откл.", "Медиана", "Мин.", "Макс."}) Cell(o, "th", head);
   o += "</tr></thead><tbody>\n";
@@ -717,7 +723,10 @@ constexpr const char* kLeftWords[3][3] = {
     {"файл не прочитан", "файла не прочитаны", "файлов не прочитаны"}};
 
 // "2 повреждённых протокола, 1 блок строк вне протоколов".
-void LeftCounts(std::string& o, const long (&counts)[3]) {
+template <class List>
+void LeftCounts(std::string& o, const List& left) {
+  long counts[3] = {};
+  for (const auto& l : left) counts[static_cast<int>(l.kind)]++;
   bool first = true;
   for (int k = 0; k < 3; k++) {
     if (counts[k] == 0) continue;
@@ -868,6 +877,203 @@ std::vector<uint32_t> HtmlReport::Order() {
   return order;
 }
 
+// The head: what the report is, of what, and what was left out.
+void HtmlReport::Head(std::string& o, const std::string& folder) const {
+  o += "<header>\n";
+  if (!settings_.title.empty()) {
+    o += "<p class=\"org\">";
+    AppendHtml(o, settings_.title);
+    o += "</p>\n";
+  }
+  o += "<h1>Показатели и формы агрессии</h1>\n<p>";
+  AppendHtml(o, InstrumentName());
+  o += ".</p>\n<p>Отчёт от ";
+  o += settings_.date;
+  o += ". Протоколов: <b>";
+  AddInt(o, static_cast<long>(subjects_));
+  o += "</b>. Файлы: ";
+  for (size_t i = 0; i < files_.size(); i++) {
+    if (i > 0) o += ", ";
+    FileName(o, files_[i]);
+    o += " (";
+    AddInt(o, byFile_[i].percent.size());
+    o += ")";
+  }
+  o += ".</p>\n";
+  if (!left_.empty()) {
+    o += "<p><b>Не вошли в отчёт:</b> ";
+    LeftCounts(o, left_);
+    o += " — <a href=\"#left\">список</a>.</p>\n";
+  }
+  if (settings_.norms) {
+    o += "<p>Нормы: файл ";
+    AppendHtml(o, settings_.norms->file);
+    if (!settings_.norms->source.empty()) {
+      o += " — ";
+      AppendHtml(o, settings_.norms->source);
+    }
+    o += ". T-баллы и полосы норм — по нему; подбор строки норм — по шкале, полу и возрасту при тестировании.</p>\n";
+  } else {
+    o += "<p class=\"note\">Баллы без норм и без толкования: проверенных норм у программы нет "
+         "(свои нормы можно дать файлом, --norms).</p>\n";
+  }
+  if (!folder.empty()) {
+    o += "<p class=\"note\">Страницы испытуемых — в папке ";
+    AppendHtml(o, folder);
+    o += ", по ";
+    AddInt(o, kSubjectsPerPart);
+    o += " в файле; имя в таблице ведёт к странице.</p>\n";
+  }
+  o += "</header>\n";
+
+}
+
+// In blocks of kTableBlock rows, each a table of its own with the same
+// fixed columns, which a browser lays out only when scrolled to: ten
+// thousand rows then open as fast as a few hundred.
+void HtmlReport::Table(std::string& o, const std::vector<uint32_t>& order, const Href& href, bool plain,
+                       const std::function<void()>& flush) {
+  o += "<section class=\"list\" id=\"list\">\n<h2>Испытуемые</h2>\n<p class=\"note\">Шкалы — в процентах; ";
+  switch (settings_.sort) {
+    case SortOrder::kRead: o += "по порядку чтения файлов"; break;
+    case SortOrder::kName: o += "по фамилии и имени"; break;
+    case SortOrder::kDate: o += "по дате тестирования"; break;
+    case SortOrder::kFile: o += "по имени файла"; break;
+  }
+  o += ".</p>\n";
+  std::string head = "<table class=\"l\"><colgroup><col class=\"cn\"><col><col class=\"cs\"><col class=\"cy\">"
+                     "<col class=\"ca\"><col class=\"cd\">";
+  if (files_.size() > 1) head += "<col class=\"cf\">";
+  for (int m = 0; m < kMeasures; m++) head += "<col class=\"cm\">";
+  head += "</colgroup><thead><tr><th>№</th><th>Испытуемый</th><th>Пол</th><th>Год рожд.</th><th>Возраст</th>"
+          "<th>Дата</th>";
+  if (files_.size() > 1) head += "<th>Файл</th>";
+  for (int m = 0; m < kMeasures; m++) Cell(head, "th", MeasureLabel(m));
+  head += "</tr></thead><tbody>\n";
+  const long n = static_cast<long>(subjects_);
+  for (long id = 1; id <= n; id++) {
+    if (id % kTableBlock == 1) {
+      o += "<div class=\"lb\">";
+      o += head;
+    }
+    Protocol p;
+    int file;
+    Load(order[id - 1], &p, &file);
+    o += "<tr id=\"t";
+    AddInt(o, id);
+    o += "\"><td>";
+    AddInt(o, id);
+    o += "</td><th>";
+    if (!plain) {
+      o += "<a href=\"";
+      href(o, id);
+      o += "\">";
+    }
+    AppendHtmlCp866(o, p.subjectName);
+    if (!plain) o += "</a>";
+    o += "</th><td>";
+    SexLetter(o, p);
+    o += "</td><td>";
+    AppendHtmlCp866(o, p.birthYear);
+    o += "</td><td>";
+    int age = AgeAtTesting(p);
+    if (age == kNoAge)
+      o += "—";
+    else
+      AddInt(o, age);
+    o += "</td><td>";
+    AppendHtmlCp866(o, p.testDate);
+    o += "</td>";
+    if (files_.size() > 1) {
+      o += "<td class=\"f\">";
+      FileName(o, files_[file]);
+      o += "</td>";
+    }
+    int16_t v[kMeasures];
+    MeasureValues(v, p);
+    for (int16_t x : v) {
+      o += "<td>";
+      AddInt(o, x);
+      o += "</td>";
+    }
+    o += "</tr>\n";
+    if (id % kTableBlock == 0 || id == n) o += "</tbody></table></div>\n";
+    flush();
+  }
+  o += "</section>\n";
+}
+
+// The groups: all subjects, then each file, sex and age band of two or
+// more. A sex or band that holds every subject is said under the first
+// group instead of being repeated.
+void HtmlReport::Groups(std::string& o, const std::function<void()>& flush) const {
+  const long n = static_cast<long>(subjects_);
+  std::string alike;
+  auto same = [&](const char* what) {
+    alike += alike.empty() ? "" : "; ";
+    alike += what;
+  };
+  const char* sexNames[] = {"Женский пол", "Мужской пол"};
+  for (int s = 0; s < 2; s++)
+    if (sexes_[s].percent.size() == n) same(sexNames[s]);
+  std::vector<std::string> bandNames;
+  for (int b = 0; b < settings_.bands.count(); b++) bandNames.push_back(settings_.bands.Name(b));
+  for (int b = 0; b < settings_.bands.count(); b++)
+    if (bands_[b].percent.size() == n) same(bandNames[b].c_str());
+  if (noAge_.percent.size() == n) same("возраст не указан");
+  std::string note;
+  if (!alike.empty()) note = "<p class=\"note\">Все испытуемые: " + alike + ".</p>\n";
+  GroupSection(o, "all", "все протоколы", "", all_.percent, all_.raw, note);
+  flush();
+  int contributing = 0;
+  for (const Tally& f : byFile_) contributing += f.percent.size() > 0;
+  // Each file is a group of its own (usually a class or a study) when
+  // several files brought protocols.
+  if (contributing > 1)
+    for (size_t f = 0; f < files_.size(); f++)
+      if (byFile_[f].percent.size() > 1) {
+        std::string heading = "файл ";
+        FileName(heading, files_[f]);
+        GroupSection(o, "file", heading, files_[f], byFile_[f].percent, byFile_[f].raw, "");
+        flush();
+      }
+  auto shown = [&](const Tally& t) { return t.percent.size() > 1 && t.percent.size() < n; };
+  for (int s : {1, 0})
+    if (shown(sexes_[s])) {
+      GroupSection(o, "sex", sexNames[s], "", sexes_[s].percent, sexes_[s].raw, "");
+      flush();
+    }
+  for (int b = 0; b < settings_.bands.count(); b++)
+    if (shown(bands_[b])) {
+      GroupSection(o, "age", bandNames[b], "", bands_[b].percent, bands_[b].raw, "");
+      flush();
+    }
+  if (shown(noAge_)) {
+    GroupSection(o, "age", "возраст не указан", "", noAge_.percent, noAge_.raw, "");
+    flush();
+  }
+}
+
+void HtmlReport::LeftList(std::string& o, const std::function<void()>& flush) const {
+  o += "<section class=\"left\" id=\"left\">\n<h2>Не вошли в отчёт</h2>\n<p>";
+  LeftCounts(o, left_);
+  o += ". Те же сообщения программа выводит в поток ошибок.</p>\n<div class=\"wide\"><table class=\"o\">"
+       "<thead><tr><th>Файл</th><th>Строка</th><th>Что не так</th></tr></thead><tbody>\n";
+  for (const Left& l : left_) {
+    o += "<tr data-kind=\"";
+    o += l.kind == LeftOut::kProtocol ? "protocol" : l.kind == LeftOut::kStray ? "stray" : "file";
+    o += "\"><td class=\"f\">";
+    FileName(o, files_[l.file]);
+    o += "</td><td>";
+    if (l.line > 0) AddInt(o, l.line);
+    o += "</td><td>";
+    AppendHtml(o, l.why);
+    o += "</td></tr>\n";
+    flush();
+  }
+  o += "</tbody></table></div>\n</section>\n";
+}
+
 bool HtmlReport::Write(std::FILE* out, const std::string& name, const PartOpener& openPart, std::string* error) {
   // A section that did not reach the scratch file (its file system full)
   // is told before anything is read back.
@@ -877,10 +1083,10 @@ bool HtmlReport::Write(std::FILE* out, const std::string& name, const PartOpener
   }
   std::vector<uint32_t> order = Order();
   const long n = static_cast<long>(subjects_);
-  const bool severalFiles = files_.size() > 1;
 
   Links links;
   links.pages = !settings_.summaryOnly;
+  links.table = n > 1;
   std::string folderPath;
   if (links.pages && n > kOneFileSubjects && name != "-") {
     size_t slash = name.find_last_of("/\\");
@@ -923,198 +1129,16 @@ bool HtmlReport::Write(std::FILE* out, const std::string& name, const PartOpener
   bool pagesHere = links.pages && links.folder.empty();
   DocumentStart(o, title, settings_, pagesHere ? pageRules(0, n) : "");
 
-  // The head: what the report is, of what, and what was left out.
-  o += "<header>\n";
-  if (!settings_.title.empty()) {
-    o += "<p class=\"org\">";
-    AppendHtml(o, settings_.title);
-    o += "</p>\n";
-  }
-  o += "<h1>Показатели и формы агрессии</h1>\n<p>";
-  AppendHtml(o, InstrumentName());
-  o += ".</p>\n<p>Отчёт от ";
-  o += settings_.date;
-  o += ". Протоколов: <b>";
-  AddInt(o, n);
-  o += "</b>. Файлы: ";
-  for (size_t i = 0; i < files_.size(); i++) {
-    if (i > 0) o += ", ";
-    FileName(o, files_[i]);
-    o += " (";
-    AddInt(o, byFile_[i].percent.size());
-    o += ")";
-  }
-  o += ".</p>\n";
-  long counts[3] = {};
-  for (const Left& l : left_) counts[static_cast<int>(l.kind)]++;
-  if (!left_.empty()) {
-    o += "<p><b>Не вошли в отчёт:</b> ";
-    LeftCounts(o, counts);
-    o += " — <a href=\"#left\">список</a>.</p>\n";
-  }
-  if (settings_.norms) {
-    o += "<p>Нормы: файл ";
-    AppendHtml(o, settings_.norms->file);
-    if (!settings_.norms->source.empty()) {
-      o += " — ";
-      AppendHtml(o, settings_.norms->source);
-    }
-    o += ". T-баллы и полосы норм — по нему; подбор строки норм — по шкале, полу и возрасту при тестировании.</p>\n";
-  } else {
-    o += "<p class=\"note\">Баллы без норм и без толкования: проверенных норм у программы нет "
-         "(свои нормы можно дать файлом, --norms).</p>\n";
-  }
-  if (!links.folder.empty()) {
-    o += "<p class=\"note\">Страницы испытуемых — в папке ";
-    AppendHtml(o, links.folder);
-    o += ", по ";
-    AddInt(o, kSubjectsPerPart);
-    o += " в файле; имя в таблице ведёт к странице.</p>\n";
-  }
-  o += "</header>\n";
-
-  // The table of all subjects, each row linked to the subject's page.
-  o += "<section class=\"list\" id=\"list\">\n<h2>Испытуемые</h2>\n<p class=\"note\">Шкалы — в процентах; ";
-  switch (settings_.sort) {
-    case SortOrder::kRead: o += "по порядку чтения файлов"; break;
-    case SortOrder::kName: o += "по фамилии и имени"; break;
-    case SortOrder::kDate: o += "по дате тестирования"; break;
-    case SortOrder::kFile: o += "по имени файла"; break;
-  }
-  o += ".</p>\n";
-  // In blocks of kTableBlock rows, each a table of its own with the same
-  // fixed columns, which a browser lays out only when scrolled to: ten
-  // thousand rows then open as fast as a few hundred.
-  std::string head = "<table class=\"l\"><colgroup><col class=\"cn\"><col><col class=\"cs\"><col class=\"cy\">"
-                     "<col class=\"cs\"><col class=\"cd\">";
-  if (severalFiles) head += "<col class=\"cf\">";
-  for (int m = 0; m < kMeasures; m++) head += "<col class=\"cm\">";
-  head += "</colgroup><thead><tr><th>№</th><th>Испытуемый</th><th>Пол</th><th>Год рожд.</th><th>Возраст</th>"
-          "<th>Дата</th>";
-  if (severalFiles) head += "<th>Файл</th>";
-  for (int m = 0; m < kMeasures; m++) Cell(head, "th", MeasureLabel(m));
-  head += "</tr></thead><tbody>\n";
-  for (long id = 1; id <= n; id++) {
-    if (id % kTableBlock == 1) {
-      o += "<div class=\"lb\">";
-      o += head;
-    }
-    Protocol p;
-    int file;
-    Load(order[id - 1], &p, &file);
-    o += "<tr id=\"t";
-    AddInt(o, id);
-    o += "\"><td>";
-    AddInt(o, id);
-    o += "</td><th>";
-    if (links.pages) {
-      o += "<a href=\"";
-      SubjectHref(o, links, id);
-      o += "\">";
-    }
-    AppendHtmlCp866(o, p.subjectName);
-    if (links.pages) o += "</a>";
-    o += "</th><td>";
-    SexLetter(o, p);
-    o += "</td><td>";
-    AppendHtmlCp866(o, p.birthYear);
-    o += "</td><td>";
-    int age = AgeAtTesting(p);
-    if (age == kNoAge)
-      o += "—";
-    else
-      AddInt(o, age);
-    o += "</td><td>";
-    AppendHtmlCp866(o, p.testDate);
-    o += "</td>";
-    if (severalFiles) {
-      o += "<td class=\"f\">";
-      FileName(o, files_[file]);
-      o += "</td>";
-    }
-    int16_t v[kMeasures];
-    MeasureValues(v, p);
-    for (int16_t x : v) {
-      o += "<td>";
-      AddInt(o, x);
-      o += "</td>";
-    }
-    o += "</tr>\n";
-    if (id % kTableBlock == 0 || id == n) o += "</tbody></table></div>\n";
+  Head(o, links.folder);
+  auto flushLarge = [&] {
     if (o.size() >= kFlushSize) flush(out);
-  }
-  o += "</section>\n";
-
-  // The groups: all subjects, then each file, sex and age band of two or
-  // more. A sex or band that holds every subject is said under the first
-  // group instead of being repeated.
+  };
+  // One subject's page is the whole report.
   if (n > 1) {
-    std::string alike;
-    auto same = [&](const char* what) {
-      alike += alike.empty() ? "" : "; ";
-      alike += what;
-    };
-    const char* sexNames[] = {"Женский пол", "Мужской пол"};
-    for (int s = 0; s < 2; s++)
-      if (sexes_[s].percent.size() == n) same(sexNames[s]);
-    std::vector<std::string> bandNames;
-    for (int b = 0; b < settings_.bands.count(); b++) bandNames.push_back(settings_.bands.Name(b));
-    for (int b = 0; b < settings_.bands.count(); b++)
-      if (bands_[b].percent.size() == n) same(bandNames[b].c_str());
-    if (noAge_.percent.size() == n) same("возраст не указан");
-    std::string note;
-    if (!alike.empty()) note = "<p class=\"note\">Все испытуемые: " + alike + ".</p>\n";
-    GroupSection(o, "all", "все протоколы", "", all_.percent, all_.raw, note);
-    flush(out);
-    int contributing = 0;
-    for (const Tally& f : byFile_) contributing += f.percent.size() > 0;
-    // Each file is a group of its own (usually a class or a study) when
-    // several files brought protocols.
-    if (contributing > 1)
-      for (size_t f = 0; f < files_.size(); f++)
-        if (byFile_[f].percent.size() > 1) {
-          std::string heading = "файл ";
-          FileName(heading, files_[f]);
-          GroupSection(o, "file", heading, files_[f], byFile_[f].percent, byFile_[f].raw, "");
-          flush(out);
-        }
-    auto shown = [&](const Tally& t) { return t.percent.size() > 1 && t.percent.size() < n; };
-    for (int s : {1, 0})
-      if (shown(sexes_[s])) {
-        GroupSection(o, "sex", sexNames[s], "", sexes_[s].percent, sexes_[s].raw, "");
-        flush(out);
-      }
-    for (int b = 0; b < settings_.bands.count(); b++)
-      if (shown(bands_[b])) {
-        GroupSection(o, "age", bandNames[b], "", bands_[b].percent, bands_[b].raw, "");
-        flush(out);
-      }
-    if (shown(noAge_)) {
-      GroupSection(o, "age", "возраст не указан", "", noAge_.percent, noAge_.raw, "");
-      flush(out);
-    }
+    Table(o, order, [&](std::string& to, long id) { SubjectHref(to, links, id); }, !links.pages, flushLarge);
+    Groups(o, flushLarge);
   }
-
-  // What was left out, with the messages of standard error.
-  if (!left_.empty()) {
-    o += "<section class=\"left\" id=\"left\">\n<h2>Не вошли в отчёт</h2>\n<p>";
-    LeftCounts(o, counts);
-    o += ". Те же сообщения программа выводит в поток ошибок.</p>\n<div class=\"wide\"><table class=\"o\">"
-         "<thead><tr><th>Файл</th><th>Строка</th><th>Что не так</th></tr></thead><tbody>\n";
-    for (const Left& l : left_) {
-      o += "<tr data-kind=\"";
-      o += l.kind == LeftOut::kProtocol ? "protocol" : l.kind == LeftOut::kStray ? "stray" : "file";
-      o += "\"><td class=\"f\">";
-      FileName(o, files_[l.file]);
-      o += "</td><td>";
-      if (l.line > 0) AddInt(o, l.line);
-      o += "</td><td>";
-      AppendHtml(o, l.why);
-      o += "</td></tr>\n";
-      if (o.size() >= kFlushSize) flush(out);
-    }
-    o += "</tbody></table></div>\n</section>\n";
-  }
+  if (!left_.empty()) LeftList(o, flushLarge);
 
   Ranks ranks(all_.percent);
   SubjectContext context{ranks, settings_.norms, links};

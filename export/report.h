@@ -91,7 +91,13 @@ class HtmlReport {
     std::string why;
   };
 
+  using Href = std::function<void(std::string& out, long id)>;  // a subject's page, by table place
   std::vector<uint32_t> Order();
+  void Head(std::string& o, const std::string& folder) const;
+  void Table(std::string& o, const std::vector<uint32_t>& order, const Href& href, bool plain,
+             const std::function<void()>& flush);
+  void Groups(std::string& o, const std::function<void()>& flush) const;
+  void LeftList(std::string& o, const std::function<void()>& flush) const;
   bool Load(uint32_t index, Protocol* p, int* file);
 
   ReportSettings settings_;
