@@ -13,6 +13,7 @@
 
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -174,6 +175,26 @@ TEST(WineConsole, CtrlCEndsAtOnce) {
   EXPECT_EQ(p.wine.File("protokol.txt"), SampleProtocol());
 }
 
+// A closing console window (CTRL_CLOSE_EVENT): the program ends as soon as
+// it has given the console back, not when the system would end it, with
+// the status of a process ended by a control event.
+TEST(WineConsole, ClosingTheWindowEndsOnceTheConsoleIsGivenBack) {
+  const char* program = Env("AI_WINDOWS_PROGRAM");
+  const char* closer = Env("AI_WINDOWS_CLOSER");
+  ASSERT_TRUE(program && closer) << "AI_WINDOWS_PROGRAM and AI_WINDOWS_CLOSER name the Windows programs";
+  TmuxPane wine(80, 25, "", false, "", Wine() + " " + Quote(program));
+  ASSERT_TRUE(wine.Shows("МОСКВА, 1999")) << wine.Screen();
+  int status = -1;
+  Shell(Wine() + " " + Quote(closer) + " aggression-inventory.exe", &status);
+  ASSERT_EQ(status, 0) << "no event delivered";
+  auto closed = std::chrono::steady_clock::now();
+  ASSERT_TRUE(wine.Ended());
+  auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - closed);
+  EXPECT_LT(took.count(), 2000) << "ms from the close to the end";
+  EXPECT_EQ(wine.Status(), 0x3A);
+  EXPECT_EQ(wine.Screen().find("МОСКВА"), std::string::npos) << "the program's screen stayed:\n" << wine.Screen();
+}
+
 // Another program holds protokol.txt without letting others write: the
 // program says it waits, then shows the protocol as not saved, and F2
 // saves it once the file is free. Keys typed during the wait are dropped;
@@ -286,6 +307,23 @@ TEST(WineExporter, OutputThatIsAnInputIsRefused) {
     EXPECT_NE(said.find("not writing over it"), std::string::npos) << command << "\n" << said;
     EXPECT_EQ(dir.Read("protokol.txt"), SampleProtocol()) << command;
   }
+}
+
+// One file by other names, as Windows has them (another case, a .\ before
+// it), is read once: the file's index on its volume tells.
+TEST(WineExporter, FileNamedAgainIsReadOnce) {
+  const char* exporter = Env("AI_WINDOWS_EXPORTER");
+  ASSERT_TRUE(exporter) << "AI_WINDOWS_EXPORTER names the Windows exporter";
+  TempDir dir;
+  WriteFile(dir.path + "/protokol.txt", SampleProtocol());
+  int status = -1;
+  std::string csv = Shell(Wine() + " " + Quote(exporter) + " protokol.txt PROTOKOL.TXT '.\\protokol.txt' 2>err.txt",
+                          &status);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(Split(csv, "\r\n").size(), 3u) << csv;
+  std::string err = dir.Read("err.txt");
+  for (const char* name : {"PROTOKOL.TXT", ".\\protokol.txt"})
+    EXPECT_NE(err.find(std::string(name) + ": the same file as protokol.txt; read once"), std::string::npos) << err;
 }
 
 // A run that fails changes no output: a report refused (here a folder)
