@@ -196,12 +196,35 @@ Update Child::Key(Vt& vt, const std::string& bytes) {
   long sw0 = Switches();
   long writes0 = Writes();
   int64_t t0 = NowNs();
-  if (write(master_, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) {
-    Update u;
-    u.timedOut = true;
-    return u;
+  // More than the terminal's input holds goes in as fast as it is read,
+  // with what the program writes meanwhile read too.
+  std::string early;
+  char buf[65536];
+  for (size_t done = 0; done < bytes.size();) {
+    ssize_t n = write(master_, bytes.data() + done, bytes.size() - done);
+    if (n > 0) {
+      done += static_cast<size_t>(n);
+      continue;
+    }
+    if (n < 0 && errno != EAGAIN) {
+      Update u;
+      u.timedOut = true;
+      return u;
+    }
+    ssize_t got = read(master_, buf, sizeof buf);
+    if (got > 0) {
+      early.append(buf, static_cast<size_t>(got));
+      vt.Feed(buf, static_cast<size_t>(got));
+      continue;
+    }
+    pollfd p[1] = {{master_, POLLIN | POLLOUT, 0}};
+    timespec ts{0, 1'000'000};
+    ppoll(p, 1, &ts, nullptr);
   }
-  return Wait(vt, t0, cpu0, sw0, writes0);
+  Update u = Wait(vt, t0, cpu0, sw0, writes0);
+  u.bytes += static_cast<long>(early.size());
+  if (keepRaw) u.raw = early + u.raw;
+  return u;
 }
 
 Update Child::Resize(Vt& vt, int rows, int cols) {

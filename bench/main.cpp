@@ -186,6 +186,68 @@ Run Administer(const char* program, const std::vector<Step>& steps, bool verbose
   return run;
 }
 
+// Keys that come in one piece: a paste of 1 MB of letters into the name
+// field, or the 75 answers ("1", Enter) typed ahead at the first item. The
+// program is to read them all before it draws, and send the final screen
+// once.
+struct Burst {
+  Update u;
+  long bound = 0;  // for the screen before against the one after
+  long bells = 0;
+  bool ok = false;
+};
+
+constexpr size_t kPasteBytes = 1 << 20;
+
+std::string PastedLetters() {
+  std::string s(kPasteBytes, 'a');
+  uint32_t x = 12345;
+  for (char& c : s) {
+    x = x * 1103515245u + 12345u;
+    uint32_t k = (x >> 16) % 52;
+    c = static_cast<char>(k < 26 ? 'a' + k : 'A' + k - 26);
+  }
+  return s;
+}
+
+Burst RunBurst(const char* program, const char* term, bool paste) {
+  Burst b;
+  const Means means = MeansOf(term);
+  std::string dir = MakeTempDir();
+  Vt vt;
+  Child child;
+  const char* argv[] = {program, nullptr};
+  if (child.Start(argv, dir.c_str(), term) && !child.Wait(vt, NowNs(), 0, 0, 0).timedOut) {
+    // Up to the name field, or through the form and the instruction to the first item.
+    std::vector<Step> steps = Administration();
+    bool ready = Shows(vt, "МОСКВА, 1999");
+    for (const Step& st : steps) {
+      if (!ready) break;
+      Update u = child.Key(vt, st.isChar ? vt.Encode(st.ch) : vt.Encode(st.key));
+      ready = !u.timedOut && !u.exited && (st.expect.empty() || Shows(vt, st.expect));
+      if (paste ? st.expect == "Введите Фамилию" : st.kind == Kind::kLeaveScreen) break;
+    }
+    if (ready) {
+      std::string keys, expect;
+      if (paste) {
+        keys = PastedLetters();
+        expect = keys.substr(0, 60);  // what the field holds
+      } else {
+        for (int i = 0; i < 75; i++) keys += "1" + vt.Encode(Key::kEnter);
+        expect = "FA     KA     Ra";
+      }
+      Grid before = vt.Snapshot();
+      long bells0 = vt.bells;
+      b.u = child.Key(vt, keys);
+      b.bells = vt.bells - bells0;
+      b.bound = BoundBytes(before, vt.Snapshot(), means) + (b.bells > 0);
+      b.ok = !b.u.timedOut && !b.u.exited && Shows(vt, expect);
+    }
+  }
+  std::filesystem::remove_all(dir);
+  return b;
+}
+
 struct Peer {
   std::vector<Sample> starts;
   std::vector<Sample> toggles;
@@ -223,6 +285,11 @@ const char* Verdict(bool met) { return met ? "met" : "MISSED"; }
 
 // Every kind of update, start-up included, within this of its bound.
 constexpr double kBoundRatio = 1.10;
+// Keys in one piece: a paste costs at most this CPU and this many writes;
+// a burst of answers, the bytes of its final screen.
+constexpr int64_t kPasteCpuNs = 300'000'000;
+constexpr int kFewWrites = 8;
+constexpr double kBurstRatio = 1.5;
 
 }  // namespace
 
@@ -346,6 +413,39 @@ int main(int argc, char** argv) {
     if (!peer.ok) printf("(dialog did not run to the end)\n");
   }
 
+  // The same administration left to ncurses: xterm's description with 8
+  // colours, which has rep and ech as xterm-256color's has.
+  Run curses = Administer(program, Administration(), false, "xterm");
+  printf("\nthrough ncurses: TERM=xterm (8 colours, rep and ech), the same administration\n");
+  Header();
+  std::vector<Sample> cursesAll = curses.esc;
+  for (int k = 0; k < static_cast<int>(Kind::kCount); k++) {
+    Row(KindName(static_cast<Kind>(k)), curses.byKind[k]);
+    cursesAll.insert(cursesAll.end(), curses.byKind[k].begin(), curses.byKind[k].end());
+  }
+  Row("lone Esc (+delay)", curses.esc);
+  Row("all keys", cursesAll);
+  if (!curses.complete) printf("(stopped at %s)\n", curses.stoppedAt.c_str());
+
+  // Both presenters: a terminal written to directly, and one left to
+  // ncurses (xterm's description with 8 colours, which has rep and ech).
+  printf("\nkeys in one piece                       bytes  bound  ratio writes  BEL  CPU ms  wall ms\n");
+  static const struct {
+    const char* name;
+    const char* term;
+    bool paste;
+  } kBursts[] = {{"paste 1 MB, direct", "xterm-256color", true},
+                 {"paste 1 MB, ncurses (xterm)", "xterm", true},
+                 {"75 answers, direct", "xterm-256color", false},
+                 {"75 answers, ncurses (xterm)", "xterm", false}};
+  Burst bursts[4];
+  for (int i = 0; i < 4; i++) {
+    Burst& b = bursts[i] = RunBurst(program, kBursts[i].term, kBursts[i].paste);
+    printf("%-38s %6ld %6ld %6.2f %6ld %4ld %7.1f %8.1f%s\n", kBursts[i].name, b.u.bytes, b.bound,
+           b.bound ? double(b.u.bytes) / b.bound : 0.0, b.u.writes, b.bells, b.u.cpuNs / 1e6, b.u.responseNs / 1e6,
+           b.ok ? "" : "  (did not come out as typed key by key)");
+  }
+
   printf("\ntargets\n");
   bool ratios = true, beaten = false;
   auto within = [&](const char* name, const std::vector<Sample>& v) {
@@ -386,6 +486,18 @@ int main(int argc, char** argv) {
   if (!save.empty())
     printf("  the key that writes and syncs the protocol: %.2f ms (%s a frame)\n", Max(save, RespMs),
            Max(save, RespMs) < frame ? "under" : "OVER");
+  bool pastes = true, answers = true;
+  for (int i = 0; i < 4; i++) {
+    const Burst& b = bursts[i];
+    if (kBursts[i].paste)
+      pastes = pastes && b.ok && b.u.cpuNs <= kPasteCpuNs && b.u.writes <= kFewWrites && b.bells == 1;
+    else
+      answers = answers && b.ok && b.u.writes <= kFewWrites && b.u.bytes <= kBurstRatio * b.bound;
+  }
+  printf("  a 1 MB paste under %.1f s CPU, in at most %d writes and one BEL: %s\n", kPasteCpuNs / 1e9, kFewWrites,
+         Verdict(pastes));
+  printf("  75 answers typed ahead send one final screen (within %.2fx of its bound): %s\n", kBurstRatio,
+         Verdict(answers));
   long peak = std::max(run.peakKb, run.maxRssKb);
   printf("  peak memory under 8 MB: %s\n", Verdict(peak > 0 && peak < 8192));
   if (!run.complete) printf("\nthe administration stopped at %s\n", run.stoppedAt.c_str());

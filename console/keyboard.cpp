@@ -12,8 +12,11 @@ Presenter* AttachPresenter(Presenter* presenter) {
   return old;
 }
 
+// Keys already typed (a paste, keys pressed while a screen was drawn) are
+// read one after the other, each acting as it would alone; the screen goes
+// out once they are all read.
 KeyCode ReadKey() {
-  attached->Show(ConScreen());
+  if (!attached->KeyWaiting()) attached->Show(ConScreen());
   return attached->ReadKey();
 }
 

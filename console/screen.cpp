@@ -16,13 +16,22 @@ Screen screen = [] {
 }();
 
 int16_t Clamp(int v, int lo, int hi) { return static_cast<int16_t>(v < lo ? lo : v > hi ? hi : v); }
+
+// Every cell change goes through here: row and column from 1.
+void Set(int r, int c, Cell v) {
+  Cell& x = screen.cells[r - 1][c - 1];
+  if (x.code == v.code && x.fg == v.fg && x.bg == v.bg) return;
+  x = v;
+  screen.rowChanges[r - 1]++;
+}
+
 int Height() { return screen.bottom - screen.top + 1; }
 int Width() { return screen.right - screen.left + 1; }
 
 void Blank(int top, int left, int bottom, int right) {
   for (int r = top; r <= bottom; r++)
     for (int c = left; c <= right; c++)
-      screen.cells[r - 1][c - 1] = Cell{32, static_cast<uint8_t>(screen.fg), static_cast<uint8_t>(screen.bg)};
+      Set(r, c, Cell{32, static_cast<uint8_t>(screen.fg), static_cast<uint8_t>(screen.bg)});
 }
 
 // Moves window rows by n (positive: up) and blanks the rows freed.
@@ -35,14 +44,12 @@ void ScrollWindow(int n) {
   int w = Width();
   if (n > 0) {
     for (int r = screen.top; r + n <= screen.bottom; r++)
-      for (int c = 0; c < w; c++)
-        screen.cells[r - 1][screen.left - 1 + c] = screen.cells[r + n - 1][screen.left - 1 + c];
+      for (int c = 0; c < w; c++) Set(r, screen.left + c, screen.cells[r + n - 1][screen.left - 1 + c]);
     Blank(screen.bottom - n + 1, screen.left, screen.bottom, screen.right);
   } else if (n < 0) {
     n = -n;
     for (int r = screen.bottom; r - n >= screen.top; r--)
-      for (int c = 0; c < w; c++)
-        screen.cells[r - 1][screen.left - 1 + c] = screen.cells[r - n - 1][screen.left - 1 + c];
+      for (int c = 0; c < w; c++) Set(r, screen.left + c, screen.cells[r - n - 1][screen.left - 1 + c]);
     Blank(screen.top, screen.left, screen.top + n - 1, screen.right);
   }
 }
@@ -109,18 +116,31 @@ int16_t ConSetPos(int16_t row, int16_t column) {
 }
 
 void ConWrite(const char* text) {
-  for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p; p++) {
+  const uint8_t fg = static_cast<uint8_t>(screen.fg), bg = static_cast<uint8_t>(screen.bg);
+  const int width = Width();
+  for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p;) {
     if (*p == 10) {
       NewLine();
+      p++;
     } else if (*p == 13) {
       screen.col = 1;
+      p++;
     } else {
-      screen.cells[screen.top + screen.row - 2][screen.left + screen.col - 2] =
-          Cell{*p, static_cast<uint8_t>(screen.fg), static_cast<uint8_t>(screen.bg)};
-      if (screen.col < Width())
+      // The characters up to the window's edge, as one run in one row: a
+      // field written again unchanged costs a comparison per cell.
+      int r = screen.top + screen.row - 2;
+      Cell* cell = &screen.cells[r][screen.left + screen.col - 2];
+      bool changed = false;
+      for (; *p && *p != 10 && *p != 13; p++, cell++) {
+        if (cell->code != *p || cell->fg != fg || cell->bg != bg) *cell = Cell{*p, fg, bg}, changed = true;
+        if (screen.col == width) {
+          p++;
+          NewLine();
+          break;
+        }
         screen.col++;
-      else
-        NewLine();
+      }
+      if (changed) screen.rowChanges[r]++;
     }
   }
 }

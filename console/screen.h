@@ -21,6 +21,9 @@ struct Screen {
   int16_t row, col;                      // position inside the window, from (1, 1)
   int16_t fg, bg;
   int16_t cursor;  // start scan line << 8 | end scan line; bit 13 hides it
+  // Counts the changes to each row's cells: a presenter that keeps the
+  // counts it has shown need look only at the rows whose count moved.
+  uint32_t rowChanges[kScreenRows];
 };
 
 constexpr int16_t kCursorHidden = 0x2000;

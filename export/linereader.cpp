@@ -12,6 +12,39 @@ bool LineReader::Fill() {
 }
 
 bool LineReader::Next() {
+  if (!Split()) return false;
+  number_++;
+  Recode();
+  return true;
+}
+
+// A protocol's first line in an encoding tells the encoding of the lines
+// from it on, up to a first line in another: an editor saved the file
+// again, and the program may have appended to it since.
+void LineReader::Recode() {
+  constexpr std::string_view kBom = "\xEF\xBB\xBF";
+  std::string_view title = lineView_;
+  if (number_ == 1 && title.substr(0, kBom.size()) == kBom) title.remove_prefix(kBom.size());
+  Encoding e;
+  if (!overlong_ && IsTitleIn(title, &e)) {
+    if (e == Encoding::kUtf8) lineView_ = tailView_ = title;
+    if (e != encoding_ && onEncoding) onEncoding(e, titles_ == 0);
+    encoding_ = e;
+    titles_++;
+  }
+  if (encoding_ == Encoding::kCp866) return;
+  converted_.clear();
+  AppendCp866(converted_, lineView_, encoding_);
+  if (overlong_) {
+    convertedTail_.clear();
+    AppendCp866(convertedTail_, tailView_, encoding_);
+  }
+  lineView_ = converted_;
+  tailView_ = overlong_ ? std::string_view(convertedTail_) : lineView_;
+}
+
+// The next line as it stands in the file, without its line end.
+bool LineReader::Split() {
   // Most lines stand whole in the buffer: they are read where they are.
   const char* start = buf_ + pos_;
   const char* nl = pos_ < len_ ? static_cast<const char*>(std::memchr(start, '\n', len_ - pos_)) : nullptr;
@@ -22,7 +55,6 @@ bool LineReader::Next() {
     overlong_ = n > kMaxLine;
     lineView_ = std::string_view(start, overlong_ ? kMaxLine : n);
     tailView_ = overlong_ ? std::string_view(start + n - kMaxLine, kMaxLine) : lineView_;
-    number_++;
     return true;
   }
   line_.clear();
@@ -59,6 +91,5 @@ bool LineReader::Next() {
   }
   lineView_ = line_;
   tailView_ = overlong_ ? std::string_view(tail_) : lineView_;
-  number_++;
   return true;
 }

@@ -9,8 +9,7 @@ bool IsStandard(const Output& o) { return o.name() == "-"; }
 
 std::string Shown(const Output& o) { return IsStandard(o) ? "standard output" : o.name(); }
 
-// The folder part of a name, with its last separator ("" for none), and
-// the name within it.
+// Where a name's last part begins, behind its folder's (0 for none).
 size_t LeafAt(const std::string& name) {
 #ifdef _WIN32
   size_t at = name.find_last_of("\\/:");
@@ -59,6 +58,14 @@ Output* Outputs::Add(const std::string& name, const char* what, bool byName) {
   o.what_ = what;
   o.byName_ = byName;
   return &o;
+}
+
+Output* Outputs::AddMade(const std::string& name, const char* what, std::string* error) {
+  Output* o = Add(name, what);
+  if (Resolve(*o, error) && Make(*o, error)) return o;
+  if (o->stream_ && o->stream_ != stdout) std::fclose(o->stream_);
+  outputs_.pop_back();
+  return nullptr;
 }
 
 // Finds what an output's name leads to and opens a stream output; makes no

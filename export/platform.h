@@ -50,7 +50,8 @@ extern const char kNullDevice[];
 // A new file in target's folder, under a name of its own, open for
 // writing in binary; its name in *temp. It gets target's permissions when
 // target exists. On failure nullptr, the reason in *why. The file is
-// removed if the exporter is ended by a signal before Replace or Remove.
+// removed if the exporter is ended before Replace or Remove by a signal
+// (on Windows Ctrl+C, Ctrl+Break or the console window's closing).
 std::FILE* CreateBeside(const std::string& target, std::string* temp, std::string* why);
 
 // Why target, an existing file, may not be replaced: it is read-only for
@@ -73,3 +74,11 @@ std::FILE* TemporaryFile();
 // Writes a message (UTF-8) to standard error: to a Windows console as
 // its characters, elsewhere as the bytes.
 void WriteMessage(std::string_view utf8);
+
+// Makes the folder unless it is there already; false, with errno, when it
+// cannot be made or the name is taken by something else. One it makes is
+// removed, if empty, when a signal ends the exporter, until it is given to
+// RemoveEmptyFolder.
+bool MakeFolder(const char* name);
+// Removes the folder if it is empty.
+void RemoveEmptyFolder(const char* name);

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "export/platform.h"
 
@@ -56,6 +57,34 @@ std::string Reason(DWORD error) {
   LocalFree(text);
   while (!s.empty() && (s.back() == '\n' || s.back() == '\r' || s.back() == '.')) s.pop_back();
   return s;
+}
+
+// The temporary files beside the outputs, removed when Ctrl+C, Ctrl+Break
+// or the console window's closing ends the exporter. The handler runs on
+// a thread of its own.
+CRITICAL_SECTION watchLock;
+std::vector<std::wstring>* watched;
+
+BOOL WINAPI RemoveWatched(DWORD) {
+  EnterCriticalSection(&watchLock);
+  // Opened with FILE_SHARE_DELETE: gone once the exporter's handle closes.
+  for (const std::wstring& name : *watched) DeleteFileW(name.c_str());
+  LeaveCriticalSection(&watchLock);
+  return FALSE;  // the default handler ends the exporter
+}
+
+void Watch(const std::wstring& name, bool on) {
+  if (!watched) {
+    InitializeCriticalSection(&watchLock);
+    watched = new std::vector<std::wstring>;
+    SetConsoleCtrlHandler(RemoveWatched, TRUE);
+  }
+  EnterCriticalSection(&watchLock);
+  if (on)
+    watched->push_back(name);
+  else
+    std::erase(*watched, name);
+  LeaveCriticalSection(&watchLock);
 }
 
 }  // namespace
@@ -109,12 +138,20 @@ std::FILE* CreateBeside(const std::string& target, std::string* temp, std::strin
     *why = Reason(GetLastError());
     return nullptr;
   }
-  std::FILE* f = _wfopen(name, L"wb");
+  HANDLE h = CreateFileW(name, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, TRUNCATE_EXISTING,
+                         FILE_ATTRIBUTE_NORMAL, nullptr);
+  int fd = h == INVALID_HANDLE_VALUE ? -1 : _open_osfhandle(reinterpret_cast<intptr_t>(h), _O_WRONLY | _O_BINARY);
+  std::FILE* f = fd < 0 ? nullptr : _fdopen(fd, "wb");
   if (!f) {
-    *why = std::strerror(errno);
+    *why = h == INVALID_HANDLE_VALUE ? Reason(GetLastError()) : "cannot open it";
+    if (fd >= 0)
+      _close(fd);
+    else if (h != INVALID_HANDLE_VALUE)
+      CloseHandle(h);
     DeleteFileW(name);
     return nullptr;
   }
+  Watch(name, true);
   *temp = Utf8(name);
   return f;
 }
@@ -136,13 +173,20 @@ std::string ReplaceRefusal(const std::string& target) {
 }
 
 bool Replace(const std::string& file, const std::string& target, std::string* why) {
-  if (MoveFileExW(Wide(file).c_str(), Wide(target).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+  std::wstring name = Wide(file);
+  if (MoveFileExW(name.c_str(), Wide(target).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    Watch(name, false);
     return true;
+  }
   *why = Reason(GetLastError());
   return false;
 }
 
-void Remove(const std::string& file) { DeleteFileW(Wide(file).c_str()); }
+void Remove(const std::string& file) {
+  std::wstring name = Wide(file);
+  DeleteFileW(name.c_str());
+  Watch(name, false);
+}
 
 std::string TemporaryFolder() {
   wchar_t folder[MAX_PATH + 1];
@@ -192,3 +236,13 @@ void WriteMessage(std::string_view utf8) {
   }
   std::fwrite(utf8.data(), 1, utf8.size(), stderr);
 }
+
+bool MakeFolder(const char* name) {
+  if (CreateDirectoryA(name, nullptr)) return true;
+  DWORD attributes = GetFileAttributesA(name);
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) return true;
+  errno = attributes == INVALID_FILE_ATTRIBUTES ? ENOENT : ENOTDIR;
+  return false;
+}
+
+void RemoveEmptyFolder(const char* name) { RemoveDirectoryA(name); }

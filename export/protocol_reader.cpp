@@ -297,16 +297,7 @@ ProtocolReader::Result ProtocolReader::Next(Protocol* p, Damage* d) {
   glued_ = false;
   if (!Fetch()) return kEnd;
   if (!glued && !AtStart()) {
-    // An editor that saved the file as UTF-8 leaves the title readable.
-    static const std::string title1Utf8 = [] {
-      std::string t;
-      AppendUtf8(t, layout::kTitle1);
-      return t;
-    }();
-    bool utf8 = in_.line() == title1Utf8;
-    *d = Damage{0, in_.number(),
-                utf8 ? "not part of a protocol: text in UTF-8, not CP866" : "not part of a protocol",
-                in_.number(), 0};
+    *d = Damage{0, in_.number(), "not part of a protocol", in_.number(), 0};
     SkipToStart(d);
     return kDamage;
   }

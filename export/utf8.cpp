@@ -47,3 +47,19 @@ void AppendWellFormed(std::string& out, std::string_view bytes, std::string_view
     i += n == 0 ? bad : n;
   }
 }
+
+char32_t NextCodePoint(std::string_view bytes, size_t* i) {
+  unsigned char c = static_cast<unsigned char>(bytes[*i]);
+  if (c < 0x80) {
+    ++*i;
+    return c;
+  }
+  size_t bad, n = SequenceLength(bytes.substr(*i), &bad);
+  if (n == 0) {
+    *i += bad;
+    return U'\uFFFD';
+  }
+  size_t at = *i;
+  *i += n;
+  return cp866::DecodeUtf8(bytes.data(), at);
+}

@@ -15,3 +15,7 @@ void AppendUtf8(std::string& out, std::string_view cp866);
 void AppendWellFormed(std::string& out, std::string_view bytes, std::string_view control = {});
 
 constexpr char kReplacementCharacter[] = "\xEF\xBF\xBD";  // U+FFFD
+
+// The code point of the UTF-8 sequence at bytes[*i], *i moved past it; an
+// ill-formed sequence is U+FFFD, as AppendWellFormed has it.
+char32_t NextCodePoint(std::string_view bytes, size_t* i);

@@ -7,6 +7,7 @@
 // going through ncurses.
 #include <curses.h>
 #include <term.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -30,8 +31,8 @@ Caps caps;
 // beside the rest of an update.
 struct Table {
   std::string cup[kScreenRows][kScreenCols], hpa[kScreenCols], vpa[kScreenRows], cuf[kScreenCols],
-      cub[kScreenCols], cuu[kScreenRows], cud[kScreenRows], ech[kScreenCols + 1], rep[kScreenCols], setaf[16],
-      setab[8], cr, wholeRegion;
+      cub[kScreenCols], cuu[kScreenRows], cud[kScreenRows], lf[kScreenRows], ech[kScreenCols + 1],
+      rep[kScreenCols], setaf[16], setab[8], cr, wholeRegion;
 };
 Table* table = nullptr;
 bool on = false;
@@ -87,24 +88,30 @@ char32_t Glyph(const Cell& c) { return c.code == 0 ? U' ' : cp866::kGlyphs[c.cod
 
 int Utf8Length(const Cell& c) { return cp866::Utf8Length(Glyph(c)); }
 
-const std::string& MoveText(int r, int c) {
+// The shortest way from the cursor to (r, c): CUP, or a move down or up
+// and one along the row (each of them none, absolute or relative).
+std::string MoveText(int r, int c) {
   static const std::string backspaces[5] = {"", "\b", "\b\b", "\b\b\b", "\b\b\b\b"};
+  static const std::string none;
   std::string& cup = table->cup[r][c];
   if (cup.empty()) cup = Param(caps.cup, r, c);
-  const std::string* best = &cup;
-  auto consider = [&](const std::string& s) {
-    if (!s.empty() && s.size() < best->size()) best = &s;
-  };
-  if (row == r && col >= 0) {
-    if (c == 0) consider(table->cr);
-    consider(table->hpa[c]);
-    if (c > col) consider(table->cuf[c - col]);
-    if (c < col) consider(col - c <= 4 ? backspaces[col - c] : table->cub[col - c]);
-  } else if (row >= 0 && col == c) {
-    consider(table->vpa[r]);
-    consider(r > row ? table->cud[r - row] : table->cuu[row - r]);
+  if (row < 0 || col < 0) return cup;
+  auto shorter = [](const std::string* a, const std::string& b) { return !b.empty() && b.size() < a->size() ? &b : a; };
+  const std::string* down = &none;
+  if (r != row) {
+    down = &table->vpa[r];
+    down = shorter(down, r > row ? table->cud[r - row] : table->cuu[row - r]);
+    if (r > row) down = shorter(down, table->lf[r - row]);
   }
-  return *best;
+  const std::string* along = &none;
+  if (c != col) {
+    along = &table->hpa[c];
+    if (c == 0) along = shorter(along, table->cr);
+    if (c > col) along = shorter(along, table->cuf[c - col]);
+    if (c < col) along = shorter(along, col - c <= 4 ? backspaces[col - c] : table->cub[col - c]);
+  }
+  if (down->size() + along->size() >= cup.size()) return cup;
+  return *down + *along;
 }
 
 void MoveTo(int r, int c) {
@@ -377,15 +384,18 @@ void Scroll(const Screen& s, const ScrollPlan& plan) {
 }
 
 // Rows that moved up or down together go by one scroll of a region, when
-// that is cheaper than writing them again.
-void ScrollIfMoved(const Screen& s) {
-  if (!caps.csr || !caps.indn || !caps.rin) return;
+// that is cheaper than writing them again. Looked for only when at least
+// three rows changed; returns the rows scrolled.
+uint32_t ScrollIfMoved(const Screen& s, uint32_t rows) {
+  if (!caps.csr || !caps.indn || !caps.rin || __builtin_popcount(rows) < 3) return 0;
   RowMoves moves(s);
-  if (moves.changed < 3) return;
+  if (moves.changed < 3) return 0;
   ScrollPlan best;
   for (int k = 1; k < kScreenRows - 2; k++)
     for (int shift : {-k, k}) ConsiderRuns(moves, shift, best);
-  if (best.shift != 0) Scroll(s, best);
+  if (best.shift == 0) return 0;
+  Scroll(s, best);
+  return (2u << best.bottom) - (1u << best.top);
 }
 
 void Flush() {
@@ -421,6 +431,13 @@ void TermDirectStart(const TermLook& look) {
     t.cuu[r] = r ? Param(caps.cuu, r) : std::string();
     t.cud[r] = r ? Param(caps.cud, r) : std::string();
   }
+  // Line feeds down the rows where the description moves down by one and
+  // the terminal's driver sends a line feed as it is (ncurses' modes).
+  termios modes;
+  const char* cud1 = TermCap("cud1");
+  if (cud1 && !strcmp(cud1, "\n") && tcgetattr(STDOUT_FILENO, &modes) == 0 &&
+      !((modes.c_oflag & OPOST) && (modes.c_oflag & (ONLCR | OCRNL | ONLRET))))
+    for (int r = 1; r < kScreenRows; r++) t.lf[r] = std::string(static_cast<size_t>(r), '\n');
   for (int c = 0; c < kScreenCols; c++) {
     t.hpa[c] = Param(caps.hpa, c);
     t.cuf[c] = c ? Param(caps.cuf, c) : std::string();
@@ -440,7 +457,7 @@ void TermDirectStart(const TermLook& look) {
   table = &t;
 }
 
-bool TermDirectShow(const Screen& s, bool fresh) {
+bool TermDirectShow(const Screen& s, bool fresh, uint32_t rows) {
   if (!on) return false;
   if (LINES != kScreenRows || COLS != kScreenCols) {
     // Clears, line erases and scrolls take the colour in force across the
@@ -460,12 +477,13 @@ bool TermDirectShow(const Screen& s, bool fresh) {
   bool visible = CursorVisible(s.cursor);
   CellPos end = CursorCell(s);
   endRow = visible ? end.row : -1, endCol = visible ? end.col : -1;
-  if (fresh || !valid) cursorShown = -1;
+  bool all = fresh || !valid;
+  if (all) cursorShown = -1;
   if (!visible && cursorShown != 0) {
     curs_set(0);
     fg = bg = -1;
   }
-  if (fresh || !valid) {
+  if (all) {
     int b = s.cells[kScreenRows / 2][kScreenCols / 2].bg & 7;
     fg = bg = -1;
     Pen(s.cells[kScreenRows / 2][kScreenCols / 2].fg & 15, b);
@@ -474,9 +492,10 @@ bool TermDirectShow(const Screen& s, bool fresh) {
     for (int r = 0; r < kScreenRows; r++) Erased(r, 0, kScreenCols);
     valid = true;
   } else {
-    ScrollIfMoved(s);
+    rows |= ScrollIfMoved(s, rows);
   }
-  for (int r = 0; r < kScreenRows; r++) Row(s, r);
+  for (int r = 0; r < kScreenRows; r++)
+    if (all || rows >> r & 1) Row(s, r);
   if (visible) {
     auto [r, c] = CursorCell(s);
     // Some terminals draw the cursor in the text colour of its cell.

@@ -77,6 +77,16 @@ void TermPresenter::DropTyped() {
   }
 }
 
+bool TermPresenter::KeyWaiting() {
+  for (;;) {
+    if (KeyReady(decoder)) return inBurst = true;
+    if (inputNext < inputEnd)
+      KeyFeed(decoder, input[inputNext++]);
+    else if (Fill(inBurst ? kBurstGapMs : 0) != 1)
+      return inBurst = false;
+  }
+}
+
 KeyCode TermPresenter::ReadKey() {
   for (;;) {
     Settle();

@@ -51,3 +51,5 @@ constexpr int kStringWaitMs = 250;
 constexpr int kStringMaxBytes = 4096;
 // The next completed key, or 0 when there is none.
 KeyCode KeyTake(KeyDecoder& d);
+// Whether KeyTake has a key.
+inline bool KeyReady(const KeyDecoder& d) { return d.count > 0; }

@@ -97,9 +97,19 @@ struct Writing {
 
 }  // namespace
 
+namespace {
+
+void Bell() {
+  ssize_t n = write(STDOUT_FILENO, "\a", 1);
+  (void)n;
+}
+
+}  // namespace
+
 void TermPresenter::Show(const Screen& s) {
   Writing writing;
   model = &s;
+  if (bellDue) Bell(), bellDue = false;
   if (TooSmall()) {
     if (!small) {
       TermDirectRelease();
@@ -113,16 +123,19 @@ void TermPresenter::Show(const Screen& s) {
     shownValid = false;
     erase();
   }
-  if (TermDirectShow(s, !shownValid)) {
+  // Only the rows changed since they were shown are looked at.
+  uint32_t rows = 0;
+  for (int r = 0; r < kScreenRows; r++)
+    if (!shownValid || s.rowChanges[r] != shown.rowChanges[r]) rows |= 1u << r;
+  if (TermDirectShow(s, !shownValid, rows)) {
     SendShape(s.cursor, &shownShape);
     shownCursor = s.cursor;
-    memcpy(shown.cells, s.cells, sizeof shown.cells);
-    shownValid = true;
+    Keep(s, rows);
     return;
   }
   TermBeforeCursesDraws();
   for (int r = 0; r < kScreenRows; r++)
-    for (int c = 0; c < kScreenCols; c++) {
+    for (int c = 0; c < kScreenCols && (rows >> r & 1); c++) {
       const Cell& a = s.cells[r][c];
       const Cell& b = shown.cells[r][c];
       if (shownValid && a.code == b.code && a.fg == b.fg && a.bg == b.bg) continue;
@@ -141,7 +154,15 @@ void TermPresenter::Show(const Screen& s) {
   }
   refresh();
   SendShape(s.cursor, &shownShape);
-  memcpy(shown.cells, s.cells, sizeof shown.cells);
+  Keep(s, rows);
+}
+
+void TermPresenter::Keep(const Screen& s, uint32_t rows) {
+  for (int r = 0; r < kScreenRows; r++)
+    if (rows >> r & 1) {
+      memcpy(shown.cells[r], s.cells[r], sizeof shown.cells[r]);
+      shown.rowChanges[r] = s.rowChanges[r];
+    }
   shownValid = true;
 }
 
@@ -156,8 +177,12 @@ void TermPresenter::Redraw() {
 }
 
 void TermPresenter::Beep() {
+  if (KeyWaiting()) {
+    bellDue = true;
+    return;
+  }
   Writing writing;
-  ssize_t n = write(STDOUT_FILENO, "\a", 1);
-  (void)n;
+  bellDue = false;
+  Bell();
 }
 

@@ -5,6 +5,7 @@
 
 #include <csignal>
 #include <cstddef>
+#include <cstdint>
 
 #include "console/keys.h"
 #include "console/screen.h"
@@ -58,7 +59,8 @@ void TermDrawCell(int r, int c, const Cell& cell);
 // to draw instead (fresh: the terminal shows nothing of ours); Release
 // hands the terminal back to ncurses before it draws or leaves.
 void TermDirectStart(const TermLook& look);
-bool TermDirectShow(const Screen& screen, bool fresh);
+// rows: a bit for each row that may differ from what was shown.
+bool TermDirectShow(const Screen& screen, bool fresh, uint32_t rows);
 void TermDirectRelease();
 
 // Before ncurses draws a frame (see term_run.cpp).

@@ -166,11 +166,12 @@ class Workbook : public testing::Test {
   }
 
   // LibreOffice's CSV of a sheet. It converts every sheet at once, the
-  // first time a test asks.
+  // first time a test asks, in a UTF-8 locale: it names each file after its
+  // sheet, and under C (no LANG) a Cyrillic name cannot be written.
   static Rows Sheet(const std::string& name) {
     if (converted_ < 0) {
       std::string profile = "file://" + dir_->path + "/lo-profile";
-      converted_ = System("timeout 120 soffice -env:UserInstallation=" + profile +
+      converted_ = System("LC_ALL=C.UTF-8 timeout 120 soffice -env:UserInstallation=" + profile +
                           " --headless --convert-to 'csv:Text - txt - csv (StarCalc):44,34,76,1,,0,true,true,true,"
                           "false,false,-1' --outdir lo book.xlsx >lo.txt 2>&1");
     }
@@ -190,10 +191,12 @@ std::string Workbook::errors_, Workbook::csvOnlyErrors_;
 // The same files and outputs, read by PSPP.
 class Spss : public Workbook {
  protected:
-  // Runs PSPP on the syntax file and then on more syntax; the tables as CSV.
+  // Runs PSPP on the syntax file and then on more syntax; the tables as CSV,
+  // in UTF-8 (PSPP writes the locale's character set: under C, no LANG, a
+  // "?" for every Cyrillic letter).
   static std::string Pspp(const std::string& more) {
     WriteFile("more.sps", more);
-    std::string out = Shell("timeout 60 pspp data.sps more.sps -o pspp.csv 2>&1");
+    std::string out = Shell("LC_ALL=C.UTF-8 timeout 60 pspp data.sps more.sps -o pspp.csv 2>&1");
     EXPECT_EQ(out, "");
     return dir_->Read("pspp.csv");
   }

@@ -18,6 +18,7 @@
 #include "console/lineedit.h"
 #include "data/subject.h"
 #include "export/csv.h"
+#include "export/encoding.h"
 #include "export/options.h"
 #include "export/protocol_reader.h"
 #include "export/selection.h"
@@ -360,12 +361,24 @@ TEST(ExportReader, EveryProtocolTheFormAllowsIsRead) {
   }
 }
 
-TEST(ExportReader, ProtocolSavedAsUtf8IsNamed) {
-  std::string s = SampleProtocol();
-  Outcome o = ReadAll(Utf8(s.substr(0, s.find('\n') + 1)) + s);
-  ASSERT_EQ(o.damages.size(), 1u);
-  EXPECT_NE(o.damages[0].what.find("UTF-8"), std::string::npos) << o.damages[0].what;
-  EXPECT_EQ(o.protocols.size(), 1u);
+// The other encodings' bytes as iconv reads them: each byte of the upper
+// half converted to CP866, or '?' where CP866 has no such character.
+TEST(ExportReader, OtherEncodingsAsIconvHasThem) {
+  TempDir dir;
+  std::string bytes;
+  for (int b = 0x80; b < 0x100; b++) bytes += std::string(1, static_cast<char>(b)) + "\n";
+  WriteFile("high.txt", bytes);
+  for (Encoding e : {Encoding::kCp1251, Encoding::kKoi8r}) {
+    SCOPED_TRACE(EncodingName(e));
+    ShellRun(std::string("iconv -c -f ") + EncodingName(e) + " -t CP866 high.txt >866.txt");  // 0 or 1
+    std::vector<std::string> want = Split(dir.Read("866.txt"), "\n");
+    ASSERT_EQ(want.size(), 129u);
+    for (int b = 0x80; b < 0x100; b++) {
+      std::string got;
+      AppendCp866(got, std::string(1, static_cast<char>(b)), e);
+      EXPECT_EQ(got, want[b - 0x80].empty() ? "?" : want[b - 0x80]) << std::hex << b;
+    }
+  }
 }
 
 TEST(ExportReader, BareLineFeedsReadLikeCrLf) {
@@ -651,6 +664,42 @@ TEST(ExportCommand, DuplicatesCountOnce) {
     }
     EXPECT_EQ(told, c.told);
     EXPECT_EQ(Split(dir.Read("out.txt"), "\r\n").size(), c.rows + 2);
+  }
+}
+
+// A protocol file saved again by an editor in another encoding, its line
+// ends perhaps made LF, is read as if it were the program's own, and its
+// encoding is told; so is a later part in another one, as when the program
+// appended to the file after it was saved.
+TEST(ExportCommand, FilesInOtherEncodings) {
+  TempDir dir;
+  WriteFile("a.txt", SampleProtocol() + DistinctProtocols(1));
+  ASSERT_EQ(Export("a.txt"), 0);
+  const std::vector<std::string> rows = Split(dir.Read("out.txt"), "\r\n");
+  ASSERT_EQ(rows.size(), 4u);
+  ProtocolText another;
+  ComposeProtocol(another, Subject("Другой Испытуемый"_cp), OddYes());
+  WriteFile("b.txt", std::string(another.bytes, another.length));
+  struct Case {
+    std::string made, told;
+    size_t rows = 2;
+  } const cases[] = {
+      {"iconv -f CP866 -t UTF-8 a.txt", "файл в кодировке UTF-8"},
+      {"iconv -f CP866 -t CP1251 a.txt", "файл в кодировке CP1251"},
+      {"iconv -f CP866 -t KOI8-R a.txt | tr -d '\\r'", "файл в кодировке KOI8-R"},
+      {"printf '\\357\\273\\277'; iconv -f CP866 -t UTF-8 a.txt | tr -d '\\r'", "файл в кодировке UTF-8"},
+      {"iconv -f CP866 -t UTF-8 a.txt; cat b.txt",
+       "файл в кодировке UTF-8\naggression-inventory-export: f.txt:61: с этой строки в кодировке CP866", 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.made);
+    ASSERT_EQ(ShellRun("(" + c.made + ") >f.txt"), 0);
+    EXPECT_EQ(Export("f.txt"), 0);
+    EXPECT_EQ(dir.Read("err.txt"), "aggression-inventory-export: f.txt: " + c.told + "\n");
+    std::vector<std::string> got = Split(dir.Read("out.txt"), "\r\n");
+    ASSERT_EQ(got.size(), c.rows + 2);
+    for (size_t n = 1; n <= 2; n++)  // but the file's name
+      EXPECT_EQ(got[n].substr(got[n].find(',')), rows[n].substr(rows[n].find(',')));
   }
 }
 
@@ -964,10 +1013,14 @@ TEST(ExportSelection, ChoosesRowsOfEveryOutput) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.options);
-    ASSERT_EQ(Export(c.options + " --html r.html p.txt"), 0) << dir.Read("err.txt");
+    ASSERT_EQ(Export(c.options + " --html r.html --xlsx w.xlsx p.txt"), 0) << dir.Read("err.txt");
     std::vector<std::string> records = Split(dir.Read("out.txt"), "\r\n"), names;
     for (size_t i = 1; i + 1 < records.size(); i++) names.push_back(Split(records[i], ",")[3]);
     EXPECT_EQ(names, c.names);
     EXPECT_NE(dir.Read("r.html").find("протоколов: " + std::to_string(c.names.size()) + "<"), std::string::npos);
+    // The workbook's first sheet: the header row and a row per protocol.
+    ShellRun("python3 -c 'import zipfile; print(zipfile.ZipFile(\"w.xlsx\").read(\"xl/worksheets/sheet1.xml\")"
+             ".count(b\"<row \"))' >rows.txt");
+    EXPECT_EQ(dir.Read("rows.txt"), std::to_string(c.names.size() + 1) + "\n");
   }
 }

@@ -1,6 +1,7 @@
 // The harness's pieces that need POSIX calls; tests/harness.cpp is the
 // part every platform builds.
 #include <fcntl.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,6 +14,8 @@ int HoldWriteLock(const std::string& path, int ms) {
   if (pipe(ready) != 0) return -1;
   pid_t pid = fork();
   if (pid == 0) {
+    // Ends with the test, also one that failed before it killed this.
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
     int fd = open(path.c_str(), O_RDWR | O_CREAT, 0644);
     struct flock lock {};
     lock.l_type = F_WRLCK;

@@ -165,3 +165,21 @@ TEST_F(TerminalForm, PastedRunTakenKeyByKey) {
   ASSERT_TRUE(t.Ended() && t.Status() == 0) << t.Screen();
   EXPECT_FALSE(dir.Exists("protokol.txt"));
 }
+
+// A whole administration typed ahead in a few pieces: every key acts as it
+// would alone, a refusal in the dialog bringing the item back for the next
+// key, and the protocol comes out as answered one by one.
+TEST_F(TerminalForm, AdministrationTypedAhead) {
+  t.Literal("Пробная Запись\rинженер-технолог\r1961\rМ\r15.04.1999\r\r");
+  ASSERT_TRUE(t.Shows("ИНСТРУКЦИЯ ТЕСТИРУЮЩЕМУСЯ")) << t.Screen();
+  t.Keys("Escape");
+  ASSERT_TRUE(t.WaitFor([](const auto& r) { return ShowsItem(r, 1); })) << t.Screen();
+  std::string answers = "0\t\r";  // answered, then refused: item 1 again
+  for (int n = 1; n <= 75; n++) answers += n % 2 ? "1\r" : "0\r";
+  t.Literal(answers);
+  ASSERT_TRUE(t.Shows("Для продолжения работы нажмите ESC")) << t.Screen();
+  EXPECT_TRUE(t.Shows("Испытуемый: Пробная Запись")) << t.Screen();
+  EXPECT_EQ(dir.Read("protokol.txt"), SampleProtocol());
+  t.Keys("Escape");
+  ASSERT_TRUE(t.Shows("МОСКВА, 1999")) << t.Screen();
+}

@@ -6,7 +6,10 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -47,7 +50,73 @@ TmuxPane::TmuxPane(int cols, int rowCount, const std::string& env, bool interact
        Quote(command));
 }
 
-TmuxPane::~TmuxPane() { Tmux("kill-server"); }
+namespace {
+
+// A process as /proc shows it: its parent and its start time, which tells
+// it from a later process given the same number.
+struct Proc {
+  pid_t pid, parent;
+  unsigned long long started;
+};
+
+bool ReadProc(pid_t pid, Proc* out) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string stat;
+  if (!std::getline(in, stat)) return false;
+  size_t end = stat.rfind(')');  // the name may hold blanks and parentheses
+  if (end == std::string::npos) return false;
+  std::istringstream rest(stat.substr(end + 2));
+  std::string field;
+  char state = 0;
+  rest >> state >> out->parent;
+  for (int i = 5; i < 22 && rest >> field;) i++;  // on to field 22, the start time
+  out->pid = pid;
+  return state != 'Z' && static_cast<bool>(rest >> out->started);
+}
+
+// root and every process below it that is still running.
+std::vector<Proc> Tree(pid_t root) {
+  std::vector<Proc> all, tree;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    const std::string name = entry.path().filename().string();
+    Proc p{};
+    if (name.find_first_not_of("0123456789") == std::string::npos && ReadProc(std::stoi(name), &p)) all.push_back(p);
+  }
+  Proc r{};
+  if (root <= 0 || !ReadProc(root, &r)) return tree;
+  tree.push_back(r);
+  for (size_t i = 0; i < tree.size(); i++)
+    for (const Proc& p : all)
+      if (p.parent == tree[i].pid) tree.push_back(p);
+  return tree;
+}
+
+// Still the same process, and not ended (a zombie has ended).
+bool Running(const Proc& p) {
+  Proc now{};
+  return ReadProc(p.pid, &now) && now.started == p.started;
+}
+
+}  // namespace
+
+// The server goes, and with it the pane's terminal, which ends the
+// program; whatever of the pane's processes outlives that (a program that
+// is stuck, or one a failed test left in a state that ignores the hang-up)
+// is killed, and every one is waited for: none may outlive the test.
+TmuxPane::~TmuxPane() {
+  std::string pane = Tmux("display -p '#{pane_pid}'");
+  std::vector<Proc> tree = Tree(atoi(pane.c_str()));
+  Tmux("kill-server");
+  auto allEnded = [&] {
+    for (const Proc& p : tree)
+      if (Running(p)) return false;
+    return true;
+  };
+  if (Until(allEnded, 3000)) return;
+  for (const Proc& p : tree)
+    if (Running(p)) kill(p.pid, SIGKILL);
+  if (!Until(allEnded, 10000)) ADD_FAILURE() << "a process the test started is still running";
+}
 
 std::string TmuxPane::Tmux(const std::string& args) {
   return Shell("timeout 10 tmux -L " + socket + " " + args + " 2>/dev/null");

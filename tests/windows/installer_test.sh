@@ -14,7 +14,7 @@ cpack >/dev/null
 zip=$(ls aggression-inventory-*-win64.zip) || fail "no zip"
 installer=$(ls aggression-inventory-*-win64.exe) || fail "no installer"
 listing=$(unzip -l "$zip")
-for f in aggression-inventory.exe aggression-inventory-export.exe README.txt; do
+for f in aggression-inventory.exe aggression-inventory-export.exe aggression-inventory-results.exe README.txt; do
   grep -q "/$f\$" <<<"$listing" || fail "$f not in $zip"
 done
 file -b "$installer" | grep -q "PE32+" || fail "$installer is no 64-bit program"
@@ -27,7 +27,8 @@ rm -rf "$app" "$menu" "$protocols" "$WINEPREFIX/drive_c/Tools&Apps"
 
 wine "$installer" /S || fail "the installer failed"
 wineserver -w
-for f in aggression-inventory.exe aggression-inventory-export.exe README.txt uninstall.exe; do
+for f in aggression-inventory.exe aggression-inventory-export.exe aggression-inventory-results.exe README.txt \
+  uninstall.exe; do
   [ -f "$app/$f" ] || fail "$f not installed"
 done
 # The installer's own copy: the zip's was stripped apart, and the strip
@@ -55,6 +56,36 @@ strings=$(strings -el "$shortcut")
 grep -q 'aggression-inventory\.exe$' <<<"$strings" || fail "the shortcut does not start the program"
 grep -qx '.*\\Documents\\aggression-inventory' <<<"$strings" ||
   fail "the shortcut does not start in Documents\\aggression-inventory: $strings"
+
+# The results entry, started in the protocols folder: with no protocol yet
+# it says so and writes nothing; an output it cannot write is told; with a
+# protocol it writes the workbook and the report there and opens the report
+# through the .html association (here a recorder, no browser), and only then.
+results="$menu/Результаты (Excel и отчёт).lnk"
+[ -f "$results" ] || fail "no Start-menu entry for the results"
+opened="$WINEPREFIX/drive_c/opened.txt"
+rm -f "$opened"
+wine reg add 'HKCR\htmlfile\shell\open\command' /ve /d 'C:\windows\system32\cmd.exe /c echo %1>C:\opened.txt' /f \
+  >/dev/null
+run_results() { said=$(wine "$run_shortcut" "$(winepath -w "$results")" </dev/null 2>&1) && status=0 || status=$?; }
+run_results
+[ "$status" -eq 3 ] && grep -q '^Протоколов пока нет' <<<"$said" ||
+  fail "no message for no protocol (exit status $status): $said"
+[ -z "$(ls "$protocols")" ] || fail "written with no protocol: $(ls "$protocols")"
+cp "$(dirname "$0")/../fixtures/sample-protocol.txt" "$protocols/protokol.txt"
+mkdir "$protocols/results.xlsx"
+run_results
+[ "$status" -eq 2 ] && grep -q '^Таблица и отчёт не записаны' <<<"$said" ||
+  fail "a workbook that cannot be written is not told (exit status $status): $said"
+rmdir "$protocols/results.xlsx"
+[ ! -e "$opened" ] || fail "the report was opened with nothing written: $(cat "$opened")"
+run_results
+[ "$status" -eq 0 ] || fail "the results entry failed (exit status $status): $said"
+[ "$(head -c 2 "$protocols/results.xlsx" 2>/dev/null)" = PK ] || fail "no workbook written: $said"
+grep -q '</html>' "$protocols/report.html" 2>/dev/null || fail "no report written: $said"
+for _ in $(seq 50); do [ -s "$opened" ] && break; sleep 0.2; done
+grep -qi '\\Documents\\aggression-inventory\\report\.html' "$opened" 2>/dev/null ||
+  fail "the report was not opened: $(cat "$opened" 2>&1)"
 
 # A protocol written meanwhile stays when the program goes.
 printf 'protocol\r\n' >"$protocols/protokol.txt"

@@ -3,7 +3,8 @@
 // the same screens (text, colours, cursor) at every step and write the same
 // protokol.txt. wine's console turns the console buffer into escape
 // sequences for its pane and the pane's keys into key events, so the pane
-// shows what a console window would. The exporter: the same CSV bytes.
+// shows what a console window would. The exporter: the same bytes in every
+// output.
 //
 // Built natively (it drives tmux and a shell) and run by the Windows
 // build's tests, which name the Windows programs, the native exporter and
@@ -16,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "console/cp866.h"
 #include "tests/harness.h"
 #include "tests/tmux_pane.h"
 
@@ -221,19 +223,28 @@ TEST(WineConsole, NoConsoleIsRefused) {
   EXPECT_FALSE(dir.Exists("protokol.txt"));
 }
 
-// The same CSV bytes and the same report as the native exporter's, for a
-// file with a Cyrillic name too: no CR put into standard output, and the
-// report's scratch file gone afterwards.
-TEST(WineExporter, SameCsvAndReportAsNative) {
+// The same CSV bytes, the same report, workbook and SPSS syntax as the
+// native exporter's, for a file with a Cyrillic name too: no CR put into
+// standard output, the libraries built alike (numbers, compression), and
+// the scratch files gone afterwards.
+TEST(WineExporter, SameOutputsAsNative) {
   const char* exporter = Env("AI_WINDOWS_EXPORTER");
   ASSERT_TRUE(exporter) << "AI_WINDOWS_EXPORTER names the Windows exporter";
   TempDir dir;
   WriteFile(dir.path + "/protokol.txt", SampleProtocol());
-  WriteFile(dir.path + "/группа 1.txt", SampleProtocol() + SampleProtocol());
+  // Two protocols of their own: a copy of one would count once.
+  std::string second = SampleProtocol();
+  second.replace(second.find("Пробная"_cp), 7, "Вторая"_cp);
+  WriteFile(dir.path + "/группа 1.txt", SampleProtocol() + second);
   const std::string files = " protokol.txt 'группа 1.txt'";
+  const std::string epoch = "SOURCE_DATE_EPOCH=1700000000 ";
   int nativeStatus = -1, wineStatus = -1;
-  std::string want = Shell(Quote(AI_EXPORT_BINARY) + " --html native.html" + files, &nativeStatus);
-  std::string got = Shell(Wine() + " " + Quote(exporter) + " --html wine.html" + files, &wineStatus);
+  std::string want =
+      Shell(epoch + Quote(AI_EXPORT_BINARY) + " --html native.html --xlsx native.xlsx --spss native.sps" + files,
+            &nativeStatus);
+  std::string got = Shell(
+      epoch + Wine() + " " + Quote(exporter) + " --html wine.html --xlsx wine.xlsx --spss wine.sps" + files,
+      &wineStatus);
   ASSERT_EQ(nativeStatus, 0);
   EXPECT_EQ(wineStatus, 0);
   EXPECT_NE(want.find("\nгруппа 1.txt,2,31,"), std::string::npos) << want;
@@ -241,6 +252,12 @@ TEST(WineExporter, SameCsvAndReportAsNative) {
   std::string report = dir.Read("native.html");
   EXPECT_NE(report.find("группа 1.txt"), std::string::npos);
   EXPECT_EQ(dir.Read("wine.html"), report);
+  std::string workbook = dir.Read("native.xlsx");
+  EXPECT_EQ(workbook.compare(0, 2, "PK"), 0);
+  EXPECT_TRUE(dir.Read("wine.xlsx") == workbook) << "the workbooks differ";
+  std::string syntax = dir.Read("native.sps");
+  EXPECT_NE(syntax.find("BEGIN DATA"), std::string::npos);
+  EXPECT_EQ(dir.Read("wine.sps"), syntax);
   std::string left = Shell("find " + Quote(std::string(Env("WINEPREFIX")) + "/drive_c") + " -name 'aie*.tmp'");
   EXPECT_EQ(left, "");
 }
@@ -271,6 +288,23 @@ TEST(WineExporter, OutputThatIsAnInputIsRefused) {
   }
 }
 
+// One file by other names, as Windows has them (another case, a .\ before
+// it), is read once: the file's index on its volume tells.
+TEST(WineExporter, FileNamedAgainIsReadOnce) {
+  const char* exporter = Env("AI_WINDOWS_EXPORTER");
+  ASSERT_TRUE(exporter) << "AI_WINDOWS_EXPORTER names the Windows exporter";
+  TempDir dir;
+  WriteFile(dir.path + "/protokol.txt", SampleProtocol());
+  int status = -1;
+  std::string csv = Shell(Wine() + " " + Quote(exporter) + " protokol.txt PROTOKOL.TXT '.\\protokol.txt' 2>err.txt",
+                          &status);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(Split(csv, "\r\n").size(), 3u) << csv;
+  std::string err = dir.Read("err.txt");
+  for (const char* name : {"PROTOKOL.TXT", ".\\protokol.txt"})
+    EXPECT_NE(err.find(std::string(name) + ": the same file as protokol.txt; read once"), std::string::npos) << err;
+}
+
 // A run that fails changes no output: a report refused (here a folder)
 // leaves the CSV as it was. One that succeeds replaces the CSV, over the
 // existing file, and leaves no temporary file beside it.
@@ -286,12 +320,38 @@ TEST(WineExporter, FailedRunKeepsTheCsv) {
   EXPECT_EQ(status, 2);
   EXPECT_NE(said.find("cannot write C:\\windows: it is a folder"), std::string::npos) << said;
   EXPECT_EQ(dir.Read("res.csv"), "precious\n");
+  // The report's scratch file goes to %TEMP%, and its message names it.
+  std::string windowsName = std::string("Z:") + exporter;
+  for (char& c : windowsName) c = c == '/' ? '\\' : c;
+  said = Shell(Wine() + " cmd /c " +
+                   Quote("set TMP=Z:\\nonexistent& set TEMP=Z:\\nonexistent& " + windowsName +
+                         " --html r.html -o res.csv protokol.txt") +
+                   " 2>&1",
+               &status);
+  EXPECT_EQ(status, 2);
+  EXPECT_NE(said.find("cannot make a temporary file in Z:\\nonexistent: "), std::string::npos) << said;
+  EXPECT_EQ(dir.Read("res.csv"), "precious\n");
 
   std::string want = Shell(Quote(AI_EXPORT_BINARY) + " protokol.txt");
   said = Shell(Wine() + " " + Quote(exporter) + " --html r.html -o res.csv protokol.txt 2>&1", &status);
   EXPECT_EQ(status, 0) << said;
   EXPECT_EQ(dir.Read("res.csv"), want);
   EXPECT_EQ(Shell("ls -A"), "protokol.txt\nr.html\nres.csv\n");
+}
+
+// Ctrl+C while the exporter waits for protocols on the console: it ends
+// without an output, and its temporary files go with it.
+TEST(WineExporter, CtrlCLeavesNoTemporaryFile) {
+  const char* exporter = Env("AI_WINDOWS_EXPORTER");
+  ASSERT_TRUE(exporter) << "AI_WINDOWS_EXPORTER names the Windows exporter";
+  TmuxPane pane(80, 25, "", false, "", Wine() + " " + Quote(exporter) + " --html r.html -o r.csv -");
+  const std::string temporary = "ls -A " + Quote(pane.dir.path) + " | grep -c '^aie.*\\.tmp$'";
+  ASSERT_TRUE(pane.Until([&] { return Shell(temporary) == "2\n"; }, 20000)) << Shell("ls -A " + Quote(pane.dir.path));
+  pane.Keys("C-c");
+  ASSERT_TRUE(pane.Ended()) << pane.Screen();
+  EXPECT_EQ(Shell(temporary), "0\n");
+  EXPECT_FALSE(pane.dir.Exists("r.csv"));
+  EXPECT_FALSE(pane.dir.Exists("r.html"));
 }
 
 // The exporter's messages on a console show a Cyrillic file name as typed,
