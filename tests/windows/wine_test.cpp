@@ -13,6 +13,7 @@
 
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -172,6 +173,26 @@ TEST(WineConsole, CtrlCEndsAtOnce) {
   EXPECT_EQ(p.native.Status(), 130);
   EXPECT_EQ(p.wine.Screen().find("Введите"), std::string::npos) << "the program's screen stayed:\n" << p.Both();
   EXPECT_EQ(p.wine.File("protokol.txt"), SampleProtocol());
+}
+
+// A closing console window (CTRL_CLOSE_EVENT): the program ends as soon as
+// it has given the console back, not when the system would end it, with
+// the status of a process ended by a control event.
+TEST(WineConsole, ClosingTheWindowEndsOnceTheConsoleIsGivenBack) {
+  const char* program = Env("AI_WINDOWS_PROGRAM");
+  const char* closer = Env("AI_WINDOWS_CLOSER");
+  ASSERT_TRUE(program && closer) << "AI_WINDOWS_PROGRAM and AI_WINDOWS_CLOSER name the Windows programs";
+  TmuxPane wine(80, 25, "", false, "", Wine() + " " + Quote(program));
+  ASSERT_TRUE(wine.Shows("МОСКВА, 1999")) << wine.Screen();
+  int status = -1;
+  Shell(Wine() + " " + Quote(closer) + " aggression-inventory.exe", &status);
+  ASSERT_EQ(status, 0) << "no event delivered";
+  auto closed = std::chrono::steady_clock::now();
+  ASSERT_TRUE(wine.Ended());
+  auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - closed);
+  EXPECT_LT(took.count(), 2000) << "ms from the close to the end";
+  EXPECT_EQ(wine.Status(), 0x3A);
+  EXPECT_EQ(wine.Screen().find("МОСКВА"), std::string::npos) << "the program's screen stayed:\n" << wine.Screen();
 }
 
 // Another program holds protokol.txt without letting others write: the
