@@ -10,6 +10,17 @@
 //
 // Then the same with the HTML report (a tenth and a hundredth of the
 // protocols) and, when the exporter has --xlsx, with the workbook.
+//
+//   export_bench --report-open [protocols, default 10000] [exporter]
+//
+// The report in a browser: headless Chromium opens the report of one
+// subject and of protocols subjects, each three times in one run; the
+// ratio of the medians is what the report is held to (at most 15). Then
+// the sizes, and the printing of the summary alone (--summary) to PDF.
+//
+//   export_bench --write protocols FILE
+//
+// writes only the input, for trying the exporter by hand.
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -158,9 +169,127 @@ bool HasOption(const std::string& exporter, const char* option) {
   return text.find(option) != std::string::npos;
 }
 
+double Since(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Runs a shell command; its exit status, or -1.
+int Shell(const std::string& command) {
+  int status = std::system(command.c_str());
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string Output(const std::string& command) {
+  std::string out;
+  if (std::FILE* p = popen(command.c_str(), "r")) {
+    char chunk[4096];
+    size_t n;
+    while ((n = std::fread(chunk, 1, sizeof chunk, p)) > 0) out.append(chunk, n);
+    pclose(p);
+  }
+  return out;
+}
+
+// The bytes of a file, or of a folder's files.
+uintmax_t Bytes(const std::filesystem::path& path) {
+  if (!std::filesystem::is_directory(path)) return std::filesystem::exists(path) ? std::filesystem::file_size(path) : 0;
+  uintmax_t sum = 0;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(path))
+    if (e.is_regular_file()) sum += e.file_size();
+  return sum;
+}
+
+// Headless Chromium as the report tests run it: a profile of its own,
+// offline, no sandbox (root in a container).
+std::string Chromium(const std::string& browser, const std::string& what, const std::string& file) {
+  std::filesystem::remove_all("profile");
+  return "timeout 900 " + browser +
+         " --headless --no-sandbox --disable-dev-shm-usage --disable-gpu --user-data-dir=profile --no-first-run"
+         " --disable-background-networking --disable-component-update --host-resolver-rules='MAP * ~NOTFOUND'"
+         " --hide-scrollbars " +
+         what + " 'file://" + std::filesystem::absolute(file).string() + "' >chromium.txt 2>&1";
+}
+
+// Seconds until Chromium has laid out the page and shot its first screen;
+// the median of three.
+double OpenSeconds(const std::string& browser, const std::string& html) {
+  double runs[3];
+  for (double& t : runs) {
+    auto start = std::chrono::steady_clock::now();
+    if (Shell(Chromium(browser, "--window-size=1280,1000 --screenshot=open.png", html)) != 0)
+      std::fprintf(stderr, "chromium failed on %s\n", html.c_str());
+    t = Since(start);
+  }
+  std::sort(std::begin(runs), std::end(runs));
+  return runs[1];
+}
+
+void ReportOpening(const std::string& exporter, long protocols) {
+  std::string browser;
+  for (const char* name : {"chromium-headless-shell", "chromium"})
+    if (Shell(std::string("command -v ") + name + " >/dev/null 2>&1") == 0) {
+      browser = name;
+      break;
+    }
+  if (browser.empty()) {
+    std::printf("no chromium-headless-shell or chromium\n");
+    return;
+  }
+  double open[2];
+  for (int k = 0; k < 2; k++) {
+    long n = k == 0 ? 1 : protocols;
+    std::string input = "open-" + std::to_string(n) + ".txt", html = "open-" + std::to_string(n) + ".html";
+    WriteProtocols(input, n);
+    auto start = std::chrono::steady_clock::now();
+    int status = Shell(exporter + " -o open.csv --html " + html + " " + input + " 2>/dev/null");
+    double exportTime = Since(start);
+    open[k] = OpenSeconds(browser, html);
+    std::string folder = html.substr(0, html.size() - 5) + "_files";
+    std::printf("%8ld subjects  export %6.2f s (exit %d)  report %7.1f MB + subjects' files %7.1f MB  "
+                "opens in %6.2f s\n",
+                n, exportTime, status, Bytes(html) / 1e6, Bytes(folder) / 1e6, open[k]);
+    if (k == 1) {
+      // A subjects' file from the middle, as a reader would open from the table.
+      std::string part = folder + "/subjects-001.html";
+      if (std::filesystem::exists(part)) std::printf("%8s a subjects' file opens in %6.2f s\n", "", OpenSeconds(browser, part));
+      start = std::chrono::steady_clock::now();
+      status = Shell(exporter + " -o open.csv --summary --html summary.html " + input + " 2>/dev/null");
+      exportTime = Since(start);
+      start = std::chrono::steady_clock::now();
+      Shell(Chromium(browser, "--no-pdf-header-footer --print-to-pdf=summary.pdf", "summary.html"));
+      double print = Since(start);
+      std::string info = Output("pdfinfo summary.pdf 2>/dev/null");
+      size_t at = info.find("Pages:");
+      std::string pages = at == std::string::npos ? "?" : info.substr(at + 6, info.find('\n', at) - at - 6);
+      std::printf("%8s --summary: export %.2f s, %.1f MB, printed to PDF in %.2f s, pages: %s\n", "", exportTime,
+                  Bytes("summary.html") / 1e6, print, pages.substr(pages.find_first_not_of(' ')).c_str());
+    }
+    std::filesystem::remove_all(folder);
+  }
+  double ratio = open[1] / open[0];
+  std::printf("opening ratio %ld : 1 subjects = %.1f (bound 15): %s\n", protocols, ratio,
+              ratio <= 15 ? "within" : "MISSED");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 4 && std::strcmp(argv[1], "--write") == 0) {
+    WriteProtocols(argv[3], std::atol(argv[2]));
+    return 0;
+  }
+  if (argc > 1 && std::strcmp(argv[1], "--report-open") == 0) {
+    long protocols = argc > 2 ? std::atol(argv[2]) : 10000;
+    std::string exporter = std::filesystem::absolute(argc > 3 ? argv[3] : AI_EXPORT_BINARY).string();
+    char dir[] = "/tmp/export-bench-XXXXXX";
+    if (!mkdtemp(dir) || chdir(dir) != 0) {
+      std::perror("temporary directory");
+      return 1;
+    }
+    ReportOpening(exporter, std::max(protocols, 2L));
+    std::filesystem::remove_all(dir);
+    return 0;
+  }
   long protocols = argc > 1 ? std::atol(argv[1]) : 100000;
   std::string exporter = argc > 2 ? argv[2] : AI_EXPORT_BINARY;
   if (protocols < 1000) protocols = 1000;

@@ -413,6 +413,20 @@ int main(int argc, char** argv) {
     if (!peer.ok) printf("(dialog did not run to the end)\n");
   }
 
+  // The same administration left to ncurses: xterm's description with 8
+  // colours, which has rep and ech as xterm-256color's has.
+  Run curses = Administer(program, Administration(), false, "xterm");
+  printf("\nthrough ncurses: TERM=xterm (8 colours, rep and ech), the same administration\n");
+  Header();
+  std::vector<Sample> cursesAll = curses.esc;
+  for (int k = 0; k < static_cast<int>(Kind::kCount); k++) {
+    Row(KindName(static_cast<Kind>(k)), curses.byKind[k]);
+    cursesAll.insert(cursesAll.end(), curses.byKind[k].begin(), curses.byKind[k].end());
+  }
+  Row("lone Esc (+delay)", curses.esc);
+  Row("all keys", cursesAll);
+  if (!curses.complete) printf("(stopped at %s)\n", curses.stoppedAt.c_str());
+
   // Both presenters: a terminal written to directly, and one left to
   // ncurses (xterm's description with 8 colours, which has rep and ech).
   printf("\nkeys in one piece                       bytes  bound  ratio writes  BEL  CPU ms  wall ms\n");

@@ -1,5 +1,5 @@
 # The Windows packages, built by "cpack" in the build folder: a zip with
-# both programs and a README for Windows users, and a 64-bit installer
+# the programs and a README for Windows users, and a 64-bit installer
 # (NSIS, from windows/installer/NSIS.template.in: CPack's own template
 # would build a 32-bit installer, which a 64-bit-only wine cannot run).
 set(AI_VERSION ${PROJECT_VERSION})

@@ -40,13 +40,21 @@ void ProtocolRecord(CsvRecord& r, std::string_view file, const Protocol& p) {
   r.End();
 }
 
-static void Report(std::string_view file, const Damage& d) {
+std::string DamageMessage(const Damage& d) {
   std::string where =
       d.number > 0 ? "protocol " + std::to_string(d.number) + " (from line " + std::to_string(d.first) + "): "
                    : "";
   std::string skipped = d.first == d.last ? "line " + std::to_string(d.first)
                                           : "lines " + std::to_string(d.first) + "-" + std::to_string(d.last);
-  Tell(std::string(file) + ":" + std::to_string(d.line) + ": " + where + d.what + "; " + skipped + " skipped");
+  return where + d.what + "; " + skipped + " skipped";
+}
+
+// Tells a block left out on standard error and in the report, in the same
+// words.
+static void Report(std::string_view file, const Damage& d, HtmlReport* report) {
+  std::string what = DamageMessage(d);
+  Tell(std::string(file) + ":" + std::to_string(d.line) + ": " + what);
+  if (report) report->LeaveOut(d.number > 0 ? LeftOut::kProtocol : LeftOut::kStray, file, d.line, what);
 }
 
 int ExportFile(std::FILE* in, std::string_view file, const Destinations& to) {
@@ -74,7 +82,7 @@ int ExportFile(std::FILE* in, std::string_view file, const Destinations& to) {
     ProtocolReader::Result got = reader.Next(&p, &d);
     if (got == ProtocolReader::kEnd) break;
     if (got == ProtocolReader::kDamage) {
-      Report(file, d);
+      Report(file, d, to.report);
       skipped++;
       continue;
     }
@@ -95,8 +103,9 @@ int ExportFile(std::FILE* in, std::string_view file, const Destinations& to) {
     if (to.spss) to.spss->Add(file, p);
   }
   if (lines.failed()) {
-    Tell(std::string(file) + ": read error after line " + std::to_string(lines.number()) + ": " +
-         std::strerror(lines.error()));
+    std::string what = "read error after line " + std::to_string(lines.number()) + ": " + std::strerror(lines.error());
+    Tell(std::string(file) + ": " + what);
+    if (to.report) to.report->LeaveOut(LeftOut::kFile, file, 0, what);
     skipped++;
   }
   return skipped;

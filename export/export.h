@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdio>
+#include <string>
 #include <string_view>
 
 #include "export/csv.h"
@@ -19,6 +20,10 @@ extern const char kProgram[];  // "aggression-inventory-export", as messages beg
 // Control codes in it are shown as ? and bytes that are no UTF-8 as
 // U+FFFD: a file name can neither move the cursor nor retitle the terminal.
 void Tell(std::string_view message);
+
+// What standard error and the report say of a block left out:
+// "protocol 2 (from line 31): ...; lines 31-60 skipped".
+std::string DamageMessage(const Damage& d);
 
 // The header record: the columns' names (table.h).
 void HeaderRecord(CsvRecord& r);

@@ -27,6 +27,37 @@ void AppendHtml(std::string& out, std::string_view utf8) {
   }
 }
 
+void AppendCssString(std::string& out, std::string_view utf8) {
+  std::string text;
+  AppendWellFormed(text, utf8, kReplacementCharacter);
+  out += '"';
+  for (char c : text) {
+    if (c == '"' || c == '\\')
+      out += '\\', out += c;
+    else if (c == '<')
+      out += "\\3c ";
+    else if (c == '\t')
+      out += ' ';
+    else
+      out += c;
+  }
+  out += '"';
+}
+
+void AppendUrlPath(std::string& out, std::string_view path) {
+  constexpr char kHex[] = "0123456789ABCDEF";
+  for (unsigned char c : path) {
+    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+        std::string_view("-._~/").find(static_cast<char>(c)) != std::string_view::npos) {
+      out += static_cast<char>(c);
+    } else {
+      out += '%';
+      out += kHex[c >> 4];
+      out += kHex[c & 15];
+    }
+  }
+}
+
 void AppendHtmlCp866(std::string& out, std::string_view cp866) {
   std::string utf8;
   AppendUtf8(utf8, cp866);

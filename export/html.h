@@ -12,3 +12,12 @@ void AppendHtml(std::string& out, std::string_view utf8);
 
 // The same for CP866 text, as protocols hold it.
 void AppendHtmlCp866(std::string& out, std::string_view cp866);
+
+// UTF-8 text as a quoted CSS string, for content in a <style>: quotes,
+// backslashes and < escaped, so that it neither ends the string nor the
+// style element; what is no UTF-8 becomes U+FFFD.
+void AppendCssString(std::string& out, std::string_view utf8);
+
+// A relative URL to a file: every byte but letters, digits and -._~/
+// percent-encoded, so that any file name links and is safe in an attribute.
+void AppendUrlPath(std::string& out, std::string_view path);

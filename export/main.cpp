@@ -35,6 +35,17 @@ int main(int argc, char** argv) {
     return 0;
   }
 
+  // The norms are read and checked first: a faulty file is refused before
+  // any output is made.
+  Norms norms;
+  if (!o.norms.empty()) {
+    if (!ReadNorms(o.norms, &norms, &error)) {
+      Tell(error);
+      return 2;
+    }
+    o.report.norms = &norms;
+  }
+
   // Every output is checked and opened before anything is read: a name
   // that cannot be written costs no other output.
   Outputs outputs(standardOutput);
@@ -43,7 +54,7 @@ int main(int argc, char** argv) {
   // libxlsxwriter writes the workbook's file by its name.
   Output* xlsx = o.xlsx.empty() ? nullptr : outputs.Add(o.xlsx, "workbook", true);
   Output* spss = o.spss.empty() ? nullptr : outputs.Add(o.spss, "SPSS syntax");
-  HtmlReport report;
+  HtmlReport report(o.report);
   XlsxWorkbook workbook;
   SpssSyntax syntax;
   if (!outputs.Open(o.files, &error) || (html && !report.Open(&error))) {
@@ -73,7 +84,9 @@ int main(int argc, char** argv) {
   for (const std::string& f : o.files) {
     std::FILE* in = f == "-" ? stdin : std::fopen(f.c_str(), "rb");
     if (!in) {
-      Tell(f + ": cannot open: " + std::strerror(errno));
+      std::string why = std::string("cannot open: ") + std::strerror(errno);
+      Tell(f + ": " + why);
+      if (html) report.LeaveOut(LeftOut::kFile, f, 0, why);
       skipped++;
       continue;
     }
@@ -93,9 +106,13 @@ int main(int argc, char** argv) {
   if (!read) return 1;  // the outputs are discarded
 
   errno = 0;
-  if (html && !report.Write(html->stream(), skipped))
-    html->Fail("its temporary file in " + TemporaryFolder() + " failed: " +
-               (errno ? std::strerror(errno) : "write error"));
+  // A large report's subjects' files are outputs too, put in place with
+  // the rest.
+  auto openPart = [&](const std::string& path, std::string* why) -> std::FILE* {
+    Output* part = outputs.AddMade(path, "report's subjects' file", why);
+    return part ? part->stream() : nullptr;
+  };
+  if (html && !report.Write(html->stream(), o.html, openPart, &error)) html->Fail(error);
   if (xlsx && !workbook.Close(&error)) xlsx->Fail(error);
   if (spss) syntax.End();
   std::vector<std::string> errors;

@@ -1,12 +1,17 @@
 #include "export/options.h"
 
+#include <algorithm>
+#include <iterator>
 #include <string_view>
+#include <utility>
 
 const char kUsage[] =
     "Usage: aggression-inventory-export [--output FILE] [--delimiter D] [--bom]\n"
     "                                   [--raw] [--html REPORT] [--xlsx FILE]\n"
     "                                   [--spss FILE] [--from DATE] [--to DATE]\n"
-    "                                   [--match TEXT] [--] FILE...\n"
+    "                                   [--match TEXT] [--sort KEY] [--age-bands LIST]\n"
+    "                                   [--norms FILE] [--title TEXT] [--summary]\n"
+    "                                   [--] FILE...\n"
     "Writes the protocols of protocol files (protokol.txt) as CSV, UTF-8,\n"
     "one row per protocol. Damaged protocols and lines that belong to no\n"
     "protocol are reported on standard error and skipped. A FILE of - is\n"
@@ -19,9 +24,11 @@ const char kUsage[] =
     "      --bom          begin the CSV with a UTF-8 byte order mark\n"
     "      --raw          write cells that a spreadsheet would take for a\n"
     "                     formula as they are, without the leading '\n"
-    "      --html REPORT  also write a report to REPORT: an HTML page with each\n"
-    "                     protocol's profile and the group's statistics, to\n"
-    "                     open in a browser or print\n"
+    "      --html REPORT  also write a report to REPORT: an HTML page with a\n"
+    "                     table of the subjects, the groups' statistics and\n"
+    "                     each subject's profile, to open in a browser or\n"
+    "                     print; past 200 subjects their pages go to files\n"
+    "                     in the folder REPORT_files beside it\n"
     "      --xlsx FILE    also write an Excel workbook to FILE: the protocols\n"
     "                     with numbers as numbers and the test date as a\n"
     "                     date, the scales, the statements and the group's\n"
@@ -33,6 +40,15 @@ const char kUsage[] =
     "      --to DATE      only protocols tested on DATE or earlier\n"
     "      --match TEXT   only protocols whose name or profession holds TEXT,\n"
     "                     capitals or not\n"
+    "The report's options:\n"
+    "      --sort KEY     order the table and the pages by name, date (of\n"
+    "                     the test) or file; without it, as read\n"
+    "      --age-bands LIST  the lower bounds of the age groups, in years\n"
+    "                     (default 14,18,30,45,60)\n"
+    "      --norms FILE   T-scores and norm bands from FILE, a CSV with the\n"
+    "                     header scale,sex,age_from,age_to,mean,sd\n"
+    "      --title TEXT   the organisation or study, on every printed page\n"
+    "      --summary      the head, the table and the groups alone, to print\n"
     "  -h, --help         show this help and exit\n"
     "  -V, --version      show the version and exit\n"
     "\n"
@@ -84,6 +100,7 @@ static bool Delimiter(const std::string& v, char* to, std::string* error) {
 
 bool ParseOptions(int argc, char** argv, Options* o, std::string* error) {
   bool options = true;
+  std::string reportOption;  // the last one given
   for (int i = 1; i < argc; i++) {
     std::string_view a = argv[i];
     if (!options || a == "-" || a.empty() || a[0] != '-') {
@@ -116,6 +133,37 @@ bool ParseOptions(int argc, char** argv, Options* o, std::string* error) {
       if (!Value(a, name, argc, argv, &i, &v, name == "--match" ? "a text" : "a date", error)) return false;
       Selection& s = o->selection;
       if (!(name == "--from" ? s.From(v, error) : name == "--to" ? s.To(v, error) : s.Match(v, error))) return false;
+    } else if (Is(a, "--norms")) {
+      if (!FileName(a, "--norms", argc, argv, &i, &o->norms, "norm", error)) return false;
+      reportOption = a;
+    } else if (Is(a, "--title")) {
+      if (!Value(a, "--title", argc, argv, &i, &o->report.title, "a text", error)) return false;
+      if (o->report.title.empty()) {
+        *error = "the title is empty";
+        return false;
+      }
+      reportOption = a;
+    } else if (Is(a, "--sort")) {
+      std::string key;
+      if (!Value(a, "--sort", argc, argv, &i, &key, "a key", error)) return false;
+      constexpr std::pair<const char*, SortOrder> kKeys[] = {
+          {"name", SortOrder::kName}, {"date", SortOrder::kDate}, {"file", SortOrder::kFile}};
+      auto k = std::find_if(std::begin(kKeys), std::end(kKeys), [&](auto& e) { return key == e.first; });
+      if (k == std::end(kKeys)) {
+        *error = "--sort takes name, date or file, not '" + key + "'";
+        return false;
+      }
+      o->report.sort = k->second;
+      reportOption = a;
+    } else if (Is(a, "--age-bands")) {
+      std::string list;
+      if (!Value(a, "--age-bands", argc, argv, &i, &list, "a list of ages", error) ||
+          !ParseAgeBands(list, &o->report.bands, error))
+        return false;
+      reportOption = a;
+    } else if (a == "--summary") {
+      o->report.summaryOnly = true;
+      reportOption = a;
     } else {
       *error = "unknown option '" + std::string(a) + "'";
       return false;
@@ -123,6 +171,10 @@ bool ParseOptions(int argc, char** argv, Options* o, std::string* error) {
   }
   if (!o->selection.Possible()) {
     *error = "the --from date is after the --to date";
+    return false;
+  }
+  if (!reportOption.empty() && o->html.empty()) {
+    *error = "option '" + reportOption.substr(0, reportOption.find('=')) + "' needs a report (--html)";
     return false;
   }
   if (!o->help && !o->version && o->files.empty()) {

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "export/report.h"
 #include "export/selection.h"
 
 struct Options {
@@ -14,6 +15,8 @@ struct Options {
   char delimiter = ',';  // between the CSV's fields: ',', ';' or a tab
   std::string output;  // empty or "-": standard output
   std::string html;    // the report's file; empty: no report
+  std::string norms;   // the report's norm file; empty: none
+  ReportSettings report;  // the report's options but its norms
   std::string xlsx;    // the workbook's file; empty: no workbook
   std::string spss;    // the SPSS syntax file; empty: none
   Selection selection;  // --from, --to, --match

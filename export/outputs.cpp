@@ -60,6 +60,14 @@ Output* Outputs::Add(const std::string& name, const char* what, bool byName) {
   return &o;
 }
 
+Output* Outputs::AddMade(const std::string& name, const char* what, std::string* error) {
+  Output* o = Add(name, what);
+  if (Resolve(*o, error) && Make(*o, error)) return o;
+  if (o->stream_ && o->stream_ != stdout) std::fclose(o->stream_);
+  outputs_.pop_back();
+  return nullptr;
+}
+
 // Finds what an output's name leads to and opens a stream output; makes no
 // file.
 bool Outputs::Resolve(Output& o, std::string* error) {

@@ -71,6 +71,11 @@ class Outputs {
   // or cannot be made; nothing is left behind then.
   bool Open(const std::vector<std::string>& inputs, std::string* error);
 
+  // An output made once reading is over (the report's subjects' files, in
+  // a folder the report makes): resolved and made at once, put in place
+  // with the others. nullptr, the reason in *error, when it cannot be.
+  Output* AddMade(const std::string& name, const char* what, std::string* error);
+
   // Finishes every output and, when all were written, puts each file in
   // its place. False when any failed, one line per failure in *errors; no
   // file is then put in place.

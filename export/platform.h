@@ -74,3 +74,11 @@ std::FILE* TemporaryFile();
 // Writes a message (UTF-8) to standard error: to a Windows console as
 // its characters, elsewhere as the bytes.
 void WriteMessage(std::string_view utf8);
+
+// Makes the folder unless it is there already; false, with errno, when it
+// cannot be made or the name is taken by something else. One it makes is
+// removed, if empty, when a signal ends the exporter, until it is given to
+// RemoveEmptyFolder.
+bool MakeFolder(const char* name);
+// Removes the folder if it is empty.
+void RemoveEmptyFolder(const char* name);

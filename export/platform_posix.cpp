@@ -17,14 +17,17 @@ FileId Id(const struct stat& st) {
 }
 
 // The temporary files made beside the outputs, removed when a signal ends
-// the exporter (standard output's reader gone, Ctrl+C). Fixed slots, since
-// the handler may only read.
-constexpr int kWatched = 16;
+// the exporter (standard output's reader gone, Ctrl+C), and the report's
+// subjects' folder, when this run made it. Fixed slots, since the handler
+// may only read: enough for a large report's files of 200 subjects each.
+constexpr int kWatched = 4096;
 char* volatile watched[kWatched];
 
 void RemoveWatched(int sig) {
   for (char* name : watched)
     if (name) unlink(name);
+  for (char* name : watched)
+    if (name) rmdir(name);  // a folder, once the files in it are gone
   signal(sig, SIG_DFL);
   raise(sig);
 }
@@ -171,3 +174,20 @@ std::FILE* TemporaryFile() {
 }
 
 void WriteMessage(std::string_view utf8) { std::fwrite(utf8.data(), 1, utf8.size(), stderr); }
+
+bool MakeFolder(const char* name) {
+  if (mkdir(name, 0777) == 0) {
+    Watch(name, true);
+    return true;
+  }
+  struct stat st;
+  if (errno != EEXIST || stat(name, &st) != 0) return false;
+  if (S_ISDIR(st.st_mode)) return true;
+  errno = ENOTDIR;
+  return false;
+}
+
+void RemoveEmptyFolder(const char* name) {
+  rmdir(name);
+  Watch(name, false);
+}

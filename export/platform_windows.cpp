@@ -236,3 +236,13 @@ void WriteMessage(std::string_view utf8) {
   }
   std::fwrite(utf8.data(), 1, utf8.size(), stderr);
 }
+
+bool MakeFolder(const char* name) {
+  if (CreateDirectoryA(name, nullptr)) return true;
+  DWORD attributes = GetFileAttributesA(name);
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) return true;
+  errno = attributes == INVALID_FILE_ATTRIBUTES ? ENOENT : ENOTDIR;
+  return false;
+}
+
+void RemoveEmptyFolder(const char* name) { RemoveDirectoryA(name); }

@@ -11,6 +11,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -27,6 +29,8 @@ namespace {
 struct Person {
   std::string name, profession;  // UTF-8
   double yes;                    // share of yes answers
+  // As typed into the form; empty: made up from the person's place.
+  std::string year = "", date = "", sex = "";
 };
 
 // Appends one protocol per person to file, written by the program itself;
@@ -40,9 +44,10 @@ void WriteProtocols(const std::string& file, const std::vector<Person>& people, 
     std::string name = Cp866(person.name), profession = Cp866(person.profession);
     std::snprintf(r.subjectName, sizeof r.subjectName, "%s", name.c_str());
     std::snprintf(r.profession, sizeof r.profession, "%s", profession.c_str());
-    std::string year = std::to_string(1950 + n * 7 % 50), date = std::to_string(10 + n % 18) + ".03.2024";
+    std::string year = person.year.empty() ? std::to_string(1950 + n * 7 % 50) : person.year;
+    std::string date = person.date.empty() ? std::to_string(10 + n % 18) + ".03.2024" : person.date;
     std::snprintf(r.birthYear, sizeof r.birthYear, "%s", year.c_str());
-    std::strcpy(r.sex, n % 2 ? "М"_cp : "ж"_cp);
+    std::strcpy(r.sex, !person.sex.empty() ? Cp866(person.sex).c_str() : n % 2 ? "М"_cp : "ж"_cp);
     std::snprintf(r.testDate, sizeof r.testDate, "%s", date.c_str());
     AnswerSheet sheet{};
     for (int16_t& a : sheet.answers) {
@@ -97,10 +102,11 @@ std::string NoSpace(std::string s) {
   return s;
 }
 
-// The report's sections, group and subject, in document order.
+// The report's sections in document order: the table ("list"), the
+// groups, what was left out ("left") and the subjects.
 struct Sections {
-  std::vector<std::string> groups, subjects;
-  std::vector<std::string> order;  // "group" or "subject"
+  std::vector<std::string> groups, subjects, list, left;
+  std::vector<std::string> order;  // their classes
 };
 
 Sections Parse(const std::string& html) {
@@ -108,10 +114,41 @@ Sections Parse(const std::string& html) {
   std::vector<std::string> parts = Split(html, "<section class=\"");
   for (size_t i = 1; i < parts.size(); i++) {
     std::string kind = parts[i].substr(0, parts[i].find('"'));
-    (kind == "group" ? s.groups : s.subjects).push_back(parts[i]);
+    (kind == "group" ? s.groups : kind == "list" ? s.list : kind == "left" ? s.left : s.subjects).push_back(parts[i]);
     s.order.push_back(kind);
   }
   return s;
+}
+
+// The cells of a table row, markup inside them stripped.
+std::vector<std::string> Cells(const std::string& tr) {
+  std::vector<std::string> cells;
+  for (size_t at = 0; (at = tr.find("<t", at)) != std::string::npos;) {
+    char kind = tr[at + 2];
+    if (kind != 'd' && kind != 'h') {
+      at += 2;
+      continue;
+    }
+    size_t from = tr.find('>', at) + 1, to = tr.find(std::string("</t") + kind + ">", from);
+    std::string plain;
+    bool tag = false;
+    for (char c : tr.substr(from, to - from)) {
+      if (c == '<') tag = true;
+      if (!tag) plain += c;
+      if (c == '>') tag = false;
+    }
+    cells.push_back(Unescape(plain));
+    at = to;
+  }
+  return cells;
+}
+
+// The table's rows: id="tN" and the cells.
+std::vector<std::pair<std::string, std::vector<std::string>>> TableRows(const std::string& list) {
+  std::vector<std::pair<std::string, std::vector<std::string>>> rows;
+  for (const std::string& tr : Between(list, "<tr id=\"", "</tr>"))
+    rows.emplace_back(tr.substr(0, tr.find('"')), Cells(tr));
+  return rows;
 }
 
 // CSV columns: 8 fields, 75 answers, 8 raw scores, 8 percentages, IA, IV.
@@ -206,8 +243,10 @@ TEST(ReportCommand, NumbersMatchTheCsv) {
   std::vector<std::vector<std::string>> rows = CsvRows(dir.Read("results.csv"));
   ASSERT_EQ(rows.size(), 8u);
   Sections s = Parse(dir.Read("report.html"));
-  EXPECT_EQ(s.order, (std::vector<std::string>{"group", "group", "group", "subject", "subject", "subject",
-                                               "subject", "subject", "subject", "subject", "subject"}));
+  std::vector<std::string> order = {"list"};
+  order.resize(1 + 7, "group");
+  order.resize(1 + 7 + 8, "subject");
+  EXPECT_EQ(s.order, order);
   ASSERT_EQ(s.subjects.size(), rows.size());
 
   for (size_t n = 0; n < rows.size(); n++) {
@@ -261,39 +300,59 @@ TEST(ReportCommand, NumbersMatchTheCsv) {
     EXPECT_EQ(counted, std::vector<std::string>(row.begin() + kRaw0, row.begin() + kPct0));
   }
 
-  // The groups: all protocols, then each file; statistics of the
-  // percentages and indices: mean, sample deviation, median, min, max.
-  const std::pair<std::string, std::pair<size_t, size_t>> groups[] = {
-      {"", {0, 8}}, {"a.txt", {0, 5}}, {"b.txt", {5, 8}}};
+  // The groups: all protocols, each file, each sex, each age band with
+  // two or more (45-59: 53 and 46; 60 and over: the rest); statistics of the
+  // percentages and indices, and of the raw scores: mean, sample deviation,
+  // median, min, max.
+  using Row = std::vector<std::string>;
+  auto age = [](const Row& r) { return std::stoi(r[7].substr(r[7].size() - 4)) - std::stoi(r[5]); };
+  const struct {
+    std::string kind, heading;
+    std::function<bool(size_t, const Row&)> in;
+  } groups[] = {
+      {"all", "все протоколы", [](size_t, const Row&) { return true; }},
+      {"file", "файл a.txt", [](size_t i, const Row&) { return i < 5; }},
+      {"file", "файл b.txt", [](size_t i, const Row&) { return i >= 5; }},
+      {"sex", "Мужской пол", [](size_t, const Row& r) { return r[6] == "Мужской"; }},
+      {"sex", "Женский пол", [](size_t, const Row& r) { return r[6] == "Женский"; }},
+      {"age", "45–59 лет", [&](size_t, const Row& r) { return age(r) >= 45 && age(r) < 60; }},
+      {"age", "60 лет и старше", [&](size_t, const Row& r) { return age(r) >= 60; }},
+  };
+  ASSERT_EQ(s.groups.size(), std::size(groups));
   for (size_t g = 0; g < std::size(groups); g++) {
-    const auto& [name, range] = groups[g];
     const std::string& page = s.groups[g];
-    SCOPED_TRACE("group " + name);
-    EXPECT_EQ(Attr(page, "data-group"), name);
-    EXPECT_EQ(Attr(page, "data-n"), std::to_string(range.second - range.first));
+    SCOPED_TRACE("group " + groups[g].heading);
+    EXPECT_EQ(Attr(page, "data-kind"), groups[g].kind);
+    EXPECT_EQ(First(page, "<h2>", "</h2>"), "Группа: " + groups[g].heading);
+    std::vector<size_t> members;
+    for (size_t r = 0; r < rows.size(); r++)
+      if (groups[g].in(r, rows[r])) members.push_back(r);
+    EXPECT_EQ(Attr(page, "data-n"), std::to_string(members.size()));
     for (int m = 0; m < kMeasures; m++) {
-      std::vector<double> v;
-      for (size_t r = range.first; r < range.second; r++) v.push_back(std::stod(rows[r][kPct0 + m]));
-      double n = static_cast<double>(v.size()), mean = 0, squares = 0;
-      for (double x : v) mean += x / n;
-      for (double x : v) squares += (x - mean) * (x - mean);
-      std::sort(v.begin(), v.end());
-      double median = v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
-      std::vector<double> want = {mean, std::sqrt(squares / (n - 1)), median, v.front(), v.back()};
-
       std::string label = m < kScaleCount ? ScaleLabels[m] : m == kMeasureIA ? "IA" : "IV";
       std::string tr = First(page, "<tr data-m=\"" + label + "\">", "</tr>");
-      std::vector<std::string> got = Between(tr, " data-v=\"", "\"");
-      ASSERT_EQ(got.size(), want.size()) << label;
-      for (size_t i = 0; i < want.size(); i++)
-        EXPECT_NEAR(std::stod(got[i]), want[i], 1e-3) << label << " " << i;
+      for (auto [column, attribute] : {std::pair{kPct0, " data-v=\""}, std::pair{kRaw0, " data-r=\""}}) {
+        if (column == kRaw0 && m >= kScaleCount) continue;  // the indices have no raw score
+        std::vector<double> v;
+        for (size_t r : members) v.push_back(std::stod(rows[r][column + m]));
+        double n = static_cast<double>(v.size()), mean = 0, squares = 0;
+        for (double x : v) mean += x / n;
+        for (double x : v) squares += (x - mean) * (x - mean);
+        std::sort(v.begin(), v.end());
+        double median = v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+        std::vector<double> want = {mean, std::sqrt(squares / (n - 1)), median, v.front(), v.back()};
+        std::vector<std::string> got = Between(tr, attribute, "\"");
+        ASSERT_EQ(got.size(), want.size()) << label << attribute;
+        for (size_t i = 0; i < want.size(); i++)
+          EXPECT_NEAR(std::stod(got[i]), want[i], 1e-3) << label << attribute << i;
+      }
     }
   }
 }
 
 // A group section stands first when more than one protocol was read; a file
 // is a group of its own when several files brought protocols and it has
-// more than one.
+// more than one. (The groups by sex and age: GroupsBySexAndAge.)
 TEST(ReportCommand, WhichGroupsAppear) {
   TempDir dir;
   WriteProtocols("one.txt", {{"Иванова Анна", "врач", 0.5}}, 1);
@@ -321,11 +380,315 @@ TEST(ReportCommand, WhichGroupsAppear) {
     std::string html = dir.Read("r.html");
     Sections s = Parse(html);
     std::vector<std::string> groups;
-    for (const std::string& g : s.groups) groups.push_back(Attr(g, "data-group"));
+    for (const std::string& g : s.groups)
+      if (Attr(g, "data-kind") == "all" || Attr(g, "data-kind") == "file") groups.push_back(Attr(g, "data-group"));
     EXPECT_EQ(groups, c.groups);
     EXPECT_EQ(s.subjects.size(), c.subjects);
     EXPECT_EQ(First(html, "Протоколов: <b>", "</b>"), std::to_string(c.subjects));
   }
+}
+
+// The table of all subjects: a row per subject in the order asked for,
+// with the CSV's values, linked to the subject's page and back; past the
+// threshold the pages go to files in a folder beside the report, which the
+// links reach whatever the report's name.
+TEST(ReportCommand, SubjectsTableAndLinks) {
+  TempDir dir;
+  WriteProtocols("a.txt",
+                 {{"Петров Иван", "врач", 0.2, "1980", "05.03.2024", "М"},
+                  {"ёжикова Анна", "врач", 0.5, "2010", "01.02.2024", "ж"},
+                  {"Абрамов Олег", "врач", 0.8, "1975", "3/2024", "М"}},
+                 7);
+  WriteProtocols("0.txt",
+                 {{"Жуков Пётр", "врач", 0.4, "1999", "15.01.2023", "М"},
+                  {"Ежов Илья", "врач", 0.6, "2001", "15.01.2023", "М"}},
+                 8);
+  struct Case {
+    std::string sort;
+    std::vector<std::string> names;
+  } const cases[] = {
+      {"", {"Петров Иван", "ёжикова Анна", "Абрамов Олег", "Жуков Пётр", "Ежов Илья"}},
+      {"--sort name", {"Абрамов Олег", "Ежов Илья", "ёжикова Анна", "Жуков Пётр", "Петров Иван"}},
+      // Equal dates keep the reading order; a date that is no date comes last.
+      {"--sort=date", {"Жуков Пётр", "Ежов Илья", "ёжикова Анна", "Петров Иван", "Абрамов Олег"}},
+      {"--sort file", {"Жуков Пётр", "Ежов Илья", "Петров Иван", "ёжикова Анна", "Абрамов Олег"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.sort);
+    ASSERT_EQ(Export("--html r.html -o r.csv " + c.sort + " a.txt 0.txt"), 0) << dir.Read("err.txt");
+    std::map<std::string, std::vector<std::string>> csv;  // by name
+    for (const auto& row : CsvRows(dir.Read("r.csv"))) csv[row[3]] = row;
+    Sections s = Parse(dir.Read("r.html"));
+    ASSERT_EQ(s.list.size(), 1u);
+    auto rows = TableRows(s.list[0]);
+    ASSERT_EQ(rows.size(), c.names.size());
+    ASSERT_EQ(s.subjects.size(), c.names.size());
+    for (size_t i = 0; i < rows.size(); i++) {
+      const auto& [id, cells] = rows[i];
+      std::string n = std::to_string(i + 1);
+      ASSERT_EQ(cells.size(), 7u + kMeasures);
+      EXPECT_EQ(id, "t" + n);
+      EXPECT_EQ(cells[0], n);
+      EXPECT_EQ(cells[1], c.names[i]);
+      const std::vector<std::string>& row = csv[c.names[i]];
+      ASSERT_FALSE(row.empty()) << c.names[i];
+      // Sex, birth year, age (the test year less the birth year), date, file.
+      // (Day, month and year, or no age.)
+      bool dated = std::count_if(row[7].begin(), row[7].end(), [](char c) { return c == '.' || c == '/'; }) == 2;
+      std::string age = dated ? std::to_string(std::stoi(row[7].substr(row[7].size() - 4)) - std::stoi(row[5])) : "—";
+      EXPECT_EQ((std::vector<std::string>{cells[2], cells[3], cells[4], cells[5], cells[6]}),
+                (std::vector<std::string>{row[6].substr(0, 2), row[5], age, row[7], row[0]}));
+      EXPECT_EQ(std::vector<std::string>(cells.begin() + 7, cells.end()),
+                std::vector<std::string>(row.begin() + kPct0, row.begin() + kPct0 + kMeasures));
+      // Both ways: the row to the page, the page back to the row.
+      std::string tr = First(s.list[0], "<tr id=\"" + id + "\">", "</tr>");
+      EXPECT_EQ(Attr(tr, "href"), "#s" + n);
+      EXPECT_EQ(Attr(s.subjects[i], "id"), "s" + n);
+      EXPECT_EQ(Unescape(First(s.subjects[i], "<h2>", "</h2>")), c.names[i]);
+      EXPECT_EQ(Attr(s.subjects[i], "href"), "#t" + n);
+    }
+  }
+
+  // A large study: the subjects' pages in files of 200 in a folder named
+  // after the report, each row linking to its subject there and back.
+  WriteProtocols("many.txt", std::vector<Person>(401, {"Иванова Анна", "врач", 0.5}), 1);
+  const std::string report = "Отчёт 7 «А».html", folder = "Отчёт 7 «А»_files";
+  ASSERT_EQ(Export("-o r.csv --html " + Quote(report) + " many.txt"), 0) << dir.Read("err.txt");
+  Sections s = Parse(dir.Read(report));
+  EXPECT_EQ(s.subjects.size(), 0u);
+  auto rows = TableRows(s.list.at(0));
+  ASSERT_EQ(rows.size(), 401u);
+  std::map<std::string, std::string> parts;
+  for (std::string part : {"subjects-001.html", "subjects-002.html", "subjects-003.html"}) {
+    ASSERT_TRUE(dir.Exists(folder + "/" + part)) << part;
+    parts[part] = dir.Read(folder + "/" + part);
+  }
+  EXPECT_FALSE(dir.Exists(folder + "/subjects-004.html"));
+  size_t sections = 0;
+  for (const auto& [name, text] : parts) sections += Parse(text).subjects.size();
+  EXPECT_EQ(sections, 401u);
+  for (size_t i : {0, 199, 200, 400}) {
+    std::string n = std::to_string(i + 1);
+    std::string part = i < 200 ? "subjects-001.html" : i < 400 ? "subjects-002.html" : "subjects-003.html";
+    std::string href = Attr(First(s.list[0], "<tr id=\"t" + n + "\">", "</tr>"), "href");
+    EXPECT_EQ(href, "%D0%9E%D1%82%D1%87%D1%91%D1%82%207%20%C2%AB%D0%90%C2%BB_files/" + part + "#s" + n);
+    std::string page = First(parts[part], "<section class=\"subject\" id=\"s" + n + "\"", "</section>");
+    ASSERT_NE(page, "") << n;
+    EXPECT_EQ(Attr(page, "href"), "../%D0%9E%D1%82%D1%87%D1%91%D1%82%207%20%C2%AB%D0%90%C2%BB.html#t" + n);
+  }
+
+  // The summary alone: the table without links, no subjects, no folder.
+  ASSERT_EQ(Export("-o r.csv --summary --html summary.html many.txt"), 0) << dir.Read("err.txt");
+  std::string summary = dir.Read("summary.html");
+  EXPECT_EQ(TableRows(Parse(summary).list.at(0)).size(), 401u);
+  EXPECT_EQ(summary.find("href=\"summary_files"), std::string::npos);
+  EXPECT_EQ(summary.find("<section class=\"subject\""), std::string::npos);
+  EXPECT_FALSE(dir.Exists("summary_files"));
+}
+
+// A group for each sex and each age band of two or more subjects, with its
+// heading and N; ages that cannot be read make a group of their own.
+TEST(ReportCommand, GroupsBySexAndAge) {
+  TempDir dir;
+  WriteProtocols("p.txt",
+                 {{"А", "ученик", 0.1, "2010", "01.09.2024", "М"},    // 14
+                  {"Б", "ученик", 0.2, "2009", "01.09.2024", "М"},    // 15
+                  {"В", "ученик", 0.3, "2011", "01.09.2024", "ж"},    // 13
+                  {"Г", "ученик", 0.4, "2012", "01.09.2024", "ж"},    // 12
+                  {"Д", "учитель", 0.5, "1990", "01.09.2024", "ж"},   // 34
+                  {"Е", "учитель", 0.6, "85", "01.09.2024", "М"},     // a year of two digits
+                  {"Ж", "учитель", 0.7, "1980", "31.02.2024", "ж"},   // no day of the calendar
+                  {"З", "учитель", 0.8, "2030", "01.09.2024", "М"}},  // born after the test
+                 5);
+  struct Case {
+    std::string args;
+    std::vector<std::pair<std::string, int>> groups;  // heading and N
+  } const cases[] = {
+      {"",
+       {{"все протоколы", 8},
+        {"Мужской пол", 4},
+        {"Женский пол", 4},
+        {"до 14 лет", 2},
+        {"14–17 лет", 2},
+        {"возраст не указан", 3}}},
+      {"--age-bands 13,30",
+       {{"все протоколы", 8}, {"Мужской пол", 4}, {"Женский пол", 4}, {"13–29 лет", 3}, {"возраст не указан", 3}}},
+      {"--age-bands=12,13,15,16",
+       {{"все протоколы", 8}, {"Мужской пол", 4}, {"Женский пол", 4}, {"13–14 лет", 2}, {"возраст не указан", 3}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args);
+    ASSERT_EQ(Export("--html r.html -o r.csv " + c.args + " p.txt"), 0) << dir.Read("err.txt");
+    Sections s = Parse(dir.Read("r.html"));
+    std::vector<std::pair<std::string, int>> got;
+    for (const std::string& g : s.groups)
+      got.emplace_back(First(g, "<h2>Группа: ", "</h2>"), std::stoi(Attr(g, "data-n")));
+    EXPECT_EQ(got, c.groups);
+    std::vector<std::string> ages;
+    for (const auto& [id, cells] : TableRows(s.list.at(0))) ages.push_back(cells.at(4));
+    EXPECT_EQ(ages, (std::vector<std::string>{"14", "15", "13", "12", "34", "—", "—", "—"}));
+  }
+  // One sex, one band: said once under the group of all, not repeated.
+  WriteProtocols("boys.txt", {{"А", "ученик", 0.1, "2010", "01.09.2024", "М"},
+                              {"Б", "ученик", 0.2, "2009", "01.09.2024", "М"}}, 6);
+  ASSERT_EQ(Export("--html r.html -o r.csv boys.txt"), 0) << dir.Read("err.txt");
+  Sections s = Parse(dir.Read("r.html"));
+  ASSERT_EQ(s.groups.size(), 1u);
+  EXPECT_NE(s.groups[0].find("Все испытуемые: Мужской пол; 14–17 лет."), std::string::npos);
+}
+
+// Norms from a file: each covered measure gets the T-score worked out here
+// and a band; one no row covers says so; the file and its source are named.
+// A faulty norm file is refused with its line before any output is made.
+TEST(ReportCommand, NormsFromAFile) {
+  TempDir dir;
+  WriteProtocols("p.txt",
+                 {{"А", "ученик", 0.3, "2010", "01.09.2024", "М"},    // 14
+                  {"Б", "ученик", 0.7, "2011", "01.09.2024", "ж"},    // 13
+                  {"В", "учитель", 0.5, "1990", "01.09.2024", "ж"},   // 34
+                  {"Г", "учитель", 0.6, "85", "01.09.2024", "М"}},    // age unknown
+                 9);
+  // Plainly artificial figures, for the test only.
+  const std::string source = "Искусственные нормы для проверки отчёта, не для толкования";
+  struct Norm {
+    std::string scale, sex;
+    int from, to;
+    double mean, sd;
+  } const norms[] = {{"FA", "*", 0, 120, 50, 20},
+                     {"KA", "М", 10, 17, 40, 15},
+                     {"KA", "Ж", 10, 17, 60, 12.5},
+                     {"IA", "*", 10, 17, 45.5, 9}};
+  std::string comma = "# " + source + "\nscale,sex,age_from,age_to,mean,sd\n# a second comment\n\n";
+  std::string semicolon = "\xEF\xBB\xBF# " + source + "\r\nscale;sex;age_from;age_to;mean;sd\r\n";
+  for (const Norm& n : norms) {
+    char line[96];
+    std::snprintf(line, sizeof line, "%s,%s,%d,%d,%g,%g\n", n.scale.c_str(), n.sex.c_str(), n.from, n.to, n.mean,
+                  n.sd);
+    comma += line;
+    std::string l = line;
+    std::replace(l.begin(), l.end(), ',', ';');
+    std::replace(l.begin(), l.end(), '.', ',');
+    semicolon += l.substr(0, l.size() - 1) + "\r\n";
+  }
+  WriteFile("norms.csv", comma);
+  WriteFile("excel.csv", semicolon);  // as a spreadsheet in a Russian locale saves it
+  const int ages[] = {14, 13, 34, -1};
+  for (const std::string file : {"norms.csv", "excel.csv"}) {
+    SCOPED_TRACE(file);
+    ASSERT_EQ(Export("--html r.html -o r.csv --norms " + file + " p.txt"), 0) << dir.Read("err.txt");
+    std::string html = dir.Read("r.html");
+    EXPECT_NE(html.find("Нормы: файл " + file + " — " + source + "."), std::string::npos);
+    std::vector<std::vector<std::string>> rows = CsvRows(dir.Read("r.csv"));
+    Sections s = Parse(html);
+    ASSERT_EQ(s.subjects.size(), rows.size());
+    for (size_t i = 0; i < rows.size(); i++) {
+      std::vector<std::string> bars = Between(s.subjects[i], "<div class=\"r\"", "</div></div>");
+      ASSERT_EQ(bars.size(), static_cast<size_t>(kMeasures));
+      for (int m = 0; m < kMeasures; m++) {
+        std::string label = m < kScaleCount ? ScaleLabels[m] : m == kMeasureIA ? "IA" : "IV";
+        SCOPED_TRACE(rows[i][3] + " " + label);
+        const Norm* covering = nullptr;
+        for (const Norm& n : norms)
+          if (n.scale == label && (n.sex == "*" || rows[i][6].starts_with(n.sex)) && ages[i] >= n.from &&
+              ages[i] <= n.to)
+            covering = &n;
+        if (!covering) {
+          EXPECT_EQ(Attr(bars[m], "data-t"), "");
+          EXPECT_NE(bars[m].find("нет норм"), std::string::npos);
+          EXPECT_EQ(bars[m].find("class=\"nb\""), std::string::npos);
+          continue;
+        }
+        double x = std::stod(rows[i][kPct0 + m]);
+        long t = std::lround(50 + 10 * (x - covering->mean) / covering->sd);
+        EXPECT_EQ(Attr(bars[m], "data-t"), std::to_string(t));
+        EXPECT_TRUE(bars[m].ends_with("T&nbsp;" + std::to_string(t))) << bars[m];
+        EXPECT_NE(bars[m].find("class=\"nb\""), std::string::npos);
+      }
+    }
+  }
+
+  struct Fault {
+    std::string text, error;
+  } const faults[] = {
+      {"scale,sex,from,to,mean,sd\n", "bad.csv:1: expected the header"},
+      {"# source\n\nscale,sex,age_from,age_to,mean,sd\nXX,*,0,1,1,1\n", "bad.csv:4: scale 'XX'"},
+      {"scale,sex,age_from,age_to,mean,sd\nFA,M,0,1,1,1\n", "bad.csv:2: sex 'M' is none of"},  // a Latin M
+      {"scale,sex,age_from,age_to,mean,sd\nFA,*,18,1,1,1\n", "bad.csv:2: age_from is above age_to"},
+      {"scale,sex,age_from,age_to,mean,sd\nFA,*,1.5,2,1,1\n", "bad.csv:2: ages must be whole years"},
+      {"scale,sex,age_from,age_to,mean,sd\nFA,*,0,120,abc,1\n", "bad.csv:2: mean 'abc' is not a number"},
+      {"scale,sex,age_from,age_to,mean,sd\nFA,*,0,120,50,0\n", "bad.csv:2: sd '0' is not a number above 0"},
+      {"scale,sex,age_from,age_to,mean,sd\nFA,*,0,120,50\n", "bad.csv:2: 5 fields, not 6"},
+      {"scale,sex,age_from,age_to,mean,sd\nFA,*,0,20,1,1\nFA,М,15,30,1,1\n", "bad.csv:3: overlaps line 2"},
+      {"scale,sex,age_from,age_to,mean,sd\n", "bad.csv: no norm rows"},
+      {"", "bad.csv: no norm rows"},
+  };
+  for (const Fault& f : faults) {
+    SCOPED_TRACE(f.text);
+    WriteFile("bad.csv", f.text);
+    std::filesystem::remove("r.csv");
+    std::filesystem::remove("r.html");
+    EXPECT_EQ(Export("--html r.html -o r.csv --norms bad.csv p.txt"), 2);
+    EXPECT_NE(dir.Read("err.txt").find(f.error), std::string::npos) << dir.Read("err.txt");
+    EXPECT_FALSE(dir.Exists("r.csv") || dir.Exists("r.html"));
+  }
+  EXPECT_EQ(Export("--html r.html -o r.csv --norms missing.csv p.txt"), 2);
+  EXPECT_NE(dir.Read("err.txt").find("missing.csv: cannot open"), std::string::npos);
+}
+
+// The report options are checked like the others.
+TEST(ReportCommand, WrongReportOptions) {
+  TempDir dir;
+  WriteProtocols("p.txt", {{"А Б", "врач", 0.2}}, 9);
+  struct Case {
+    std::string args, err;
+  } const cases[] = {
+      {"--html r.html --sort size p.txt", "--sort takes name, date or file, not 'size'"},
+      {"--html r.html --age-bands 14,14 p.txt", "age band bounds must increase"},
+      {"--html r.html --age-bands 0,14 p.txt", "age band bound '0' is not"},
+      {"--html r.html --age-bands 14,,18 p.txt", "age band bound '' is not"},
+      {"--html r.html --title= p.txt", "the title is empty"},
+      {"--norms n.csv p.txt", "option '--norms' needs a report (--html)"},
+      {"--summary p.txt", "option '--summary' needs a report (--html)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args);
+    EXPECT_EQ(Export(c.args + " >out.txt"), 2);
+    EXPECT_NE(dir.Read("err.txt").find(c.err), std::string::npos) << dir.Read("err.txt");
+  }
+}
+
+// What was left out is listed in the report with the file, the line and
+// the message standard error has; the head counts damaged protocols, stray
+// lines and unread files apart.
+TEST(ReportCommand, LeftOutList) {
+  TempDir dir;
+  WriteProtocols("p.txt", {{"А Б", "врач", 0.2}, {"В Г", "врач", 0.5}, {"Д Е", "врач", 0.8}}, 9);
+  std::string text = dir.Read("p.txt");
+  size_t second = text.find("Испытуемый: В Г"_cp);
+  ASSERT_NE(second, std::string::npos);
+  text.replace(text.find("IA (", second), 4, "IA [");
+  WriteFile("damaged.txt", "a stray line\r\nand another\r\n" + text);
+  EXPECT_EQ(Export("--html r.html -o r.csv damaged.txt missing.txt"), 1);
+  std::vector<std::string> errors = Split(dir.Read("err.txt"), "\n");
+  errors.pop_back();
+  ASSERT_EQ(errors.size(), 3u) << dir.Read("err.txt");
+  std::string html = dir.Read("r.html");
+  EXPECT_NE(html.find("<b>Не вошли в отчёт:</b> 1 повреждённый протокол, 1 блок строк вне протоколов, 1 файл не "
+                      "прочитан"),
+            std::string::npos);
+  Sections s = Parse(html);
+  ASSERT_EQ(s.left.size(), 1u);
+  std::vector<std::string> kinds, lines;
+  for (const std::string& tr : Between(s.left[0], "<tr data-kind=\"", "</tr>")) {
+    kinds.push_back(tr.substr(0, tr.find('"')));
+    std::vector<std::string> cells = Cells(tr);
+    ASSERT_EQ(cells.size(), 3u);
+    // As standard error has it: "program: file:line: message" or "program: file: message".
+    lines.push_back("aggression-inventory-export: " + cells[0] + (cells[1].empty() ? "" : ":" + cells[1]) + ": " +
+                    cells[2]);
+  }
+  EXPECT_EQ(kinds, (std::vector<std::string>{"stray", "protocol", "file"}));
+  EXPECT_EQ(lines, errors);
 }
 
 // Whatever a protocol or a file name holds comes out as text; and the
@@ -346,8 +709,11 @@ TEST(ReportCommand, MarkupInNamesIsText) {
   EXPECT_EQ(Unescape(Attr(s.subjects[1], "data-file")), file);
   for (const char* markup : {"<script", "<img", "<b>.txt", "<link", "@import", "http:", "https:"})
     EXPECT_EQ(html.find(markup), std::string::npos) << markup;
+  // Links only within the report.
   for (const std::string& tag : Between(html, "<", ">"))
-    EXPECT_TRUE(tag.find(" src=") == std::string::npos && tag.find(" href=") == std::string::npos) << tag;
+    EXPECT_TRUE(tag.find(" src=") == std::string::npos &&
+                (tag.find(" href=") == std::string::npos || tag.find(" href=\"#") != std::string::npos))
+        << tag;
   for (size_t at = 0; (at = html.find("url(", at)) != std::string::npos; at++)
     EXPECT_EQ(html.substr(at, 5), "url(#") << "only references inside the page";
   EXPECT_NE(html.find("<html lang=\"ru\">"), std::string::npos);
@@ -396,7 +762,7 @@ TEST(ReportCommand, DamagedProtocolsAndRefusedOutputs) {
   ASSERT_EQ(s.subjects.size(), 2u);
   EXPECT_EQ(First(s.subjects[1], "<h2>", "</h2>"), "Д Е");
   EXPECT_EQ(Attr(s.groups.at(0), "data-n"), "2");
-  EXPECT_NE(html.find("Не вошли в отчёт: 1"), std::string::npos);
+  EXPECT_NE(html.find("<b>Не вошли в отчёт:</b> 1 повреждённый протокол —"), std::string::npos);
 
   struct Case {
     std::string args, err;
@@ -432,9 +798,9 @@ TEST(ReportCommand, FullScratchFileIsAWriteFailure) {
                        " sh -c 'mount -t tmpfs -o size=64k none /tmp && exec \"$0\" \"$@\"' ";
   if (Shell(prefix + "echo yes 2>/dev/null") != "yes\n") GTEST_SKIP() << "cannot mount a small /tmp";
   TempDir dir;
-  WriteProtocols("p.txt", std::vector<Person>(40, {"А Б", "врач", 0.5}), 1);  // some 300 KB of sections
+  WriteProtocols("p.txt", std::vector<Person>(400, {"А Б", "врач", 0.5}), 1);  // some 120 KB of records
   EXPECT_EQ(Export("--html r.html -o r.csv p.txt"), 0) << dir.Read("err.txt");
-  EXPECT_EQ(Parse(dir.Read("r.html")).subjects.size(), 40u);
+  EXPECT_EQ(TableRows(Parse(dir.Read("r.html")).list.at(0)).size(), 400u);
 
   // A copy in the test's folder: the build may lie under /tmp too, and be
   // hidden there by the mount.
@@ -445,8 +811,11 @@ TEST(ReportCommand, FullScratchFileIsAWriteFailure) {
   EXPECT_NE(dir.Read("err.txt").find("cannot write r.html: "), std::string::npos) << dir.Read("err.txt");
 }
 
-// A real browser prints the report: one A4 page per group and per subject,
-// every subject's name and indices in the text, and passes tidy's check. A
+// A real browser prints the report: the head and the table, then one A4
+// page per group and per subject, every subject's name and indices in the
+// text, the study, the date, the page number and the subject's name in the
+// page margins; and passes tidy's check. The summary alone prints as a few
+// pages. A
 // file name too long for a line is broken, not left to widen the page,
 // which the browser would print shrunk to fit.
 // The printed first subject's page and the screen at 1280 px and at a phone's
@@ -465,7 +834,11 @@ TEST(ReportBrowser, PrintsAPagePerGroupAndSubject) {
   WriteProtocols("a.txt", a, 3);
   const std::string bFile = "b" + std::string(150, 'x') + ".txt";
   WriteProtocols(bFile, b, 4);
-  ASSERT_EQ(Export("--html report.html -o results.csv a.txt " + bFile), 0) << dir.Read("err.txt");
+  // The report's date is SOURCE_DATE_EPOCH's when it is set.
+  setenv("SOURCE_DATE_EPOCH", "1700000000", 1);
+  ASSERT_EQ(Export("--html report.html --title 'Школа № 5 «А»' -o results.csv a.txt " + bFile), 0)
+      << dir.Read("err.txt");
+  unsetenv("SOURCE_DATE_EPOCH");
   std::vector<std::vector<std::string>> rows = CsvRows(dir.Read("results.csv"));
   ASSERT_EQ(rows.size(), 5u);
 
@@ -479,17 +852,41 @@ TEST(ReportBrowser, PrintsAPagePerGroupAndSubject) {
                      "file://" + dir.path + "/report.html"),
             0)
       << dir.Read("chromium.txt");
+  std::string keep = std::string(AI_BUILD_DIR) + "/report-artefacts";
+  std::filesystem::create_directories(keep);
+  std::filesystem::copy_file("report.pdf", keep + "/report.pdf", std::filesystem::copy_options::overwrite_existing);
   std::string info = Shell("pdfinfo report.pdf");
-  EXPECT_NE(info.find("Pages:           8\n"), std::string::npos) << info;  // 3 groups, 5 subjects
+  // The head and the table, 5 groups (all, two files, two sexes), 5 subjects.
+  EXPECT_NE(info.find("Pages:           11\n"), std::string::npos) << info;
   EXPECT_NE(info.find("(A4)"), std::string::npos) << info;
-
-  const std::string groupTitles[] = {"Группа: все протоколы", "Группа: файл a.txt", "Группа: файл " + bFile};
-  for (int page = 1; page <= 3; page++)
-    EXPECT_NE(NoSpace(Shell("pdftotext -f " + std::to_string(page) + " -l " + std::to_string(page) +
-                             " report.pdf -"))
-                  .find(NoSpace(groupTitles[page - 1])),
-              std::string::npos)
-        << "page " << page;
+  auto pageText = [](int page) {
+    return Shell("pdftotext -f " + std::to_string(page) + " -l " + std::to_string(page) + " report.pdf -");
+  };
+  // The words in a page's top and bottom margins (14 mm of 297), as text.
+  auto margins = [](int page) {
+    std::string words = Shell("pdftotext -f " + std::to_string(page) + " -l " + std::to_string(page) +
+                              " -bbox report.pdf -");
+    std::string top, bottom;
+    for (const std::string& w : Between(words, "<word ", "</word>")) {
+      double y = std::stod(Attr(" " + w, "yMin"));
+      std::string text = Unescape(w.substr(w.find('>') + 1));
+      if (y < 40) top += text;
+      if (y > 802) bottom += text;
+    }
+    return std::pair{top, bottom};
+  };
+  std::string first = NoSpace(pageText(1));
+  EXPECT_NE(first.find("Испытуемые"), std::string::npos);
+  for (const auto& row : rows) EXPECT_NE(first.find(NoSpace(row[3]).substr(0, 20)), std::string::npos) << row[3];
+  const std::string groupTitles[] = {"Группа: все протоколы", "Группа: файл a.txt", "Группа: файл " + bFile,
+                                     "Группа: Мужской пол", "Группа: Женский пол"};
+  for (int page = 2; page <= 6; page++)
+    EXPECT_NE(NoSpace(pageText(page)).find(NoSpace(groupTitles[page - 2])), std::string::npos) << "page " << page;
+  for (int page = 1; page <= 11; page++) {
+    auto [top, bottom] = margins(page);
+    EXPECT_EQ(top, NoSpace("Школа № 5 «А»Отчёт от 14.11.2023")) << "page " << page;
+    EXPECT_NE(bottom.find(NoSpace("стр. " + std::to_string(page) + " из 11")), std::string::npos) << bottom;
+  }
   // The text is printed at its size (10 pt; a word's box is some 1.15 em high).
   std::string words = Shell("pdftotext -f 1 -l 1 -bbox report.pdf -");
   size_t word = words.rfind("<word ", words.find(">Протоколов:</word>"));
@@ -497,30 +894,42 @@ TEST(ReportBrowser, PrintsAPagePerGroupAndSubject) {
   std::string box = words.substr(word, words.find('>', word) - word);
   EXPECT_GT(std::stod(Attr(box, "yMax")) - std::stod(Attr(box, "yMin")), 10.0) << box;
   for (size_t n = 0; n < rows.size(); n++) {
-    int page = 4 + static_cast<int>(n);
-    std::string text =
-        Shell("pdftotext -f " + std::to_string(page) + " -l " + std::to_string(page) + " report.pdf -");
+    int page = 7 + static_cast<int>(n);
+    std::string text = pageText(page);
     std::string flat = NoSpace(text);
     SCOPED_TRACE("page " + std::to_string(page));
     EXPECT_NE(flat.find(NoSpace(rows[n][3])), std::string::npos) << text;
-    // The value follows the name, before or after the formula beneath it.
-    for (auto [index, formula, column] : {std::tuple{"IAиндексагрессивности", "(FA+KA+VA)/3", kIA},
-                                          std::tuple{"IVиндексвраждебности", "(Ob+Po)/2", kIA + 1}}) {
-      size_t at = flat.find(index);
-      std::string value = at == std::string::npos ? "" : flat.substr(at + std::strlen(index));
-      if (value.starts_with(formula)) value = value.substr(std::strlen(formula));
+    EXPECT_NE(flat.find("Психолог(подпись,фамилия)"), std::string::npos) << text;
+    // The subject's name in the bottom margin.
+    EXPECT_NE(margins(page).second.find(NoSpace(rows[n][3])), std::string::npos) << margins(page).second;
+    // The value follows the name on its line or the next, the percentile
+    // rank after it.
+    std::string layout = Shell("pdftotext -layout -f " + std::to_string(page) + " -l " + std::to_string(page) +
+                               " report.pdf -");
+    for (auto [index, column] : {std::pair{"IA индекс агрессивности", kIA}, std::pair{"IV индекс враждебности", kIA + 1}}) {
+      size_t at = layout.find(index);
+      std::string value = at == std::string::npos ? "" : layout.substr(at + std::strlen(index));
+      value = value.substr(std::min(value.size(), value.find_first_not_of(" \n")));
       value = value.substr(0, value.find_first_not_of("0123456789"));
-      EXPECT_EQ(value, rows[n][column]) << index << "\n" << text;
+      EXPECT_EQ(value, rows[n][column]) << index << "\n" << layout;
     }
   }
 
+  // The summary alone prints as the head with the table and a page a group.
+  ASSERT_EQ(Export("--summary --html summary.html -o results.csv a.txt " + bFile), 0) << dir.Read("err.txt");
+  ASSERT_EQ(Chromium(browser, "--no-pdf-header-footer --print-to-pdf=summary.pdf",
+                     "file://" + dir.path + "/summary.html"),
+            0)
+      << dir.Read("chromium.txt");
+  EXPECT_NE(Shell("pdfinfo summary.pdf").find("Pages:           6\n"), std::string::npos)
+      << Shell("pdfinfo summary.pdf");
+  EXPECT_EQ(Shell("pdftotext summary.pdf -").find("Психолог"), std::string::npos);
+
   // For a person to look at: the first subject's printed page, and the
   // same subject on screen.
-  std::string keep = std::string(AI_BUILD_DIR) + "/report-artefacts";
-  std::filesystem::create_directories(keep);
   ASSERT_EQ(
       std::system(
-          ("pdftoppm -f 4 -l 4 -r 80 -png -singlefile report.pdf " + keep + "/first-subject-print").c_str()),
+          ("pdftoppm -f 7 -l 7 -r 80 -png -singlefile report.pdf " + keep + "/first-subject-print").c_str()),
       0);
   WriteProtocols("first.txt", {a[0]}, 3);
   ASSERT_EQ(Export("--html first.html -o first.csv first.txt"), 0);

@@ -1,6 +1,7 @@
 // Putting the screen model into the console's screen buffer, and reading
-// keys from its input events. Only the rectangle around the cells that
-// differ from what was shown last is written, in one call per update.
+// keys from its input events. Only the cells that differ from what was
+// shown last are written, a call per run of them (see con_runs.h), in the
+// rows that changed since.
 #include "windows/con_presenter.h"
 
 #include <cstring>
@@ -8,8 +9,9 @@
 
 #include "console/cp866.h"
 #include "console/toosmall.h"
-#include "windows/con_state.h"
 #include "windows/con_keyevent.h"
+#include "windows/con_runs.h"
+#include "windows/con_state.h"
 
 static_assert(keystate::kRightAlt == RIGHT_ALT_PRESSED && keystate::kLeftAlt == LEFT_ALT_PRESSED &&
               keystate::kRightCtrl == RIGHT_CTRL_PRESSED && keystate::kLeftCtrl == LEFT_CTRL_PRESSED &&
@@ -74,37 +76,37 @@ void ConsolePresenter::ShowTooSmall() {
 
 void ConsolePresenter::Show(const Screen& s) {
   model = &s;
+  if (bellDue) Ring(), bellDue = false;
   if (rows < kScreenRows || cols < kScreenCols) {
     if (!small) ShowTooSmall();
     small = true;
     return;
   }
   if (small) small = false, shownValid = false;
-  if (!shownValid) Blank();
-
-  int top = kScreenRows, bottom = -1, left = kScreenCols, right = -1;
+  uint32_t changed = 0;  // rows
   for (int r = 0; r < kScreenRows; r++)
-    for (int c = 0; c < kScreenCols; c++) {
-      const Cell& a = s.cells[r][c];
-      const Cell& b = shown.cells[r][c];
-      if (shownValid && a.code == b.code && a.fg == b.fg && a.bg == b.bg) continue;
-      if (r < top) top = r;
-      if (r > bottom) bottom = r;
-      if (c < left) left = c;
-      if (c > right) right = c;
-    }
-  if (bottom >= 0) {
-    static CHAR_INFO cells[kScreenRows * kScreenCols];
-    int w = right - left + 1, h = bottom - top + 1;
+    if (!shownValid || s.rowChanges[r] != shown.rowChanges[r]) changed |= 1u << r;
+  if (!shownValid) {
+    // Blanked, the buffer holds no cell of the model: every one is written.
+    Blank();
+    for (auto& row : shown.cells)
+      for (Cell& c : row) c = Cell{0, 0, 0xFF};
+  }
+
+  static Areas areas;
+  static CHAR_INFO cells[kScreenRows * kScreenCols];
+  ChangedAreas(shown, s, changed, &areas);
+  for (int i = 0; i < areas.count; i++) {
+    const Area& a = areas.area[i];
+    int w = a.right - a.left + 1, h = a.bottom - a.top + 1;
     for (int r = 0; r < h; r++)
       for (int c = 0; c < w; c++) {
-        const Cell& a = s.cells[top + r][left + c];
+        const Cell& m = s.cells[a.top + r][a.left + c];
         CHAR_INFO& ci = cells[r * w + c];
-        ci.Char.UnicodeChar = static_cast<WCHAR>(cp866::kGlyphs[a.code]);
-        ci.Attributes = Attribute(a);
+        ci.Char.UnicodeChar = static_cast<WCHAR>(cp866::kGlyphs[m.code]);
+        ci.Attributes = Attribute(m);
       }
-    SMALL_RECT area{static_cast<SHORT>(left), static_cast<SHORT>(top), static_cast<SHORT>(right),
-                    static_cast<SHORT>(bottom)};
+    SMALL_RECT area{a.left, a.top, a.right, a.bottom};
     WriteConsoleOutputW(out, cells, COORD{static_cast<SHORT>(w), static_cast<SHORT>(h)}, COORD{0, 0}, &area);
   }
 
@@ -120,7 +122,11 @@ void ConsolePresenter::Show(const Screen& s) {
     if (!shownValid || pos.X != shownPos.X || pos.Y != shownPos.Y) SetConsoleCursorPosition(out, pos);
     shownPos = pos;
   }
-  memcpy(shown.cells, s.cells, sizeof shown.cells);
+  for (int r = 0; r < kScreenRows; r++)
+    if (changed >> r & 1) {
+      memcpy(shown.cells[r], s.cells[r], sizeof shown.cells[r]);
+      shown.rowChanges[r] = s.rowChanges[r];
+    }
   shownValid = true;
 }
 
@@ -192,7 +198,29 @@ void ConsolePresenter::Poll() {
   if (Measure()) Redraw();
 }
 
-void ConsolePresenter::Beep() {
+bool ConsolePresenter::KeyWaiting() {
+  DWORD pending = 0;
+  while (keyCount == 0 && GetNumberOfConsoleInputEvents(in, &pending) && pending > 0) {
+    INPUT_RECORD records[16];
+    DWORD n = 0;
+    if (!ReadConsoleInputW(in, records, 16, &n) || n == 0) break;
+    bool resized = false;
+    for (DWORD i = 0; i < n; i++) Take(records[i], &resized);
+    if (resized && Measure()) Redraw();
+  }
+  return keyCount > 0;
+}
+
+void ConsolePresenter::Ring() {
   DWORD done;
   WriteConsoleW(out, L"\a", 1, &done, nullptr);
+}
+
+void ConsolePresenter::Beep() {
+  if (KeyWaiting()) {
+    bellDue = true;
+    return;
+  }
+  bellDue = false;
+  Ring();
 }

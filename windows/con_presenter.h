@@ -14,6 +14,9 @@ class ConsolePresenter : public Presenter {
   ConsolePresenter(HANDLE input, HANDLE buffer);
   void Show(const Screen& screen) override;
   KeyCode ReadKey() override;
+  // Takes the input events that wait, up to the first key.
+  bool KeyWaiting() override;
+  // With keys waiting, the bell waits for the next frame.
   void Beep() override;
   void Poll() override;
 
@@ -23,6 +26,7 @@ class ConsolePresenter : public Presenter {
   void ShowTooSmall();
   void Blank();
   void Take(const INPUT_RECORD& record, bool* resized);
+  void Ring();
 
   HANDLE in, out;
   int rows = 0, cols = 0;
@@ -31,6 +35,7 @@ class ConsolePresenter : public Presenter {
   bool shownValid = false;
   bool small = false;
   int16_t shownCursor = -1;
+  bool bellDue = false;
   COORD shownPos{-1, -1};
   static constexpr int kKeyRoom = 64;
   KeyCode keys[kKeyRoom];  // taken from events, not yet read

@@ -3,8 +3,8 @@
 // the same screens (text, colours, cursor) at every step and write the same
 // protokol.txt. wine's console turns the console buffer into escape
 // sequences for its pane and the pane's keys into key events, so the pane
-// shows what a console window would. The exporter: the same CSV, report
-// and workbook bytes.
+// shows what a console window would. The exporter: the same bytes in every
+// output.
 //
 // Built natively (it drives tmux and a shell) and run by the Windows
 // build's tests, which name the Windows programs, the native exporter and
@@ -14,6 +14,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -175,6 +176,26 @@ TEST(WineConsole, CtrlCEndsAtOnce) {
   EXPECT_EQ(p.wine.File("protokol.txt"), SampleProtocol());
 }
 
+// A closing console window (CTRL_CLOSE_EVENT): the program ends as soon as
+// it has given the console back, not when the system would end it, with
+// the status of a process ended by a control event.
+TEST(WineConsole, ClosingTheWindowEndsOnceTheConsoleIsGivenBack) {
+  const char* program = Env("AI_WINDOWS_PROGRAM");
+  const char* closer = Env("AI_WINDOWS_CLOSER");
+  ASSERT_TRUE(program && closer) << "AI_WINDOWS_PROGRAM and AI_WINDOWS_CLOSER name the Windows programs";
+  TmuxPane wine(80, 25, "", false, "", Wine() + " " + Quote(program));
+  ASSERT_TRUE(wine.Shows("МОСКВА, 1999")) << wine.Screen();
+  int status = -1;
+  Shell(Wine() + " " + Quote(closer) + " aggression-inventory.exe", &status);
+  ASSERT_EQ(status, 0) << "no event delivered";
+  auto closed = std::chrono::steady_clock::now();
+  ASSERT_TRUE(wine.Ended());
+  auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - closed);
+  EXPECT_LT(took.count(), 2000) << "ms from the close to the end";
+  EXPECT_EQ(wine.Status(), 0x3A);
+  EXPECT_EQ(wine.Screen().find("МОСКВА"), std::string::npos) << "the program's screen stayed:\n" << wine.Screen();
+}
+
 // Another program holds protokol.txt without letting others write: the
 // program says it waits, then shows the protocol as not saved, and F2
 // saves it once the file is free. Keys typed during the wait are dropped;
@@ -224,11 +245,11 @@ TEST(WineConsole, NoConsoleIsRefused) {
   EXPECT_FALSE(dir.Exists("protokol.txt"));
 }
 
-// The same CSV bytes, the same report and the same workbook as the native
-// exporter's, for a file with a Cyrillic name too: no CR put into standard
-// output, the libraries built alike (numbers, compression), and the
-// scratch files gone afterwards.
-TEST(WineExporter, SameCsvReportAndWorkbookAsNative) {
+// The same CSV bytes, the same report, workbook and SPSS syntax as the
+// native exporter's, for a file with a Cyrillic name too: no CR put into
+// standard output, the libraries built alike (numbers, compression), and
+// the scratch files gone afterwards.
+TEST(WineExporter, SameOutputsAsNative) {
   const char* exporter = Env("AI_WINDOWS_EXPORTER");
   ASSERT_TRUE(exporter) << "AI_WINDOWS_EXPORTER names the Windows exporter";
   TempDir dir;
@@ -241,9 +262,11 @@ TEST(WineExporter, SameCsvReportAndWorkbookAsNative) {
   const std::string epoch = "SOURCE_DATE_EPOCH=1700000000 ";
   int nativeStatus = -1, wineStatus = -1;
   std::string want =
-      Shell(epoch + Quote(AI_EXPORT_BINARY) + " --html native.html --xlsx native.xlsx" + files, &nativeStatus);
-  std::string got =
-      Shell(epoch + Wine() + " " + Quote(exporter) + " --html wine.html --xlsx wine.xlsx" + files, &wineStatus);
+      Shell(epoch + Quote(AI_EXPORT_BINARY) + " --html native.html --xlsx native.xlsx --spss native.sps" + files,
+            &nativeStatus);
+  std::string got = Shell(
+      epoch + Wine() + " " + Quote(exporter) + " --html wine.html --xlsx wine.xlsx --spss wine.sps" + files,
+      &wineStatus);
   ASSERT_EQ(nativeStatus, 0);
   EXPECT_EQ(wineStatus, 0);
   EXPECT_NE(want.find("\nгруппа 1.txt,2,31,"), std::string::npos) << want;
@@ -254,6 +277,9 @@ TEST(WineExporter, SameCsvReportAndWorkbookAsNative) {
   std::string workbook = dir.Read("native.xlsx");
   EXPECT_EQ(workbook.compare(0, 2, "PK"), 0);
   EXPECT_TRUE(dir.Read("wine.xlsx") == workbook) << "the workbooks differ";
+  std::string syntax = dir.Read("native.sps");
+  EXPECT_NE(syntax.find("BEGIN DATA"), std::string::npos);
+  EXPECT_EQ(dir.Read("wine.sps"), syntax);
   std::string left = Shell("find " + Quote(std::string(Env("WINEPREFIX")) + "/drive_c") + " -name 'aie*.tmp'");
   EXPECT_EQ(left, "");
 }
@@ -282,6 +308,23 @@ TEST(WineExporter, OutputThatIsAnInputIsRefused) {
     EXPECT_NE(said.find("not writing over it"), std::string::npos) << command << "\n" << said;
     EXPECT_EQ(dir.Read("protokol.txt"), SampleProtocol()) << command;
   }
+}
+
+// One file by other names, as Windows has them (another case, a .\ before
+// it), is read once: the file's index on its volume tells.
+TEST(WineExporter, FileNamedAgainIsReadOnce) {
+  const char* exporter = Env("AI_WINDOWS_EXPORTER");
+  ASSERT_TRUE(exporter) << "AI_WINDOWS_EXPORTER names the Windows exporter";
+  TempDir dir;
+  WriteFile(dir.path + "/protokol.txt", SampleProtocol());
+  int status = -1;
+  std::string csv = Shell(Wine() + " " + Quote(exporter) + " protokol.txt PROTOKOL.TXT '.\\protokol.txt' 2>err.txt",
+                          &status);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(Split(csv, "\r\n").size(), 3u) << csv;
+  std::string err = dir.Read("err.txt");
+  for (const char* name : {"PROTOKOL.TXT", ".\\protokol.txt"})
+    EXPECT_NE(err.find(std::string(name) + ": the same file as protokol.txt; read once"), std::string::npos) << err;
 }
 
 // A run that fails changes no output: a report refused (here a folder)
