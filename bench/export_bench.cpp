@@ -119,6 +119,15 @@ long Rows(const char* csv) {
 
 double Megabytes(const char* file) { return std::filesystem::file_size(file) / 1e6; }
 
+// The bytes of a file, or of a folder's files.
+uintmax_t Bytes(const std::filesystem::path& path) {
+  if (!std::filesystem::is_directory(path)) return std::filesystem::exists(path) ? std::filesystem::file_size(path) : 0;
+  uintmax_t sum = 0;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(path))
+    if (e.is_regular_file()) sum += e.file_size();
+  return sum;
+}
+
 void PrintRow(long protocols, double megabytes, const char* what, const Timed& t, double reference) {
   std::printf("%9ld %8.1f  %-14s %7.2f %8.1f %6.2f %9ld %5d", protocols, megabytes, what, t.seconds,
               megabytes / t.seconds, t.seconds / reference, t.maxrssKb, t.exit);
@@ -148,6 +157,11 @@ double Run(const std::string& exporter, long protocols,
         std::printf("  %s %.1f MB", file + 6, Megabytes(file));
         std::filesystem::remove(file);
       }
+    // A large report's subjects' files, beside it.
+    if (std::filesystem::exists("bench_files")) {
+      std::printf(" + subjects' files %.1f MB", Bytes("bench_files") / 1e6);
+      std::filesystem::remove_all("bench_files");
+    }
     std::printf("\n");
     if (extra.empty()) csvRatio = t.seconds / iconv.seconds;
   }
@@ -188,15 +202,6 @@ std::string Output(const std::string& command) {
     pclose(p);
   }
   return out;
-}
-
-// The bytes of a file, or of a folder's files.
-uintmax_t Bytes(const std::filesystem::path& path) {
-  if (!std::filesystem::is_directory(path)) return std::filesystem::exists(path) ? std::filesystem::file_size(path) : 0;
-  uintmax_t sum = 0;
-  for (const auto& e : std::filesystem::recursive_directory_iterator(path))
-    if (e.is_regular_file()) sum += e.file_size();
-  return sum;
 }
 
 // Headless Chromium as the report tests run it: a profile of its own,
