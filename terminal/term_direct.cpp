@@ -7,6 +7,7 @@
 // going through ncurses.
 #include <curses.h>
 #include <term.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -30,8 +31,8 @@ Caps caps;
 // beside the rest of an update.
 struct Table {
   std::string cup[kScreenRows][kScreenCols], hpa[kScreenCols], vpa[kScreenRows], cuf[kScreenCols],
-      cub[kScreenCols], cuu[kScreenRows], cud[kScreenRows], ech[kScreenCols + 1], rep[kScreenCols], setaf[16],
-      setab[8], cr, wholeRegion;
+      cub[kScreenCols], cuu[kScreenRows], cud[kScreenRows], lf[kScreenRows], ech[kScreenCols + 1],
+      rep[kScreenCols], setaf[16], setab[8], cr, wholeRegion;
 };
 Table* table = nullptr;
 bool on = false;
@@ -87,24 +88,30 @@ char32_t Glyph(const Cell& c) { return c.code == 0 ? U' ' : cp866::kGlyphs[c.cod
 
 int Utf8Length(const Cell& c) { return cp866::Utf8Length(Glyph(c)); }
 
-const std::string& MoveText(int r, int c) {
+// The shortest way from the cursor to (r, c): CUP, or a move down or up
+// and one along the row (each of them none, absolute or relative).
+std::string MoveText(int r, int c) {
   static const std::string backspaces[5] = {"", "\b", "\b\b", "\b\b\b", "\b\b\b\b"};
+  static const std::string none;
   std::string& cup = table->cup[r][c];
   if (cup.empty()) cup = Param(caps.cup, r, c);
-  const std::string* best = &cup;
-  auto consider = [&](const std::string& s) {
-    if (!s.empty() && s.size() < best->size()) best = &s;
-  };
-  if (row == r && col >= 0) {
-    if (c == 0) consider(table->cr);
-    consider(table->hpa[c]);
-    if (c > col) consider(table->cuf[c - col]);
-    if (c < col) consider(col - c <= 4 ? backspaces[col - c] : table->cub[col - c]);
-  } else if (row >= 0 && col == c) {
-    consider(table->vpa[r]);
-    consider(r > row ? table->cud[r - row] : table->cuu[row - r]);
+  if (row < 0 || col < 0) return cup;
+  auto shorter = [](const std::string* a, const std::string& b) { return !b.empty() && b.size() < a->size() ? &b : a; };
+  const std::string* down = &none;
+  if (r != row) {
+    down = &table->vpa[r];
+    down = shorter(down, r > row ? table->cud[r - row] : table->cuu[row - r]);
+    if (r > row) down = shorter(down, table->lf[r - row]);
   }
-  return *best;
+  const std::string* along = &none;
+  if (c != col) {
+    along = &table->hpa[c];
+    if (c == 0) along = shorter(along, table->cr);
+    if (c > col) along = shorter(along, table->cuf[c - col]);
+    if (c < col) along = shorter(along, col - c <= 4 ? backspaces[col - c] : table->cub[col - c]);
+  }
+  if (down->size() + along->size() >= cup.size()) return cup;
+  return *down + *along;
 }
 
 void MoveTo(int r, int c) {
@@ -424,6 +431,13 @@ void TermDirectStart(const TermLook& look) {
     t.cuu[r] = r ? Param(caps.cuu, r) : std::string();
     t.cud[r] = r ? Param(caps.cud, r) : std::string();
   }
+  // Line feeds down the rows where the description moves down by one and
+  // the terminal's driver sends a line feed as it is (ncurses' modes).
+  termios modes;
+  const char* cud1 = TermCap("cud1");
+  if (cud1 && !strcmp(cud1, "\n") && tcgetattr(STDOUT_FILENO, &modes) == 0 &&
+      !((modes.c_oflag & OPOST) && (modes.c_oflag & (ONLCR | OCRNL | ONLRET))))
+    for (int r = 1; r < kScreenRows; r++) t.lf[r] = std::string(static_cast<size_t>(r), '\n');
   for (int c = 0; c < kScreenCols; c++) {
     t.hpa[c] = Param(caps.hpa, c);
     t.cuf[c] = c ? Param(caps.cuf, c) : std::string();

@@ -79,11 +79,11 @@ void TermPresenter::DropTyped() {
 
 bool TermPresenter::KeyWaiting() {
   for (;;) {
-    if (KeyReady(decoder)) return true;
+    if (KeyReady(decoder)) return inBurst = true;
     if (inputNext < inputEnd)
       KeyFeed(decoder, input[inputNext++]);
-    else if (Fill(0) != 1)
-      return false;
+    else if (Fill(inBurst ? kBurstGapMs : 0) != 1)
+      return inBurst = false;
   }
 }
 

@@ -37,6 +37,10 @@ class TermPresenter : public Presenter {
   int16_t shownCursor = -1;
   int shownShape = 0;  // the cursor style last sent, 0 none
   bool bellDue = false;
+  // A paste comes in pieces: within a burst, the input may be empty this
+  // long before the next piece, and the screen waits for it.
+  static constexpr int kBurstGapMs = 5;
+  bool inBurst = false;  // the last key was read without drawing
   KeyDecoder decoder{};
   uint8_t input[4096];
   int inputNext = 0, inputEnd = 0;

@@ -27,7 +27,8 @@ namespace {
 // system's own handler would give it.
 constexpr UINT kExitByControl = 0xC000013A;  // STATUS_CONTROL_C_EXIT
 // How long the control handler holds a closing console for the program to
-// come to a key wait; Windows ends the process after 5 s.
+// come to a key wait and give the console back; Windows ends the process
+// after 5 s.
 constexpr DWORD kCloseWaitMs = 4000;
 
 // How long a second thread that wants to end the process waits for the
@@ -39,28 +40,44 @@ DWORD inputMode = 0;
 // The console: 1 the program's, 2 being given back, 0 given back.
 volatile LONG taken = 0;
 volatile LONG endAsked = 0;  // the control event + 1
+// Set once the console has been given back, by whichever thread did.
+HANDLE givenBack = nullptr;
+volatile DWORD handlerThread = 0;  // the thread a closing window's handler runs on
+
+bool Closing(LONG asked) {
+  return asked != 0 && asked - 1 != CTRL_C_EVENT && asked - 1 != CTRL_BREAK_EVENT;
+}
 
 int Refuse(const char* why) {
   fprintf(stderr, "aggression-inventory: %s\n", why);
   return 1;
 }
 
+// For a closing window (logoff, shutdown) the process ends on the
+// handler's thread, as soon as the console is given back: the thread the
+// system runs the handlers on is not cut off while it runs them.
 [[noreturn]] void EndByControl() {
   ConGiveBack();
+  if (Closing(endAsked) && GetCurrentThreadId() != handlerThread) {
+    SetEvent(givenBack);
+    for (;;) Sleep(INFINITE);
+  }
   ExitProcess(kExitByControl);
 }
 
 // On its own thread. The program ends at its next key wait, so that a
 // protocol being written is finished first (its waits are bounded): for
 // Ctrl+C and Ctrl+Break as long as that takes; a closing window, logoff and
-// shutdown end the process when this returns, so for them it waits a
-// bounded time, then gives the console back itself. A second request ends
-// at once.
+// shutdown end the process when this returns, so for them it waits until
+// the program has given the console back, a bounded time, and ends the
+// process then (giving the console back itself when the program has not).
+// A second request ends at once.
 BOOL WINAPI OnControl(DWORD event) {
   if (InterlockedCompareExchange(&endAsked, static_cast<LONG>(event) + 1, 0) != 0) EndByControl();
+  if (Closing(endAsked)) handlerThread = GetCurrentThreadId();
   SetEvent(conWake);
-  if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT) return TRUE;
-  Sleep(kCloseWaitMs);
+  if (!Closing(endAsked)) return TRUE;
+  WaitForSingleObject(givenBack, kCloseWaitMs);
   EndByControl();
 }
 
@@ -125,7 +142,9 @@ int RunOnConsole(void (*program)()) {
   ours = CreateConsoleScreenBuffer(GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                    CONSOLE_TEXTMODE_BUFFER, nullptr);
   conWake = CreateEventW(nullptr, FALSE, FALSE, nullptr);
-  if (ours == INVALID_HANDLE_VALUE || !conWake) return Refuse("cannot make a screen buffer on the console");
+  givenBack = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  if (ours == INVALID_HANDLE_VALUE || !conWake || !givenBack)
+    return Refuse("cannot make a screen buffer on the console");
   // The new buffer as large as the window it will show in.
   SHORT cols = static_cast<SHORT>(info.srWindow.Right - info.srWindow.Left + 1);
   SHORT rows = static_cast<SHORT>(info.srWindow.Bottom - info.srWindow.Top + 1);

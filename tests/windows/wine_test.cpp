@@ -11,8 +11,10 @@
 // the wine prefix in the environment.
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -172,6 +174,26 @@ TEST(WineConsole, CtrlCEndsAtOnce) {
   EXPECT_EQ(p.native.Status(), 130);
   EXPECT_EQ(p.wine.Screen().find("Введите"), std::string::npos) << "the program's screen stayed:\n" << p.Both();
   EXPECT_EQ(p.wine.File("protokol.txt"), SampleProtocol());
+}
+
+// A closing console window (CTRL_CLOSE_EVENT): the program ends as soon as
+// it has given the console back, not when the system would end it, with
+// the status of a process ended by a control event.
+TEST(WineConsole, ClosingTheWindowEndsOnceTheConsoleIsGivenBack) {
+  const char* program = Env("AI_WINDOWS_PROGRAM");
+  const char* closer = Env("AI_WINDOWS_CLOSER");
+  ASSERT_TRUE(program && closer) << "AI_WINDOWS_PROGRAM and AI_WINDOWS_CLOSER name the Windows programs";
+  TmuxPane wine(80, 25, "", false, "", Wine() + " " + Quote(program));
+  ASSERT_TRUE(wine.Shows("МОСКВА, 1999")) << wine.Screen();
+  int status = -1;
+  Shell(Wine() + " " + Quote(closer) + " aggression-inventory.exe", &status);
+  ASSERT_EQ(status, 0) << "no event delivered";
+  auto closed = std::chrono::steady_clock::now();
+  ASSERT_TRUE(wine.Ended());
+  auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - closed);
+  EXPECT_LT(took.count(), 2000) << "ms from the close to the end";
+  EXPECT_EQ(wine.Status(), 0x3A);
+  EXPECT_EQ(wine.Screen().find("МОСКВА"), std::string::npos) << "the program's screen stayed:\n" << wine.Screen();
 }
 
 // Another program holds protokol.txt without letting others write: the
@@ -337,6 +359,28 @@ TEST(WineExporter, FailedRunKeepsTheCsv) {
   EXPECT_EQ(status, 0) << said;
   EXPECT_EQ(dir.Read("res.csv"), want);
   EXPECT_EQ(Shell("ls -A"), "protokol.txt\nr.html\nres.csv\n");
+}
+
+// An output that another program holds (a workbook or CSV open in Excel)
+// is refused before anything is written, with the reason; the file and
+// the other outputs stay as they were.
+TEST(WineExporter, OutputHeldByAnotherProgramIsRefused) {
+  const char* exporter = Env("AI_WINDOWS_EXPORTER");
+  const char* other = Env("AI_WINDOWS_OTHER");
+  ASSERT_TRUE(exporter && other) << "AI_WINDOWS_EXPORTER and AI_WINDOWS_OTHER name the Windows programs";
+  TempDir dir;
+  WriteFile(dir.path + "/p.txt", SampleProtocol());
+  WriteFile(dir.path + "/protokol.txt", "precious\n");
+  int holder = std::stoi("0" + Shell("{ " + Wine() + " " + Quote(other) + " --hold 3000 >/dev/null 2>&1 & } ; echo $!"));
+  for (int i = 0; i < 200 && !dir.Exists("held"); i++) usleep(100000);
+  ASSERT_TRUE(dir.Exists("held")) << "the file was not taken";
+  int status = -1;
+  std::string said = Shell(Wine() + " " + Quote(exporter) + " --html r.html -o protokol.txt p.txt 2>&1", &status);
+  EXPECT_EQ(status, 2);
+  EXPECT_NE(said.find("cannot write protokol.txt: the file is open in another program"), std::string::npos) << said;
+  EXPECT_EQ(dir.Read("protokol.txt"), "precious\n");
+  EXPECT_FALSE(dir.Exists("r.html"));
+  for (int i = 0; i < 200 && holder > 0 && kill(holder, 0) == 0; i++) usleep(100000);
 }
 
 // Ctrl+C while the exporter waits for protocols on the console: it ends
