@@ -9,10 +9,12 @@
 
 namespace {
 
-// Lines wrap here: the definition's and the data's (DATA LIST FREE lets a
-// case go on over lines). A label line stays under the 256 bytes that SPSS
-// asks of a syntax line; the longest statement takes some 190.
-constexpr size_t kLineLength = 80;
+// Lines wrap here, in bytes: the definition's and the data's (DATA LIST
+// FREE lets a case go on over lines), within the 256 that SPSS asks of a
+// syntax line. Long lines also matter to PSPP, whose time for inline data
+// grows with the square of its lines. A label line takes some 190 bytes
+// at the most, the longest statement's.
+constexpr size_t kLineLength = 250;
 
 constexpr char kMissing[] = ".";  // a number's system-missing value in the data
 

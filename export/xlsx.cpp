@@ -19,7 +19,7 @@ namespace {
 constexpr char kTitle[] = "Показатели и формы агрессии";
 constexpr char kProtocolSheet[] = "Протоколы";
 constexpr char kDateFormat[] = "dd.mm.yyyy";
-constexpr unsigned kMaxWidth = 60;                 // characters; a longer text wraps out of view
+constexpr unsigned kMaxWidth = 60;  // characters of a column at most
 // Closing needs, besides a copy of the largest sheet's rows, room for the
 // other parts of the workbook, which are small.
 constexpr uintmax_t kCloseRoom = 256 << 10;
@@ -58,11 +58,73 @@ time_t CreationTime() {
   return *end || errno || seconds <= 0 ? 0 : static_cast<time_t>(seconds);
 }
 
-void Header(lxw_worksheet* sheet, std::initializer_list<const char*> names, lxw_format* bold) {
-  lxw_col_t col = 0;
-  for (const char* name : names) worksheet_write_string(sheet, 0, col++, name, bold);
-  worksheet_freeze_panes(sheet, 1, 0);
+// Printed, a sheet is A4 across with its grid, and its header row heads
+// every page.
+void PrintSetup(lxw_worksheet* sheet) {
+  constexpr uint8_t kA4 = 9;
+  worksheet_set_paper(sheet, kA4);
+  worksheet_set_landscape(sheet);
+  worksheet_gridlines(sheet, LXW_SHOW_ALL_GRIDLINES);
+  worksheet_repeat_rows(sheet, 0, 0);
 }
+
+unsigned Digits(long v) {
+  unsigned n = v < 0 ? 2 : 1;
+  for (v = v < 0 ? -v : v; v >= 10; v /= 10) n++;
+  return n;
+}
+
+// Writes a sheet's cells and keeps each column as wide as its longest
+// value, in characters, up to kMaxWidth.
+class Cells {
+ public:
+  Cells(lxw_worksheet* sheet, std::vector<unsigned>& widths) : sheet_(sheet), widths_(widths) {}
+
+  // The header row, frozen; its cells leave room for the filter's button.
+  void Head(std::initializer_list<const char*> names, lxw_format* bold) {
+    lxw_col_t col = 0;
+    for (const char* name : names) HeadCell(col++, name, bold);
+    worksheet_freeze_panes(sheet_, 1, 0);
+    PrintSetup(sheet_);
+  }
+  void HeadCell(lxw_col_t col, const char* name, lxw_format* bold) {
+    worksheet_write_string(sheet_, 0, col, name, bold);
+    Fit(col, Width(name) + 2);
+  }
+  // A string cell is never run as a formula, whatever it begins with.
+  void Text(lxw_row_t row, lxw_col_t col, const char* utf8, lxw_format* format = nullptr) {
+    worksheet_write_string(sheet_, row, col, utf8, format);
+    Fit(col, Width(utf8));
+  }
+  void Number(lxw_row_t row, lxw_col_t col, long v) {
+    worksheet_write_number(sheet_, row, col, static_cast<double>(v), nullptr);
+    Fit(col, Digits(v));
+  }
+  // With two decimals (format).
+  void Decimal(lxw_row_t row, lxw_col_t col, double v, lxw_format* format) {
+    worksheet_write_number(sheet_, row, col, v, format);
+    Fit(col, Digits(static_cast<long>(v)) + 3);
+  }
+  void Date(lxw_row_t row, lxw_col_t col, const CalendarDate& d, lxw_format* format) {
+    lxw_datetime when{d.year, d.month, d.day, 0, 0, 0};
+    worksheet_write_datetime(sheet_, row, col, &when, format);
+    Fit(col, sizeof kDateFormat - 1);
+  }
+  // Sets the columns' widths, from what was written.
+  void Apply() {
+    for (lxw_col_t col = 0; col < widths_.size(); col++)
+      worksheet_set_column(sheet_, col, col, std::min(widths_[col], kMaxWidth) + 1.0, nullptr);
+  }
+
+ private:
+  void Fit(lxw_col_t col, unsigned width) {
+    if (col >= widths_.size()) widths_.resize(col + 1);
+    widths_[col] = std::max(widths_[col], width);
+  }
+
+  lxw_worksheet* sheet_;
+  std::vector<unsigned>& widths_;
+};
 
 // The statements that score on scale k with a yes (yes) or a no, as "1, 9, 17".
 std::string ScoringItems(int k, bool yes) {
@@ -107,6 +169,9 @@ bool XlsxWorkbook::Open(const std::string& path, std::string* error) {
   format_set_num_format(date_, kDateFormat);
   decimal_ = workbook_add_format(book_);
   format_set_num_format(decimal_, "0.00");
+  wrap_ = workbook_add_format(book_);
+  format_set_text_wrap(wrap_);
+  format_set_align(wrap_, LXW_ALIGN_VERTICAL_TOP);
 
   // Each sheet's rows go to a temporary file of their own.
   for (const char* name : {kProtocolSheet, "Шкалы", "Вопросы", "Сводка"}) {
@@ -119,15 +184,11 @@ bool XlsxWorkbook::Open(const std::string& path, std::string* error) {
     sheets_.push_back(sheet);
   }
   protocols_ = sheets_[0];
-  widths_.assign(kSheetColumns, 0);
-  for (int i = 0; i < kColumnCount; i++) {
-    std::string column = ColumnName(kColumns[i]);
-    worksheet_write_string(protocols_, 0, SheetColumn(i), column.c_str(), bold_);
-    widths_[SheetColumn(i)] = Width(column);
-  }
-  worksheet_write_string(protocols_, 0, SheetColumn(kTypedDateColumn) + 1, kDateColumn, bold_);
-  widths_[SheetColumn(kTypedDateColumn) + 1] = Width(kDateColumn);
+  Cells cells(protocols_, widths_);
+  for (int i = 0; i < kColumnCount; i++) cells.HeadCell(SheetColumn(i), ColumnName(kColumns[i]).c_str(), bold_);
+  cells.HeadCell(SheetColumn(kTypedDateColumn) + 1, kDateColumn, bold_);
   worksheet_freeze_panes(protocols_, 1, 0);
+  PrintSetup(protocols_);
   WriteScales();
   WriteItems();
   return true;
@@ -147,85 +208,76 @@ void XlsxWorkbook::Add(std::string_view file, const Protocol& p) {
     return;
   }
   lxw_row_t row = ++row_;
+  Cells cells(protocols_, widths_);
   for (int i = 0; i < kColumnCount; i++) {
     Column c = kColumns[i];
     lxw_col_t col = SheetColumn(i);
     if (!IsText(c)) {
-      long n = NumberIn(c, p);
-      worksheet_write_number(protocols_, row, col, static_cast<double>(n), nullptr);
-      widths_[col] = std::max(widths_[col], static_cast<unsigned>(std::to_string(n).size()));
+      cells.Number(row, col, NumberIn(c, p));
       continue;
     }
     text_.clear();
     AppendTextIn(text_, c, file, p);
-    widths_[col] = std::max(widths_[col], Width(text_));
     long year;
     if (text_.empty()) {
       // Left empty, as the CSV has it.
     } else if (c.kind == ColumnKind::kField && c.index == kFieldBirthYear && WholeNumber(text_, &year)) {
-      worksheet_write_number(protocols_, row, col, static_cast<double>(year), nullptr);
+      cells.Number(row, col, year);
     } else {
-      // A string cell is never run, whatever it begins with.
-      worksheet_write_string(protocols_, row, col, text_.c_str(), nullptr);
+      cells.Text(row, col, text_.c_str());
     }
     CalendarDate d;
-    if (i == kTypedDateColumn && ParseDate(text_, &d)) {
-      lxw_datetime when{d.year, d.month, d.day, 0, 0, 0};
-      worksheet_write_datetime(protocols_, row, col + 1, &when, date_);
-      widths_[col + 1] = std::max(widths_[col + 1], static_cast<unsigned>(sizeof kDateFormat - 1));
-    }
+    if (i == kTypedDateColumn && ParseDate(text_, &d)) cells.Date(row, col + 1, d, date_);
   }
 }
 
 void XlsxWorkbook::WriteScales() {
-  lxw_worksheet* sheet = sheets_[1];
-  Header(sheet, {"Код", "Название", "Вопросов", "Балл за «да»", "Балл за «нет»", "Расчёт"}, bold_);
+  std::vector<unsigned> widths;
+  Cells cells(sheets_[1], widths);
+  cells.Head({"Код", "Название", "Вопросов", "Балл за «да»", "Балл за «нет»", "Расчёт"}, bold_);
   lxw_row_t row = 0;
   for (int k = 0; k < kScaleCount; k++) {
     row++;
-    worksheet_write_string(sheet, row, 0, ScaleLabels[k], nullptr);
-    worksheet_write_string(sheet, row, 1, kScaleNames[k], nullptr);
-    worksheet_write_number(sheet, row, 2, ScaleSizes[k], nullptr);
-    worksheet_write_string(sheet, row, 3, ScoringItems(k, true).c_str(), nullptr);
-    worksheet_write_string(sheet, row, 4, ScoringItems(k, false).c_str(), nullptr);
-    std::string share = "100 × балл / " + std::to_string(ScaleSizes[k]) + ", %";
-    worksheet_write_string(sheet, row, 5, share.c_str(), nullptr);
+    cells.Text(row, 0, ScaleLabels[k]);
+    cells.Text(row, 1, kScaleNames[k]);
+    cells.Number(row, 2, ScaleSizes[k]);
+    cells.Text(row, 3, ScoringItems(k, true).c_str());
+    cells.Text(row, 4, ScoringItems(k, false).c_str());
+    cells.Text(row, 5, ("100 × балл / " + std::to_string(ScaleSizes[k]) + ", %").c_str());
   }
   for (const IndexInfo& index : kIndices) {
     row++;
-    worksheet_write_string(sheet, row, 0, index.label, nullptr);
-    worksheet_write_string(sheet, row, 1, index.name, nullptr);
-    worksheet_write_string(sheet, row, 5, index.formula, nullptr);
+    cells.Text(row, 0, index.label);
+    cells.Text(row, 1, index.name);
+    cells.Text(row, 5, index.formula);
   }
-  worksheet_set_column(sheet, 0, 0, 6, nullptr);
-  worksheet_set_column(sheet, 1, 1, 22, nullptr);
-  worksheet_set_column(sheet, 2, 2, 10, nullptr);
-  worksheet_set_column(sheet, 3, 4, 36, nullptr);
-  worksheet_set_column(sheet, 5, 5, 22, nullptr);
+  cells.Apply();
+  worksheet_fit_to_pages(sheets_[1], 1, 0);
 }
 
 void XlsxWorkbook::WriteItems() {
-  lxw_worksheet* sheet = sheets_[2];
-  Header(sheet, {"№", "Утверждение", "Шкала", "Балл за ответ"}, bold_);
+  std::vector<unsigned> widths;
+  Cells cells(sheets_[2], widths);
+  cells.Head({"№", "Утверждение", "Шкала", "Балл за ответ"}, bold_);
   for (int i = 0; i < kItemCount; i++) {
     lxw_row_t row = static_cast<lxw_row_t>(i + 1);
-    worksheet_write_number(sheet, row, 0, i + 1, nullptr);
-    worksheet_write_string(sheet, row, 1, ItemStatement(i).c_str(), nullptr);
-    worksheet_write_string(sheet, row, 2, ScaleLabels[ItemPlaces[i].scale], nullptr);
-    worksheet_write_string(sheet, row, 3, CountsOnNo(i) ? "нет" : "да", nullptr);
+    cells.Number(row, 0, i + 1);
+    // The longer statements wrap in their cell.
+    cells.Text(row, 1, ItemStatement(i).c_str(), wrap_);
+    cells.Text(row, 2, ScaleLabels[ItemPlaces[i].scale]);
+    cells.Text(row, 3, CountsOnNo(i) ? "нет" : "да");
   }
-  worksheet_set_column(sheet, 0, 0, 5, nullptr);
-  worksheet_set_column(sheet, 1, 1, 80, nullptr);
-  worksheet_set_column(sheet, 2, 3, 14, nullptr);
+  cells.Apply();
+  worksheet_fit_to_pages(sheets_[2], 1, 0);
 }
 
 // Every protocol together, then each file on its own when several brought
 // protocols; the percentages and the indices.
 void XlsxWorkbook::WriteSummary() {
-  lxw_worksheet* sheet = sheets_[3];
-  Header(sheet,
-         {"Группа", "N", "Шкала, индекс", "Название", "Среднее, %", "Ст. откл.", "Медиана", "Мин.", "Макс."},
-         bold_);
+  std::vector<unsigned> widths;
+  Cells cells(sheets_[3], widths);
+  cells.Head({"Группа", "N", "Шкала, индекс", "Название", "Среднее, %", "Ст. откл.", "Медиана", "Мин.", "Макс."},
+             bold_);
   GroupStats all;
   int contributing = 0;
   for (const Group& f : files_) {
@@ -243,23 +295,21 @@ void XlsxWorkbook::WriteSummary() {
     for (int m = 0; m < kMeasures; m++) {
       MeasureSummary s = g->stats.Summary(m);
       row++;
-      worksheet_write_string(sheet, row, 0, g->name == "-" ? "стандартный ввод" : g->name.c_str(), nullptr);
-      worksheet_write_number(sheet, row, 1, static_cast<double>(g->stats.size()), nullptr);
-      worksheet_write_string(sheet, row, 2, MeasureLabel(m), nullptr);
-      worksheet_write_string(sheet, row, 3, MeasureName(m), nullptr);
-      worksheet_write_number(sheet, row, 4, s.mean, decimal_);
+      cells.Text(row, 0, g->name == "-" ? "стандартный ввод" : g->name.c_str());
+      cells.Number(row, 1, g->stats.size());
+      cells.Text(row, 2, MeasureLabel(m));
+      cells.Text(row, 3, MeasureName(m));
+      cells.Decimal(row, 4, s.mean, decimal_);
       // One subject has no deviation: the cell stays empty.
-      if (g->stats.size() > 1) worksheet_write_number(sheet, row, 5, s.sd, decimal_);
-      worksheet_write_number(sheet, row, 6, s.median, decimal_);
-      worksheet_write_number(sheet, row, 7, s.min, nullptr);
-      worksheet_write_number(sheet, row, 8, s.max, nullptr);
+      if (g->stats.size() > 1) cells.Decimal(row, 5, s.sd, decimal_);
+      cells.Decimal(row, 6, s.median, decimal_);
+      cells.Number(row, 7, s.min);
+      cells.Number(row, 8, s.max);
     }
   }
-  if (row > 0) worksheet_autofilter(sheet, 0, 0, row, 8);
-  worksheet_set_column(sheet, 0, 0, 24, nullptr);
-  worksheet_set_column(sheet, 1, 2, 8, nullptr);
-  worksheet_set_column(sheet, 3, 3, 22, nullptr);
-  worksheet_set_column(sheet, 4, 8, 11, nullptr);
+  if (row > 0) worksheet_autofilter(sheets_[3], 0, 0, row, 8);
+  cells.Apply();
+  worksheet_fit_to_pages(sheets_[3], 1, 0);
 }
 
 bool XlsxWorkbook::Fail(const std::string& why, std::string* error) {
@@ -272,8 +322,7 @@ bool XlsxWorkbook::Close(std::string* error) {
   if (full_) return Fail("a sheet holds " + std::to_string(LXW_ROW_MAX - 1) + " protocols at most", error);
   WriteSummary();
   worksheet_autofilter(protocols_, 0, 0, row_, kSheetColumns - 1);
-  for (lxw_col_t col = 0; col < kSheetColumns; col++)
-    worksheet_set_column(protocols_, col, col, std::min(widths_[col], kMaxWidth) + 2.0, nullptr);
+  Cells(protocols_, widths_).Apply();
   // The library does not look at its writes to temporary files: a file
   // system that filled up would give a workbook short of rows, or one that
   // does not open, and no error. The rows are checked, and closing copies

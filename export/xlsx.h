@@ -53,6 +53,7 @@ class XlsxWorkbook {
   lxw_format* bold_ = nullptr;
   lxw_format* date_ = nullptr;
   lxw_format* decimal_ = nullptr;
+  lxw_format* wrap_ = nullptr;
   std::string scratch_;  // the folder of the library's temporary files
   unsigned row_ = 0;            // the protocol table's last row written
   bool full_ = false;           // a protocol found no row left

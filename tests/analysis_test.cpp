@@ -420,9 +420,12 @@ TEST(WorkbookCommand, UnwritableWorkbook) {
 }
 
 // PSPP runs the file as it is, without a word; its data are the CSV's,
-// the sex coded 1 and 2, the test date also as a date.
+// the sex coded 1 and 2, the test date also as a date; its lines are as
+// short as SPSS wants them.
 TEST_F(Spss, PsppReadsTheCsvValues) {
   EXPECT_EQ(Shell("timeout 60 pspp data.sps 2>&1"), "");
+  // SPSS asks that no syntax line be longer than 256 bytes.
+  for (const std::string& line : Split(dir_->Read("data.sps"), "\n")) EXPECT_LE(line.size(), 256u) << line;
   Rows csv = ParseCsv(dir_->Read("raw.csv"));
   Rows list = Table(Pspp("LIST /VARIABLES=file TO test_date_value q1 q75 FA_raw CV_pct IV.\n"), "Data List");
   ASSERT_EQ(list.size(), csv.size());
