@@ -120,6 +120,15 @@ long Rows(const char* csv) {
 
 double Megabytes(const char* file) { return std::filesystem::file_size(file) / 1e6; }
 
+// The bytes of a file, or of a folder's files.
+uintmax_t Bytes(const std::filesystem::path& path) {
+  if (!std::filesystem::is_directory(path)) return std::filesystem::exists(path) ? std::filesystem::file_size(path) : 0;
+  uintmax_t sum = 0;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(path))
+    if (e.is_regular_file()) sum += e.file_size();
+  return sum;
+}
+
 void PrintRow(long protocols, double megabytes, const char* what, const Timed& t, const Timed& reference) {
   std::printf("%9ld %8.1f  %-14s %6.2f %6.2f %8.1f %5.2f %5.2f %9ld %4d", protocols, megabytes, what, t.cpu,
               t.wall, megabytes / t.cpu, t.cpu / reference.cpu, t.wall / reference.wall, t.maxrssKb, t.exit);
@@ -151,6 +160,13 @@ double Run(const std::string& exporter, long protocols,
           sizes[k] += size;
           std::filesystem::remove(file);
         }
+      // A large report's subjects' files, beside it.
+      if (std::filesystem::exists("bench_files")) {
+        char size[64];
+        std::snprintf(size, sizeof size, " + subjects' files %.1f MB", Bytes("bench_files") / 1e6);
+        sizes[k] += size;
+        std::filesystem::remove_all("bench_files");
+      }
     }
   }
   PrintRow(protocols, megabytes, "iconv", iconv, iconv);
@@ -198,15 +214,6 @@ std::string Output(const std::string& command) {
     pclose(p);
   }
   return out;
-}
-
-// The bytes of a file, or of a folder's files.
-uintmax_t Bytes(const std::filesystem::path& path) {
-  if (!std::filesystem::is_directory(path)) return std::filesystem::exists(path) ? std::filesystem::file_size(path) : 0;
-  uintmax_t sum = 0;
-  for (const auto& e : std::filesystem::recursive_directory_iterator(path))
-    if (e.is_regular_file()) sum += e.file_size();
-  return sum;
 }
 
 // Headless Chromium as the report tests run it: a profile of its own,
