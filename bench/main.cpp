@@ -233,7 +233,7 @@ Burst RunBurst(const char* program, const char* term, bool paste) {
         keys = PastedLetters();
         expect = keys.substr(0, 60);  // what the field holds
       } else {
-        for (int i = 0; i < 75; i++) keys += "1" + vt.Encode(Key::kEnter);
+        for (int i = 0; i < 75; i++) keys += '1' + vt.Encode(Key::kEnter);
         expect = "FA     KA     Ra";
       }
       Grid before = vt.Snapshot();

@@ -969,3 +969,40 @@ TEST(ReportBrowser, PrintsAPagePerGroupAndSubject) {
   }
   EXPECT_GT(std::filesystem::file_size(keep + "/first-subject-print.png"), 20000u);
 }
+
+// In a large report every subject is reached from the table and back: a
+// browser following a link lands on its target, at the top of the window,
+// though the table's blocks and the pages are laid out only when scrolled
+// to. A page of the test's own, with a script, follows each link in a frame.
+TEST(ReportBrowser, LinksLandOnTheirTargetsInALargeReport) {
+  std::string browser = ChromiumBinary();
+  if (browser.empty()) {
+    if (std::getenv("CI")) FAIL() << "no chromium-headless-shell or chromium";
+    GTEST_SKIP() << "no chromium-headless-shell or chromium";
+  }
+  TempDir dir;
+  WriteProtocols("many.txt", std::vector<Person>(401, {"Иванова Анна", "врач", 0.5}), 2);
+  ASSERT_EQ(Export("-o r.csv --html report.html many.txt"), 0) << dir.Read("err.txt");
+  std::string table = dir.Read("report.html");
+  std::string part = dir.Read("report_files/subjects-002.html");
+  // The row's link and the page's link back, as the report has them.
+  std::string down = Attr(First(table, "<tr id=\"t350\">", "</tr>"), "href");
+  std::string up = Attr(First(part, "<section class=\"subject\" id=\"s350\"", "</section>"), "href");
+  ASSERT_EQ(down, "report_files/subjects-002.html#s350");
+  ASSERT_EQ(up, "../report.html#t350");
+  for (auto [url, id] : {std::pair{down, "s350"}, std::pair{"report_files/" + up, "t350"}}) {
+    SCOPED_TRACE(url);
+    WriteFile("probe.html", "<!DOCTYPE html><html><body><iframe id=\"f\" src=\"" + url +
+                                "\" width=\"1200\" height=\"800\"></iframe><pre id=\"out\"></pre><script>"
+                                "document.getElementById('f').addEventListener('load', () => setTimeout(() => {"
+                                "const e = document.getElementById('f').contentDocument.getElementById('" +
+                                id + "');"
+                                "document.getElementById('out').textContent = e ? 'top=' + "
+                                "Math.round(e.getBoundingClientRect().top) + ';' : 'none;';}, 1000));"
+                                "</script></body></html>");
+    ASSERT_EQ(Chromium(browser, "--allow-file-access-from-files --virtual-time-budget=5000 --dump-dom",
+                       "file://" + dir.path + "/probe.html"),
+              0);
+    EXPECT_EQ(First(dir.Read("chromium.txt"), "<pre id=\"out\">", "</pre>"), "top=0;") << dir.Read("chromium.txt");
+  }
+}
