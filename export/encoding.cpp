@@ -87,7 +87,12 @@ void AppendCp866(std::string& out, std::string_view text, Encoding e) {
   if (e == Encoding::kCp866) {
     out += text;
   } else if (e == Encoding::kUtf8) {
-    for (size_t i = 0; i < text.size();) out += static_cast<char>(Cp866Of(NextCodePoint(text, &i)));
+    for (size_t i = 0; i < text.size();) {
+      size_t ascii = i;  // a run of ASCII goes in as it is
+      while (ascii < text.size() && static_cast<unsigned char>(text[ascii]) < 0x80) ascii++;
+      out.append(text, i, ascii - i);
+      if ((i = ascii) < text.size()) out += static_cast<char>(Cp866Of(NextCodePoint(text, &i)));
+    }
   } else {
     const unsigned char* to866 = TheTables().to866[static_cast<int>(e)];
     for (unsigned char b : text) out += static_cast<char>(to866[b]);
