@@ -9,7 +9,8 @@
 //   export_bench [protocols, default 100000] [exporter]
 //
 // Then the same with the HTML report (a tenth and a hundredth of the
-// protocols) and, when the exporter has --xlsx, with the workbook.
+// protocols) and, when the exporter has --xlsx and --spss, with the
+// workbook and with the SPSS syntax.
 //
 //   export_bench --report-open [protocols, default 10000] [exporter]
 //
@@ -143,7 +144,7 @@ double Run(const std::string& exporter, long protocols,
     Timed t = RunCommand(argv, "/dev/null");
     PrintRow(protocols, megabytes, what, t, iconv.seconds);
     std::printf("  rows %7ld", Rows("bench.csv"));
-    for (const char* file : {"bench.html", "bench.xlsx"})
+    for (const char* file : {"bench.html", "bench.xlsx", "bench.sps"})
       if (std::filesystem::exists(file)) {
         std::printf("  %s %.1f MB", file + 6, Megabytes(file));
         std::filesystem::remove(file);
@@ -312,6 +313,9 @@ int main(int argc, char** argv) {
   if (HasOption(exporter, "--xlsx"))
     for (long n : {protocols / 10, protocols})
       Run(exporter, n, {{"CSV, workbook", {"--xlsx", "bench.xlsx"}}});
+  if (HasOption(exporter, "--spss"))
+    for (long n : {protocols / 10, protocols})
+      Run(exporter, n, {{"CSV, SPSS", {"--spss", "bench.sps"}}});
   std::printf("CSV: at most %.2f times iconv's time (target %.1f): %s\n", worst, kCsvTarget,
               worst <= kCsvTarget ? "met" : "MISSED");
   std::filesystem::remove_all(dir);
