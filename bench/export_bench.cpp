@@ -2,9 +2,9 @@
 // program's own protocol writer, repeats them into files of n/10 and n
 // protocols, and exports each, beside iconv -f CP866 -t UTF-8 over the
 // same file: a plain pass that only converts the text, the reference the
-// exporter's time is given against. Per run: time, throughput, the ratio
-// to iconv's time, peak resident memory. The two sizes show how time and
-// memory grow with the file.
+// exporter's time is given against. Per run: CPU and wall time, throughput,
+// the ratios to iconv's times, peak resident memory. The two sizes show how
+// time and memory grow with the file.
 //
 //   export_bench [protocols, default 100000] [exporter]
 //
@@ -75,40 +75,41 @@ void WriteProtocols(const std::string& path, long count) {
 }
 
 // The CSV's target: within this many times iconv's time on the same file.
+// Time is CPU time (user and system): on a machine others share, wall time
+// says as much about them. Both are shown.
 constexpr double kCsvTarget = 1.5;
-constexpr int kRepeats = 3;  // the fastest of these runs counts, for either side
+constexpr int kRepeats = 5;  // taken in turns with iconv's; the fastest counts, for either side
 
 struct Timed {
-  double seconds;
-  long maxrssKb;
-  int exit;
+  double wall = 1e9, cpu = 1e9;
+  long maxrssKb = 0;
+  int exit = -1;
 };
 
-// Runs argv with standard output to stdoutFile; the fastest of kRepeats runs.
-Timed RunCommand(const std::vector<std::string>& argv, const char* stdoutFile) {
-  Timed best{1e9, 0, -1};
-  for (int n = 0; n < kRepeats; n++) {
-    auto start = std::chrono::steady_clock::now();
-    pid_t pid = fork();
-    if (pid == 0) {
-      int fd = open(stdoutFile, O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      if (fd < 0 || dup2(fd, 1) < 0) _exit(126);
-      std::vector<char*> args;
-      for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-      args.push_back(nullptr);
-      execvp(args[0], args.data());
-      std::perror(args[0]);
-      _exit(127);
-    }
-    int status = 0;
-    struct rusage usage {};
-    wait4(pid, &status, 0, &usage);
-    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    best.maxrssKb = std::max(best.maxrssKb, usage.ru_maxrss);
-    best.exit = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    best.seconds = std::min(best.seconds, seconds);
+double Seconds(const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; }
+
+// Runs argv once with standard output to stdoutFile; folds its times into best.
+void RunCommand(const std::vector<std::string>& argv, const char* stdoutFile, Timed* best) {
+  auto start = std::chrono::steady_clock::now();
+  pid_t pid = fork();
+  if (pid == 0) {
+    int fd = open(stdoutFile, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd < 0 || dup2(fd, 1) < 0) _exit(126);
+    std::vector<char*> args;
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    execvp(args[0], args.data());
+    std::perror(args[0]);
+    _exit(127);
   }
-  return best;
+  int status = 0;
+  struct rusage usage {};
+  wait4(pid, &status, 0, &usage);
+  double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  best->wall = std::min(best->wall, wall);
+  best->cpu = std::min(best->cpu, Seconds(usage.ru_utime) + Seconds(usage.ru_stime));
+  best->maxrssKb = std::max(best->maxrssKb, usage.ru_maxrss);
+  best->exit = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 long Rows(const char* csv) {
@@ -120,37 +121,62 @@ long Rows(const char* csv) {
 
 double Megabytes(const char* file) { return std::filesystem::file_size(file) / 1e6; }
 
-void PrintRow(long protocols, double megabytes, const char* what, const Timed& t, double reference) {
-  std::printf("%9ld %8.1f  %-14s %7.2f %8.1f %6.2f %9ld %5d", protocols, megabytes, what, t.seconds,
-              megabytes / t.seconds, t.seconds / reference, t.maxrssKb, t.exit);
+// The bytes of a file, or of a folder's files.
+uintmax_t Bytes(const std::filesystem::path& path) {
+  if (!std::filesystem::is_directory(path)) return std::filesystem::exists(path) ? std::filesystem::file_size(path) : 0;
+  uintmax_t sum = 0;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(path))
+    if (e.is_regular_file()) sum += e.file_size();
+  return sum;
+}
+
+void PrintRow(long protocols, double megabytes, const char* what, const Timed& t, const Timed& reference) {
+  std::printf("%9ld %8.1f  %-14s %6.2f %6.2f %8.1f %5.2f %5.2f %9ld %4d", protocols, megabytes, what, t.cpu,
+              t.wall, megabytes / t.cpu, t.cpu / reference.cpu, t.wall / reference.wall, t.maxrssKb, t.exit);
 }
 
 // One file of the given size: iconv over it, then the exporter with each
-// output asked for (extra arguments), the CSV always among them. Returns
-// the CSV's ratio to iconv.
+// output asked for (extra arguments), the CSV always among them, in turns.
+// Returns the CSV's ratio to iconv.
 double Run(const std::string& exporter, long protocols,
            const std::vector<std::pair<const char*, std::vector<std::string>>>& outputs) {
   const std::string input = "bench-" + std::to_string(protocols) + ".txt";
   WriteProtocols(input, protocols);
   double megabytes = Megabytes(input.c_str());
-  Timed iconv = RunCommand({"iconv", "-f", "CP866", "-t", "UTF-8", input}, "bench.iconv");
-  PrintRow(protocols, megabytes, "iconv", iconv, iconv.seconds);
-  std::printf("          output %.1f MB\n", Megabytes("bench.iconv"));
-  double csvRatio = 0;
-  for (const auto& [what, extra] : outputs) {
-    std::vector<std::string> argv = {exporter, "--output", "bench.csv"};
-    argv.insert(argv.end(), extra.begin(), extra.end());
-    argv.push_back(input);
-    Timed t = RunCommand(argv, "/dev/null");
-    PrintRow(protocols, megabytes, what, t, iconv.seconds);
-    std::printf("  rows %7ld", Rows("bench.csv"));
-    for (const char* file : {"bench.html", "bench.xlsx", "bench.sps"})
-      if (std::filesystem::exists(file)) {
-        std::printf("  %s %.1f MB", file + 6, Megabytes(file));
-        std::filesystem::remove(file);
+  Timed iconv;
+  std::vector<Timed> times(outputs.size());
+  std::vector<std::string> sizes(outputs.size());
+  for (int n = 0; n < kRepeats; n++) {
+    RunCommand({"iconv", "-f", "CP866", "-t", "UTF-8", input}, "bench.iconv", &iconv);
+    for (size_t k = 0; k < outputs.size(); k++) {
+      std::vector<std::string> argv = {exporter, "--output", "bench.csv"};
+      argv.insert(argv.end(), outputs[k].second.begin(), outputs[k].second.end());
+      argv.push_back(input);
+      RunCommand(argv, "/dev/null", &times[k]);
+      sizes[k] = "  rows " + std::to_string(Rows("bench.csv"));
+      for (const char* file : {"bench.html", "bench.xlsx", "bench.sps"})
+        if (std::filesystem::exists(file)) {
+          char size[64];
+          std::snprintf(size, sizeof size, "  %s %.1f MB", file + 6, Megabytes(file));
+          sizes[k] += size;
+          std::filesystem::remove(file);
+        }
+      // A large report's subjects' files, beside it.
+      if (std::filesystem::exists("bench_files")) {
+        char size[64];
+        std::snprintf(size, sizeof size, " + subjects' files %.1f MB", Bytes("bench_files") / 1e6);
+        sizes[k] += size;
+        std::filesystem::remove_all("bench_files");
       }
-    std::printf("\n");
-    if (extra.empty()) csvRatio = t.seconds / iconv.seconds;
+    }
+  }
+  PrintRow(protocols, megabytes, "iconv", iconv, iconv);
+  std::printf("  output %.1f MB\n", Megabytes("bench.iconv"));
+  double csvRatio = 0;
+  for (size_t k = 0; k < outputs.size(); k++) {
+    PrintRow(protocols, megabytes, outputs[k].first, times[k], iconv);
+    std::printf("%s\n", sizes[k].c_str());
+    if (outputs[k].second.empty()) csvRatio = times[k].cpu / iconv.cpu;
   }
   std::filesystem::remove(input);
   std::filesystem::remove("bench.iconv");
@@ -189,15 +215,6 @@ std::string Output(const std::string& command) {
     pclose(p);
   }
   return out;
-}
-
-// The bytes of a file, or of a folder's files.
-uintmax_t Bytes(const std::filesystem::path& path) {
-  if (!std::filesystem::is_directory(path)) return std::filesystem::exists(path) ? std::filesystem::file_size(path) : 0;
-  uintmax_t sum = 0;
-  for (const auto& e : std::filesystem::recursive_directory_iterator(path))
-    if (e.is_regular_file()) sum += e.file_size();
-  return sum;
 }
 
 // Headless Chromium as the report tests run it: a profile of its own,
@@ -301,9 +318,11 @@ int main(int argc, char** argv) {
     std::perror("temporary directory");
     return 1;
   }
-  std::printf("the fastest of %d runs each; ratio: to iconv -f CP866 -t UTF-8 over the same file\n", kRepeats);
-  std::printf("%9s %8s  %-14s %7s %8s %6s %9s %5s\n", "protocols", "MB", "output", "s", "MB/s", "ratio",
-              "maxrss KB", "exit");
+  std::printf("the fastest of %d runs each, in turns with iconv -f CP866 -t UTF-8 over the same file;\n"
+              "ratio: to iconv's time, CPU (user and system) and wall\n",
+              kRepeats);
+  std::printf("%9s %8s  %-14s %6s %6s %8s %5s %5s %9s %4s\n", "protocols", "MB", "output", "cpu s", "wall s",
+              "MB/cpu s", "ratio", "wall", "maxrss KB", "exit");
   double worst = 0;
   for (long n : {protocols / 10, protocols}) worst = std::max(worst, Run(exporter, n, {{"CSV", {}}}));
   // The report is some 7 KB a protocol; a tenth of the sizes keeps it to
@@ -316,7 +335,7 @@ int main(int argc, char** argv) {
   if (HasOption(exporter, "--spss"))
     for (long n : {protocols / 10, protocols})
       Run(exporter, n, {{"CSV, SPSS", {"--spss", "bench.sps"}}});
-  std::printf("CSV: at most %.2f times iconv's time (target %.1f): %s\n", worst, kCsvTarget,
+  std::printf("CSV: at most %.2f times iconv's CPU time (target %.1f): %s\n", worst, kCsvTarget,
               worst <= kCsvTarget ? "met" : "MISSED");
   std::filesystem::remove_all(dir);
   return worst <= kCsvTarget ? 0 : 1;

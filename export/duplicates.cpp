@@ -51,10 +51,29 @@ bool Duplicates::FirstProtocol(const Protocol& p, std::string_view* file, long* 
   // and the answer table and scores that follow from the answers.
   Mixer m;
   for (const std::string* field : SubjectFieldValues(p)) m.Text(*field);
-  m.Text(std::string_view(reinterpret_cast<const char*>(p.answers), sizeof p.answers));
-  auto [at, added] = protocols_.try_emplace(Digest{m.a, m.b}, Place{static_cast<uint32_t>(names_.size() - 1), p.line});
-  if (added) return true;
-  *file = names_[at->second.file];
-  *line = at->second.line;
-  return false;
+  uint64_t answers[2] = {};
+  for (int i = 0; i < kItemCount; i++) answers[i / 64] |= static_cast<uint64_t>(p.answers[i] != 0) << (i % 64);
+  m.Word(answers[0]);
+  m.Word(answers[1]);
+
+  if (4 * (used_ + 1) > 3 * slots_.size()) {
+    std::vector<Slot> old(2 * slots_.size());
+    old.swap(slots_);
+    for (const Slot& s : old)
+      if (s.place != 0) {
+        size_t at = s.a & (slots_.size() - 1);
+        while (slots_[at].place != 0) at = (at + 1) & (slots_.size() - 1);
+        slots_[at] = s;
+      }
+  }
+  size_t at = m.a & (slots_.size() - 1);
+  for (; slots_[at].place != 0; at = (at + 1) & (slots_.size() - 1))
+    if (slots_[at].a == m.a && slots_[at].b == m.b) {
+      *file = names_[(slots_[at].place >> kLineBits) - 1];
+      *line = static_cast<long>(slots_[at].place & ((uint64_t{1} << kLineBits) - 1));
+      return false;
+    }
+  slots_[at] = Slot{m.a, m.b, static_cast<uint64_t>(names_.size()) << kLineBits | static_cast<uint64_t>(p.line)};
+  used_++;
+  return true;
 }

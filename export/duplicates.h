@@ -1,6 +1,6 @@
 // What one run has read, so that a file named twice is read once and a
 // protocol present twice counts once: the files by their identity, the
-// protocols by a digest of their lines (some 60 bytes a protocol, not the
+// protocols by a digest of their lines (24 to 48 bytes a protocol, not the
 // protocol).
 #pragma once
 
@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "export/platform.h"
@@ -26,19 +25,17 @@ class Duplicates {
   bool FirstProtocol(const Protocol& p, std::string_view* file, long* line);
 
  private:
-  struct Digest {
+  // A protocol's 128-bit digest and where it was first read: its file's
+  // index among names_ plus one, above its line's 40 bits (0: a free slot).
+  struct Slot {
     uint64_t a, b;
-    bool operator==(const Digest& o) const { return a == o.a && b == o.b; }
+    uint64_t place;
   };
-  struct DigestHash {
-    size_t operator()(const Digest& d) const { return static_cast<size_t>(d.a); }
-  };
-  struct Place {
-    uint32_t file;  // among names_
-    long line;
-  };
+  static constexpr int kLineBits = 40;
 
   std::vector<std::string> names_;  // of the files read, in order
   std::vector<FileId> ids_;         // of the same files; one like no other where unknown
-  std::unordered_map<Digest, Place, DigestHash> protocols_;
+  // Open addressing by the digest's first half, at most three quarters full.
+  std::vector<Slot> slots_ = std::vector<Slot>(1024);
+  size_t used_ = 0;
 };

@@ -648,7 +648,7 @@ void GroupSection(std::string& o, const std::string& kind, const std::string& he
   o += "</div>\n</section>\n";
 }
 
-// A CSS rule that names page pageName and prints text in its lower left margin.
+// The page rule of subject id's page (page: sN), with the name in its lower left margin.
 void NamedPage(std::string& o, long id, std::string_view utf8) {
   o += "@page s";
   AddInt(o, id);

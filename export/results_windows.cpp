@@ -5,6 +5,7 @@
 // Its console window stays until a key when it has something to be read:
 // no protocol yet, or protocols left out, or nothing written.
 #include <windows.h>
+#include <objbase.h>
 #include <shellapi.h>
 
 #include <string>
@@ -89,6 +90,9 @@ int RunExporter() {
   start.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
   start.hStdOutput = nul;
   start.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+  // Handed on only when inheritable, which a console's need not be.
+  SetHandleInformation(start.hStdInput, HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT);
+  SetHandleInformation(start.hStdError, HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT);
   PROCESS_INFORMATION process{};
   bool started = nul != INVALID_HANDLE_VALUE &&
                  CreateProcessW(path.c_str(), line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &start, &process);
@@ -135,6 +139,8 @@ int wmain() {
   Say(Wide("Записано в папке\n  ") + folder +
       Wide("\nresults.xlsx — таблица для Excel, report.html — отчёт (открывается в браузере).\n"));
   std::wstring report = folder + L"\\" + kReportFile;
+  // The browser may be reached through a shell extension, which wants COM.
+  CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
   bool opened = reinterpret_cast<INT_PTR>(ShellExecuteW(nullptr, L"open", report.c_str(), nullptr, folder.c_str(),
                                                         SW_SHOWNORMAL)) > 32;
   if (!opened) Say(Wide("Браузер не запустился: откройте report.html двойным щелчком.\n"));

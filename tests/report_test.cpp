@@ -812,9 +812,10 @@ TEST(ReportCommand, FullScratchFileIsAWriteFailure) {
 }
 
 // A real browser prints the report: the head and the table, then one A4
-// page per group and per subject, every subject's name and indices in the
-// text, the study, the date, the page number and the subject's name in the
-// page margins; and passes tidy's check. The summary alone prints as a few
+// page per group with its N, the left-out list, and a page per subject
+// with its name, indices and a T-score from the norms in the text; the
+// study, the date, the page number and the subject's name in the page
+// margins; and passes tidy's check. The summary alone prints as a few
 // pages. A
 // file name too long for a line is broken, not left to widen the page,
 // which the browser would print shrunk to fit.
@@ -834,11 +835,19 @@ TEST(ReportBrowser, PrintsAPagePerGroupAndSubject) {
   WriteProtocols("a.txt", a, 3);
   const std::string bFile = "b" + std::string(150, 'x') + ".txt";
   WriteProtocols(bFile, b, 4);
+  WriteFile("a.txt", "a stray line\r\n" + dir.Read("a.txt"));  // for the left-out list
+  // An artificial norm for IA only.
+  WriteFile("norms.csv", "# artificial\nscale,sex,age_from,age_to,mean,sd\nIA,*,0,120,40,8\n");
   // The report's date is SOURCE_DATE_EPOCH's when it is set.
   setenv("SOURCE_DATE_EPOCH", "1700000000", 1);
-  ASSERT_EQ(Export("--html report.html --title 'Школа № 5 «А»' -o results.csv a.txt " + bFile), 0)
+  ASSERT_EQ(Export("--html report.html --title 'Школа № 5 «А»' --norms norms.csv -o results.csv a.txt " + bFile), 1)
       << dir.Read("err.txt");
   unsetenv("SOURCE_DATE_EPOCH");
+  // "program: a.txt:1: message": the list's row reads "a.txt 1 message".
+  std::string stray = dir.Read("err.txt");
+  stray = stray.substr(0, stray.find('\n'));
+  ASSERT_NE(stray.find(": a.txt:1: "), std::string::npos) << stray;
+  stray = "a.txt1" + stray.substr(stray.find(": a.txt:1: ") + 10);
   std::vector<std::vector<std::string>> rows = CsvRows(dir.Read("results.csv"));
   ASSERT_EQ(rows.size(), 5u);
 
@@ -856,8 +865,9 @@ TEST(ReportBrowser, PrintsAPagePerGroupAndSubject) {
   std::filesystem::create_directories(keep);
   std::filesystem::copy_file("report.pdf", keep + "/report.pdf", std::filesystem::copy_options::overwrite_existing);
   std::string info = Shell("pdfinfo report.pdf");
-  // The head and the table, 5 groups (all, two files, two sexes), 5 subjects.
-  EXPECT_NE(info.find("Pages:           11\n"), std::string::npos) << info;
+  // The head and the table, 5 groups (all, two files, two sexes), what was
+  // left out, 5 subjects.
+  EXPECT_NE(info.find("Pages:           12\n"), std::string::npos) << info;
   EXPECT_NE(info.find("(A4)"), std::string::npos) << info;
   auto pageText = [](int page) {
     return Shell("pdftotext -f " + std::to_string(page) + " -l " + std::to_string(page) + " report.pdf -");
@@ -878,14 +888,20 @@ TEST(ReportBrowser, PrintsAPagePerGroupAndSubject) {
   std::string first = NoSpace(pageText(1));
   EXPECT_NE(first.find("Испытуемые"), std::string::npos);
   for (const auto& row : rows) EXPECT_NE(first.find(NoSpace(row[3]).substr(0, 20)), std::string::npos) << row[3];
-  const std::string groupTitles[] = {"Группа: все протоколы", "Группа: файл a.txt", "Группа: файл " + bFile,
-                                     "Группа: Мужской пол", "Группа: Женский пол"};
-  for (int page = 2; page <= 6; page++)
-    EXPECT_NE(NoSpace(pageText(page)).find(NoSpace(groupTitles[page - 2])), std::string::npos) << "page " << page;
-  for (int page = 1; page <= 11; page++) {
+  const std::pair<std::string, int> groups[] = {{"Группа: все протоколы", 5}, {"Группа: файл a.txt", 3},
+                                                 {"Группа: файл " + bFile, 2}, {"Группа: Мужской пол", 2},
+                                                 {"Группа: Женский пол", 3}};
+  for (int page = 2; page <= 6; page++) {
+    std::string flat = NoSpace(pageText(page));
+    const auto& [title, n] = groups[page - 2];
+    EXPECT_NE(flat.find(NoSpace(title) + "Испытуемых(N):" + std::to_string(n)), std::string::npos) << flat;
+  }
+  EXPECT_NE(NoSpace(pageText(7)).find("Невошливотчёт"), std::string::npos);
+  EXPECT_NE(NoSpace(pageText(7)).find(NoSpace(stray)), std::string::npos) << pageText(7) << stray;
+  for (int page = 1; page <= 12; page++) {
     auto [top, bottom] = margins(page);
     EXPECT_EQ(top, NoSpace("Школа № 5 «А»Отчёт от 14.11.2023")) << "page " << page;
-    EXPECT_NE(bottom.find(NoSpace("стр. " + std::to_string(page) + " из 11")), std::string::npos) << bottom;
+    EXPECT_NE(bottom.find(NoSpace("стр. " + std::to_string(page) + " из 12")), std::string::npos) << bottom;
   }
   // The text is printed at its size (10 pt; a word's box is some 1.15 em high).
   std::string words = Shell("pdftotext -f 1 -l 1 -bbox report.pdf -");
@@ -894,7 +910,7 @@ TEST(ReportBrowser, PrintsAPagePerGroupAndSubject) {
   std::string box = words.substr(word, words.find('>', word) - word);
   EXPECT_GT(std::stod(Attr(box, "yMax")) - std::stod(Attr(box, "yMin")), 10.0) << box;
   for (size_t n = 0; n < rows.size(); n++) {
-    int page = 7 + static_cast<int>(n);
+    int page = 8 + static_cast<int>(n);
     std::string text = pageText(page);
     std::string flat = NoSpace(text);
     SCOPED_TRACE("page " + std::to_string(page));
@@ -913,15 +929,21 @@ TEST(ReportBrowser, PrintsAPagePerGroupAndSubject) {
       value = value.substr(0, value.find_first_not_of("0123456789"));
       EXPECT_EQ(value, rows[n][column]) << index << "\n" << layout;
     }
+    // IA's T-score from the norm, worked out here, after its percentile rank; IV has none.
+    long t = std::lround(50 + 10 * (std::stod(rows[n][kIA]) - 40) / 8);
+    std::string ia = layout.substr(layout.find("IA индекс агрессивности"));
+    ia = ia.substr(0, ia.find("IV индекс враждебности"));
+    EXPECT_NE(ia.find(" T " + std::to_string(t) + "\n"), std::string::npos) << ia;
+    EXPECT_NE(flat.find("нетнорм"), std::string::npos);
   }
 
   // The summary alone prints as the head with the table and a page a group.
-  ASSERT_EQ(Export("--summary --html summary.html -o results.csv a.txt " + bFile), 0) << dir.Read("err.txt");
+  ASSERT_EQ(Export("--summary --html summary.html -o results.csv a.txt " + bFile), 1) << dir.Read("err.txt");
   ASSERT_EQ(Chromium(browser, "--no-pdf-header-footer --print-to-pdf=summary.pdf",
                      "file://" + dir.path + "/summary.html"),
             0)
       << dir.Read("chromium.txt");
-  EXPECT_NE(Shell("pdfinfo summary.pdf").find("Pages:           6\n"), std::string::npos)
+  EXPECT_NE(Shell("pdfinfo summary.pdf").find("Pages:           7\n"), std::string::npos)
       << Shell("pdfinfo summary.pdf");
   EXPECT_EQ(Shell("pdftotext summary.pdf -").find("Психолог"), std::string::npos);
 
@@ -929,7 +951,7 @@ TEST(ReportBrowser, PrintsAPagePerGroupAndSubject) {
   // same subject on screen.
   ASSERT_EQ(
       std::system(
-          ("pdftoppm -f 7 -l 7 -r 80 -png -singlefile report.pdf " + keep + "/first-subject-print").c_str()),
+          ("pdftoppm -f 8 -l 8 -r 80 -png -singlefile report.pdf " + keep + "/first-subject-print").c_str()),
       0);
   WriteProtocols("first.txt", {a[0]}, 3);
   ASSERT_EQ(Export("--html first.html -o first.csv first.txt"), 0);
@@ -946,4 +968,41 @@ TEST(ReportBrowser, PrintsAPagePerGroupAndSubject) {
     EXPECT_GT(std::filesystem::exists(png) ? std::filesystem::file_size(png) : 0, 20000u) << png;
   }
   EXPECT_GT(std::filesystem::file_size(keep + "/first-subject-print.png"), 20000u);
+}
+
+// In a large report every subject is reached from the table and back: a
+// browser following a link lands on its target, at the top of the window,
+// though the table's blocks and the pages are laid out only when scrolled
+// to. A page of the test's own, with a script, follows each link in a frame.
+TEST(ReportBrowser, LinksLandOnTheirTargetsInALargeReport) {
+  std::string browser = ChromiumBinary();
+  if (browser.empty()) {
+    if (std::getenv("CI")) FAIL() << "no chromium-headless-shell or chromium";
+    GTEST_SKIP() << "no chromium-headless-shell or chromium";
+  }
+  TempDir dir;
+  WriteProtocols("many.txt", std::vector<Person>(401, {"Иванова Анна", "врач", 0.5}), 2);
+  ASSERT_EQ(Export("-o r.csv --html report.html many.txt"), 0) << dir.Read("err.txt");
+  std::string table = dir.Read("report.html");
+  std::string part = dir.Read("report_files/subjects-002.html");
+  // The row's link and the page's link back, as the report has them.
+  std::string down = Attr(First(table, "<tr id=\"t350\">", "</tr>"), "href");
+  std::string up = Attr(First(part, "<section class=\"subject\" id=\"s350\"", "</section>"), "href");
+  ASSERT_EQ(down, "report_files/subjects-002.html#s350");
+  ASSERT_EQ(up, "../report.html#t350");
+  for (auto [url, id] : {std::pair{down, "s350"}, std::pair{"report_files/" + up, "t350"}}) {
+    SCOPED_TRACE(url);
+    WriteFile("probe.html", "<!DOCTYPE html><html><body><iframe id=\"f\" src=\"" + url +
+                                "\" width=\"1200\" height=\"800\"></iframe><pre id=\"out\"></pre><script>"
+                                "document.getElementById('f').addEventListener('load', () => setTimeout(() => {"
+                                "const e = document.getElementById('f').contentDocument.getElementById('" +
+                                id + "');"
+                                "document.getElementById('out').textContent = e ? 'top=' + "
+                                "Math.round(e.getBoundingClientRect().top) + ';' : 'none;';}, 1000));"
+                                "</script></body></html>");
+    ASSERT_EQ(Chromium(browser, "--allow-file-access-from-files --virtual-time-budget=5000 --dump-dom",
+                       "file://" + dir.path + "/probe.html"),
+              0);
+    EXPECT_EQ(First(dir.Read("chromium.txt"), "<pre id=\"out\">", "</pre>"), "top=0;") << dir.Read("chromium.txt");
+  }
 }

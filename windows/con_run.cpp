@@ -42,7 +42,7 @@ volatile LONG taken = 0;
 volatile LONG endAsked = 0;  // the control event + 1
 // Set once the console has been given back, by whichever thread did.
 HANDLE givenBack = nullptr;
-volatile DWORD handlerThread = 0;  // the thread a closing window's handler runs on
+thread_local bool onHandlerThread = false;  // a thread the system runs the control handler on
 
 bool Closing(LONG asked) {
   return asked != 0 && asked - 1 != CTRL_C_EVENT && asked - 1 != CTRL_BREAK_EVENT;
@@ -58,7 +58,7 @@ int Refuse(const char* why) {
 // system runs the handlers on is not cut off while it runs them.
 [[noreturn]] void EndByControl() {
   ConGiveBack();
-  if (Closing(endAsked) && GetCurrentThreadId() != handlerThread) {
+  if (Closing(endAsked) && !onHandlerThread) {
     SetEvent(givenBack);
     for (;;) Sleep(INFINITE);
   }
@@ -73,8 +73,8 @@ int Refuse(const char* why) {
 // process then (giving the console back itself when the program has not).
 // A second request ends at once.
 BOOL WINAPI OnControl(DWORD event) {
+  onHandlerThread = true;
   if (InterlockedCompareExchange(&endAsked, static_cast<LONG>(event) + 1, 0) != 0) EndByControl();
-  if (Closing(endAsked)) handlerThread = GetCurrentThreadId();
   SetEvent(conWake);
   if (!Closing(endAsked)) return TRUE;
   WaitForSingleObject(givenBack, kCloseWaitMs);

@@ -11,6 +11,7 @@
 // the wine prefix in the environment.
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -358,6 +359,28 @@ TEST(WineExporter, FailedRunKeepsTheCsv) {
   EXPECT_EQ(status, 0) << said;
   EXPECT_EQ(dir.Read("res.csv"), want);
   EXPECT_EQ(Shell("ls -A"), "protokol.txt\nr.html\nres.csv\n");
+}
+
+// An output that another program holds (a workbook or CSV open in Excel)
+// is refused before anything is written, with the reason; the file and
+// the other outputs stay as they were.
+TEST(WineExporter, OutputHeldByAnotherProgramIsRefused) {
+  const char* exporter = Env("AI_WINDOWS_EXPORTER");
+  const char* other = Env("AI_WINDOWS_OTHER");
+  ASSERT_TRUE(exporter && other) << "AI_WINDOWS_EXPORTER and AI_WINDOWS_OTHER name the Windows programs";
+  TempDir dir;
+  WriteFile(dir.path + "/p.txt", SampleProtocol());
+  WriteFile(dir.path + "/protokol.txt", "precious\n");
+  int holder = std::stoi("0" + Shell("{ " + Wine() + " " + Quote(other) + " --hold 3000 >/dev/null 2>&1 & } ; echo $!"));
+  for (int i = 0; i < 200 && !dir.Exists("held"); i++) usleep(100000);
+  ASSERT_TRUE(dir.Exists("held")) << "the file was not taken";
+  int status = -1;
+  std::string said = Shell(Wine() + " " + Quote(exporter) + " --html r.html -o protokol.txt p.txt 2>&1", &status);
+  EXPECT_EQ(status, 2);
+  EXPECT_NE(said.find("cannot write protokol.txt: the file is open in another program"), std::string::npos) << said;
+  EXPECT_EQ(dir.Read("protokol.txt"), "precious\n");
+  EXPECT_FALSE(dir.Exists("r.html"));
+  for (int i = 0; i < 200 && holder > 0 && kill(holder, 0) == 0; i++) usleep(100000);
 }
 
 // Ctrl+C while the exporter waits for protocols on the console: it ends
