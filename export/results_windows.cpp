@@ -122,10 +122,18 @@ ULONGLONG WriteTime(const wchar_t* name) {
 
 int wmain() {
   const std::wstring folder = CurrentFolder();
-  if (GetFileAttributesW(kProtocolFile) == INVALID_FILE_ATTRIBUTES) {
-    Say(Wide("Протоколов пока нет: в папке\n  ") + folder +
-        Wide("\nнет файла protokol.txt. Он появится там после первого обследования\n"
-             "(ярлык «Методика диагностики агрессии»).\n"));
+  // A first protocol that could not be saved leaves the file empty; the
+  // exporter would write an empty table and report and call that success.
+  WIN32_FILE_ATTRIBUTE_DATA protocols;
+  const char* none = nullptr;
+  if (!GetFileAttributesExW(kProtocolFile, GetFileExInfoStandard, &protocols))
+    none = "нет файла protokol.txt. Он появится там";
+  else if (!(protocols.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && protocols.nFileSizeHigh == 0 &&
+           protocols.nFileSizeLow == 0)
+    none = "файл protokol.txt пуст. Протоколы появятся в нём";
+  if (none) {
+    Say(Wide("Протоколов пока нет: в папке\n  ") + folder + L"\n" + Wide(none) +
+        Wide(" после первого обследования\n(ярлык «Методика диагностики агрессии»).\n"));
     return AfterKey(kNoProtocol);
   }
   Say(Wide("Запись таблицы и отчёта из protokol.txt...\n"));

@@ -72,6 +72,12 @@ run_results
 [ "$status" -eq 3 ] && grep -q '^Протоколов пока нет' <<<"$said" ||
   fail "no message for no protocol (exit status $status): $said"
 [ -z "$(ls "$protocols")" ] || fail "written with no protocol: $(ls "$protocols")"
+# An empty protokol.txt (a first protocol that could not be saved) holds none.
+: >"$protocols/protokol.txt"
+run_results
+[ "$status" -eq 3 ] && grep -q '^Протоколов пока нет' <<<"$said" ||
+  fail "no message for an empty protokol.txt (exit status $status): $said"
+[ "$(ls "$protocols")" = protokol.txt ] || fail "written from an empty protokol.txt: $(ls "$protocols")"
 cp "$(dirname "$0")/../fixtures/sample-protocol.txt" "$protocols/protokol.txt"
 mkdir "$protocols/results.xlsx"
 run_results
