@@ -512,6 +512,17 @@ TEST(ExportOptions, Usage) {
   }
 }
 
+// --help in a console of 80 columns: a line that fills the last column
+// wraps there (Windows' console) or leaves a blank line after it.
+TEST(ExportOptions, HelpFitsAnEightyColumnWindow) {
+  std::string usage = kUsage;
+  for (size_t at = 0, end; at < usage.size(); at = end + 1) {
+    end = usage.find('\n', at);
+    if (end == std::string::npos) end = usage.size();
+    EXPECT_LE(end - at, 79u) << usage.substr(at, end - at);
+  }
+}
+
 // The program as a user runs it: the CSV it writes, its messages and its
 // exit status.
 TEST(ExportCommand, SampleRowFieldByField) {
