@@ -79,6 +79,9 @@ bool Blank(const GridCell& c) { return c.ch == ' '; }
 
 constexpr int kCells = kRows * kCols;
 constexpr int kInf = INT_MAX / 4;
+// A run written may end behind any cell that needs it within this many of
+// its start, and behind the last of each stretch of them further on: what
+// ends mid-stretch beyond this never came out cheaper in the search.
 constexpr int kShortRun = 12;
 
 struct Cells {
@@ -163,7 +166,9 @@ class Search {
     int end = (row + 1) * kCols, n = next_[l + 1][t];
     return n < end ? n : next_[0][end];
   }
-  size_t Index(int t, int l, int p) const { return static_cast<size_t>(t) * states_ + static_cast<size_t>(l) * pens_.size() + static_cast<size_t>(p); }
+  size_t Index(int t, int l, int p) const {
+    return static_cast<size_t>(t) * states_ + static_cast<size_t>(l) * pens_.size() + static_cast<size_t>(p);
+  }
   void Relax(std::vector<int>& v, int t, int l, int p, int cost) {
     int& x = v[Index(t, l, p)];
     x = std::min(x, cost);

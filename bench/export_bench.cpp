@@ -9,7 +9,8 @@
 //   export_bench [protocols, default 100000] [exporter]
 //
 // Then the same with the HTML report (a tenth and a hundredth of the
-// protocols) and, when the exporter has --xlsx, with the workbook.
+// protocols) and, when the exporter has --xlsx and --spss, with the
+// workbook and with the SPSS syntax.
 //
 //   export_bench --report-open [protocols, default 10000] [exporter]
 //
@@ -153,7 +154,7 @@ double Run(const std::string& exporter, long protocols,
       argv.push_back(input);
       RunCommand(argv, "/dev/null", &times[k]);
       sizes[k] = "  rows " + std::to_string(Rows("bench.csv"));
-      for (const char* file : {"bench.html", "bench.xlsx"})
+      for (const char* file : {"bench.html", "bench.xlsx", "bench.sps"})
         if (std::filesystem::exists(file)) {
           char size[64];
           std::snprintf(size, sizeof size, "  %s %.1f MB", file + 6, Megabytes(file));
@@ -331,6 +332,9 @@ int main(int argc, char** argv) {
   if (HasOption(exporter, "--xlsx"))
     for (long n : {protocols / 10, protocols})
       Run(exporter, n, {{"CSV, workbook", {"--xlsx", "bench.xlsx"}}});
+  if (HasOption(exporter, "--spss"))
+    for (long n : {protocols / 10, protocols})
+      Run(exporter, n, {{"CSV, SPSS", {"--spss", "bench.sps"}}});
   std::printf("CSV: at most %.2f times iconv's CPU time (target %.1f): %s\n", worst, kCsvTarget,
               worst <= kCsvTarget ? "met" : "MISSED");
   std::filesystem::remove_all(dir);

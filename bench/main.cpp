@@ -1,8 +1,9 @@
 // Runs the program through one complete administration in a pseudo-terminal
 // and reports, per kind of screen update, the bytes the terminal received
 // against the least it could have been sent, the CPU time a key cost and how
-// soon the update was complete; then start-up, peak memory, and dialog(1)'s
-// yes/no box as a peer.
+// soon the update was complete; then start-up, peak memory, dialog(1)'s
+// yes/no box as a peer, the administration again through ncurses, and keys
+// that come in one piece (a paste, answers typed ahead) on both.
 //
 //   ai-bench [--smoke | --check] [-v] PROGRAM [DIALOG]
 #include <sys/stat.h>

@@ -48,9 +48,8 @@ unsigned char Cp866Of(char32_t c) {
   return code < 0 ? '?' : static_cast<unsigned char>(code);
 }
 
-// Byte by byte from an 8-bit encoding to CP866.
 struct Tables {
-  unsigned char to866[kEncodings][256];
+  unsigned char to866[kEncodings][256];  // byte by byte from an 8-bit encoding
   std::string title1[kEncodings];  // the protocol's first line in each
 };
 
@@ -58,8 +57,8 @@ const Tables& TheTables() {
   static const Tables t = [] {
     Tables t{};
     for (int e = 0; e < kEncodings; e++) {
-      for (int b = 0; b < 256; b++)
-        t.to866[e][b] = Encoding(e) == Encoding::kUtf8 ? 0 : Cp866Of(Unicode(static_cast<unsigned char>(b), Encoding(e)));
+      if (Encoding(e) != Encoding::kUtf8)
+        for (int b = 0; b < 256; b++) t.to866[e][b] = Cp866Of(Unicode(static_cast<unsigned char>(b), Encoding(e)));
       t.title1[e] = FromCp866(layout::kTitle1, Encoding(e));
     }
     return t;
@@ -88,7 +87,12 @@ void AppendCp866(std::string& out, std::string_view text, Encoding e) {
   if (e == Encoding::kCp866) {
     out += text;
   } else if (e == Encoding::kUtf8) {
-    for (size_t i = 0; i < text.size();) out += static_cast<char>(Cp866Of(NextCodePoint(text, &i)));
+    for (size_t i = 0; i < text.size();) {
+      size_t ascii = i;  // a run of ASCII goes in as it is
+      while (ascii < text.size() && static_cast<unsigned char>(text[ascii]) < 0x80) ascii++;
+      out.append(text, i, ascii - i);
+      if ((i = ascii) < text.size()) out += static_cast<char>(Cp866Of(NextCodePoint(text, &i)));
+    }
   } else {
     const unsigned char* to866 = TheTables().to866[static_cast<int>(e)];
     for (unsigned char b : text) out += static_cast<char>(to866[b]);

@@ -55,8 +55,8 @@ bool Reads(std::string_view s, const char* format, const int16_t* v) {
     int width = 0;
     while (*++f >= '0' && *f <= '9') width = width * 10 + (*f - '0');
     int want = *v++, digits = 1;
-    for (int n = want; n >= 10; n /= 10) digits++;
     if (want < 0) return false;  // the layout's numbers are counts and percentages
+    for (int n = want; n >= 10; n /= 10) digits++;
     for (; width > digits; width--, i++)
       if (i == s.size() || s[i] != ' ') return false;
     if (s.size() - i < static_cast<size_t>(digits)) return false;
@@ -217,7 +217,8 @@ bool ProtocolReader::Fetch() {
   afterTitle_ = endsInTitle_;
   if (!in_.Next()) return false;
   std::string_view t = in_.tail();
-  endsInTitle_ = t.size() > kTitle1.size() && t.back() == kTitle1.back() && t.substr(t.size() - kTitle1.size()) == kTitle1;
+  endsInTitle_ =
+      t.size() > kTitle1.size() && t.back() == kTitle1.back() && t.substr(t.size() - kTitle1.size()) == kTitle1;
   return true;
 }
 

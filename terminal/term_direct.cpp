@@ -96,21 +96,24 @@ std::string MoveText(int r, int c) {
   std::string& cup = table->cup[r][c];
   if (cup.empty()) cup = Param(caps.cup, r, c);
   if (row < 0 || col < 0) return cup;
-  auto shorter = [](const std::string* a, const std::string& b) { return !b.empty() && b.size() < a->size() ? &b : a; };
-  const std::string* down = &none;
+  // The shorter of a and b, where an empty b is a move the terminal lacks.
+  auto pick = [](const std::string* a, const std::string& b) {
+    return !b.empty() && (!a || b.size() < a->size()) ? &b : a;
+  };
+  const std::string* down = r == row ? &none : nullptr;
   if (r != row) {
-    down = &table->vpa[r];
-    down = shorter(down, r > row ? table->cud[r - row] : table->cuu[row - r]);
-    if (r > row) down = shorter(down, table->lf[r - row]);
+    down = pick(down, table->vpa[r]);
+    down = pick(down, r > row ? table->cud[r - row] : table->cuu[row - r]);
+    if (r > row) down = pick(down, table->lf[r - row]);
   }
-  const std::string* along = &none;
+  const std::string* along = c == col ? &none : nullptr;
   if (c != col) {
-    along = &table->hpa[c];
-    if (c == 0) along = shorter(along, table->cr);
-    if (c > col) along = shorter(along, table->cuf[c - col]);
-    if (c < col) along = shorter(along, col - c <= 4 ? backspaces[col - c] : table->cub[col - c]);
+    along = pick(along, table->hpa[c]);
+    if (c == 0) along = pick(along, table->cr);
+    if (c > col) along = pick(along, table->cuf[c - col]);
+    if (c < col) along = pick(along, col - c <= 4 ? backspaces[col - c] : table->cub[col - c]);
   }
-  if (down->size() + along->size() >= cup.size()) return cup;
+  if (!down || !along || down->size() + along->size() >= cup.size()) return cup;
   return *down + *along;
 }
 
@@ -134,7 +137,6 @@ void WroteUpTo(int r, int c) {
   // but that the next character goes to the row below.
   if (col == kScreenCols) row = col = -1, wrapRow = wrapWrites ? r : -1;
 }
-
 
 void Pen(int f, int b) {
   if (f != fg) out += table->setaf[f];

@@ -402,9 +402,13 @@ TEST(WorkbookCommand, UnwritableWorkbook) {
   std::string prefix = std::string(geteuid() == 0 ? "unshare -m" : "unshare -r -m") +
                        " sh -c 'mount -t tmpfs -o size=64k none /tmp && exec \"$0\" \"$@\"' ";
   if (Shell(prefix + "echo yes 2>/dev/null") != "yes\n") GTEST_SKIP() << "cannot mount a small /tmp";
-  std::string many;
-  for (int i = 0; i < 200; i++) many += protocols;
-  WriteFile("many.txt", many);
+  // Each its own: a copy of a protocol counts once.
+  std::vector<Subject> crowd;
+  for (unsigned i = 0; i < 400; i++) {
+    crowd.push_back(kFirst[i % 2]);
+    crowd.back().seed += i;
+  }
+  WriteProtocols("many.txt", crowd);
   std::filesystem::copy_file(AI_EXPORT_BINARY, "exporter");
   std::filesystem::remove("out.csv");
   for (const char* input : {"many.txt", "p.txt"}) {

@@ -375,6 +375,7 @@ TEST(ReportCommand, WhichGroupsAppear) {
   WriteProtocols("two.txt", {{"Ж З", "врач", 0.3}, {"И К", "врач", 0.7}}, 3);
   WriteFile("empty.txt", "");
   std::filesystem::copy_file("three.txt", "copy.txt");
+  ASSERT_EQ(std::system("iconv -f CP866 -t CP1251 two.txt >two-1251.txt"), 0);
   struct Case {
     std::string files;
     std::vector<std::string> groups;  // data-group of each group section, in order
@@ -388,6 +389,8 @@ TEST(ReportCommand, WhichGroupsAppear) {
       // A file named again, and a copy of one: their subjects count once.
       {"three.txt ./three.txt one.txt", {"", "three.txt"}, 4},
       {"three.txt copy.txt one.txt", {"", "three.txt"}, 4},
+      // Saved again by an editor in the Windows code page: read as it was.
+      {"two-1251.txt three.txt", {"", "two-1251.txt", "three.txt"}, 5},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.files);

@@ -37,7 +37,8 @@ void ChangedAreas(const Screen& shown, const Screen& want, uint32_t rows, Areas*
           gap = 0, right = c;
       }
       c = right + 1;
-      Area run{static_cast<int16_t>(r), static_cast<int16_t>(left), static_cast<int16_t>(r), static_cast<int16_t>(right)};
+      Area run{static_cast<int16_t>(r), static_cast<int16_t>(left), static_cast<int16_t>(r),
+               static_cast<int16_t>(right)};
       if (!JoinAbove(out, run)) out->area[out->count++] = run;
     }
   }

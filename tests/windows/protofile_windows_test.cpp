@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <string>
 #include <thread>
 #include <vector>
@@ -36,6 +37,23 @@ TEST(WindowsProtocolFile, AppendsTheBytesAsComposed) {
   EXPECT_EQ(second.start, a.length);
   EXPECT_EQ(dir.Read(kProtocolFile), Bytes(a) + Bytes(b)) << "no CR added, nothing lost";
   EXPECT_EQ(ProtocolFileLength(), a.length + b.length);
+}
+
+// The recovery copy goes to %LOCALAPPDATA%\aggression-inventory (made if
+// missing), byte for byte as composed; withdrawn, it leaves what was there
+// before it.
+TEST(WindowsProtocolFile, RecoveryCopyInTheUsersLocalAppData) {
+  std::remove(RecoveryFile().c_str());
+  ProtocolText a = Composed("First"), b = Composed("Second");
+  RecoveryCopy first = SaveRecoveryCopy(a), second = SaveRecoveryCopy(b);
+  ASSERT_TRUE(first.written && second.written);
+  EXPECT_EQ(std::string(second.path), RecoveryFile());
+  EXPECT_EQ(second.start, a.length);
+  EXPECT_EQ(Recovered(), Bytes(a) + Bytes(b)) << "no CR added, nothing lost";
+  WithdrawRecoveryCopy(a, first);  // no longer the last: stays
+  EXPECT_EQ(Recovered(), Bytes(a) + Bytes(b));
+  WithdrawRecoveryCopy(b, second);
+  EXPECT_EQ(Recovered(), Bytes(a));
 }
 
 // Another program holds the file: an editor or a spreadsheet that keeps

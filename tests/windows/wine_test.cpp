@@ -218,6 +218,8 @@ TEST(WineConsole, KeysTypedWhileTheFileIsHeldAreDropped) {
                                                                            << wine.Screen();
   EXPECT_NE(wine.Screen().find("Иванов"), std::string::npos) << wine.Screen();
   EXPECT_NE(wine.Screen().find("protokol.txt: файл занят. F2"), std::string::npos) << wine.Screen();
+  EXPECT_NE(wine.Screen().find("\\AppData\\Local\\aggression-inventory\\unsaved-protokol.txt"), std::string::npos)
+      << "the recovery copy is not named:\n" << wine.Screen();
   // Esc asks first, and No keeps the screen.
   wine.Keys("Escape");
   ASSERT_TRUE(wine.Shows("ВЫЙТИ БЕЗ ЗАПИСИ ?")) << wine.Screen();
