@@ -273,6 +273,21 @@ TEST(ReportCommand, NumbersMatchTheCsv) {
     want.push_back("IV   " + row[kIA + 1]);
     EXPECT_EQ(got, want);
 
+    // The percentile rank among all subjects: those below and half of those
+    // at the same value, in percent.
+    std::vector<std::string> ranks, wantRanks;
+    for (const std::string& bar : Between(page, "<div class=\"r\"", ">")) ranks.push_back(Attr(bar, "data-pr"));
+    for (int m = 0; m < kMeasures; m++) {
+      double below = 0, at = 0, x = std::stod(row[kPct0 + m]);
+      for (const auto& other : rows) {
+        double y = std::stod(other[kPct0 + m]);
+        below += y < x;
+        at += y == x;
+      }
+      wantRanks.push_back(std::to_string(std::lround(100 * (below + at / 2) / static_cast<double>(rows.size()))));
+    }
+    EXPECT_EQ(ranks, wantRanks);
+
     // The answer table: every item once, with the CSV's answer, in the
     // column of its scale; the cells marked as scoring add up to the raw scores.
     std::vector<std::string> answers(kItemCount), counted(kScaleCount, "0");
