@@ -3,7 +3,8 @@
 // right and top to bottom, each choice the cheapest of what the terminal's
 // description offers. Cursor moves: CUP, CUU/CUD/CUF/CUB, HPA/VPA, CR, LF,
 // BS, RI, or rewriting the cells in between. Text: the characters, and REP
-// for a character repeated, where the description has rep. Colours: the
+// for an ASCII character repeated, where the description has rep (tmux
+// repeats nothing after a wider one, whatever it passes for). Colours: the
 // shortest SGR. Blanks: ECH (where it has ech), EL and ED, also erasing
 // first and writing over the erased cells. Rows that moved: a scroll of a
 // region. Tabs, inserts and deletes (ICH/DCH/IL/DL) are left out.
@@ -196,7 +197,7 @@ class Search {
 
   int RepCost(int k, int len) const {
     if (k == 0) return 0;
-    return means_.rep ? std::min(k * len, 3 + Param1(k)) : k * len;
+    return means_.rep && len == 1 ? std::min(k * len, 3 + Param1(k)) : k * len;
   }
 
   void From(std::vector<int>& v, int t, int l, int p, int row, int col) {

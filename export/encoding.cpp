@@ -99,6 +99,11 @@ void AppendCp866(std::string& out, std::string_view text, Encoding e) {
   }
 }
 
+void AppendUtf8From(std::string& out, std::string_view text, Encoding e) {
+  char bytes[4];
+  for (unsigned char b : text) out.append(bytes, cp866::EncodeUtf8(Unicode(b, e), bytes));
+}
+
 std::string FromCp866(std::string_view cp866, Encoding e) {
   std::string out;
   for (unsigned char b : cp866) {

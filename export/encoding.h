@@ -19,6 +19,9 @@ bool IsTitleIn(std::string_view line, Encoding* e);
 // becomes '?'.
 void AppendCp866(std::string& out, std::string_view text, Encoding e);
 
+// Appends text, in the 8-bit encoding e (not UTF-8), to out as UTF-8.
+void AppendUtf8From(std::string& out, std::string_view text, Encoding e);
+
 // The CP866 text cp866 in encoding e, for tests and titles; characters
 // that e lacks become '?'.
 std::string FromCp866(std::string_view cp866, Encoding e);

@@ -49,6 +49,7 @@ int main(int argc, char** argv) {
   // Every output is checked and opened before anything is read: a name
   // that cannot be written costs no other output.
   Outputs outputs(standardOutput);
+  if (!o.norms.empty()) outputs.Reads(o.norms, "norm file");
   Output* csv = outputs.Add(o.output.empty() ? "-" : o.output, "CSV");
   Output* html = o.html.empty() ? nullptr : outputs.Add(o.html, "report");
   // libxlsxwriter writes the workbook's file by its name.
@@ -82,9 +83,12 @@ int main(int argc, char** argv) {
   int skipped = 0;
   bool read = false;
   for (const std::string& f : o.files) {
-    std::FILE* in = f == "-" ? stdin : std::fopen(f.c_str(), "rb");
+    // A folder opens on POSIX, but there is nothing in it to read.
+    FileId id;
+    bool folder = f != "-" && KindOfName(f, &id) == NameKind::kFolder;
+    std::FILE* in = folder ? nullptr : f == "-" ? stdin : std::fopen(f.c_str(), "rb");
     if (!in) {
-      std::string why = std::string("cannot open: ") + std::strerror(errno);
+      std::string why = std::string("cannot open: ") + (folder ? "it is a folder" : std::strerror(errno));
       Tell(f + ": " + why);
       if (html) report.LeaveOut(LeftOut::kFile, f, 0, why);
       skipped++;

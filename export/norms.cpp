@@ -6,10 +6,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
+#include <utility>
 
 #include "export/cohort.h"
+#include "export/encoding.h"
 #include "export/groupstats.h"
 #include "export/table.h"
+#include "export/utf8.h"
 
 namespace {
 
@@ -125,6 +128,15 @@ bool ReadNorms(const std::string& file, Norms* norms, std::string* error) {
     return false;
   }
   if (text.starts_with("\xEF\xBB\xBF")) text.erase(0, 3);
+  // A file that is no UTF-8 is taken to be in the Windows code page, as a
+  // Russian-locale spreadsheet saves a plain CSV.
+  std::string wellFormed;
+  AppendWellFormed(wellFormed, text);
+  if (wellFormed != text) {
+    wellFormed.clear();
+    AppendUtf8From(wellFormed, text, Encoding::kCp1251);
+    text = std::move(wellFormed);
+  }
 
   char separator = 0;  // known from the header
   long number = 0;

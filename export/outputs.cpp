@@ -156,14 +156,16 @@ bool Outputs::Open(const std::vector<std::string>& inputs, std::string* error) {
       return false;
     }
   // A protocol file is what the run reads; it is never written over, by
-  // whatever name it is given.
+  // whatever name it is given. Nor is any other file it reads.
+  std::vector<std::pair<std::string, const char*>> read = reads_;
+  for (const std::string& f : inputs) read.push_back({f, "protocol file"});
   for (auto& o : outputs_) {
     if (!o->known_ || o->missing_ || !o->id_.regular) continue;
-    for (const std::string& f : inputs) {
+    for (const auto& [f, what] : read) {
       FileId in;
       bool known = f == "-" ? IdOfStream(stdin, &in) : IdOfName(f.c_str(), &in);
       if (known && SameFile(in, o->id_)) {
-        *error = "the output is the protocol file " + f + "; not writing over it";
+        *error = "the output is the " + std::string(what) + " " + f + "; not writing over it";
         Discard();
         return false;
       }

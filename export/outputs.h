@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "export/platform.h"
@@ -65,6 +66,10 @@ class Outputs {
   // stays valid as long as the Outputs.
   Output* Add(const std::string& name, const char* what, bool byName = false);
 
+  // Another file the run reads, what names it in messages ("norm file"):
+  // never written over either.
+  void Reads(const std::string& name, const char* what) { reads_.push_back({name, what}); }
+
   // Checks every output against the inputs (a protocol file is never
   // written over) and against each other (no two the same file or
   // stream), and opens them. False, with the reason, when any is refused
@@ -90,4 +95,5 @@ class Outputs {
 
   bool standardOutput_;
   std::vector<std::unique_ptr<Output>> outputs_;
+  std::vector<std::pair<std::string, const char*>> reads_;
 };

@@ -9,7 +9,10 @@ namespace {
 long DayNumber(const CalendarDate& d) { return d.year * 10000L + d.month * 100 + d.day; }
 
 // Latin and Cyrillic capitals to their small letters; the rest as it is.
+// Ё and ё count as е: Russian writes е for ё as often as not, and the
+// registration form takes no Ё at all.
 char32_t Lower(char32_t c) {
+  if (c == U'Ё' || c == U'ё') return U'е';
   if ((c >= U'A' && c <= U'Z') || (c >= U'А' && c <= U'Я')) return c + 0x20;
   if (c >= U'Ѐ' && c <= U'Џ') return c + 0x50;  // Ё, Є, Ї, Ў and their kin
   return c;

@@ -159,7 +159,7 @@ void Put(int r, int c, const Cell& cell, bool exact = false) {
 // and REP for the rest.
 size_t RunBytes(int n, int len) {
   size_t plain = static_cast<size_t>(n) * static_cast<size_t>(len);
-  if (n < 2 || table->rep[n - 1].empty()) return plain;
+  if (n < 2 || len != 1 || table->rep[n - 1].empty()) return plain;
   return std::min(plain, static_cast<size_t>(len) + table->rep[n - 1].size());
 }
 
@@ -229,7 +229,9 @@ int BridgeGap(const Cell* want, int r, int c) {
 // shorter. Right behind the character, with no control in between, and
 // within the row: only there do terminals agree on what REP repeats (xterm
 // repeats the last character it printed whatever came after, ECMA-48
-// leaves that undefined).
+// leaves that undefined). Only for ASCII: tmux, also when it passes for
+// xterm, repeats nothing after a character of more than one byte, and
+// ncurses itself sends REP in a UTF-8 locale never.
 // Returns the column to go on from.
 int Repeat(const Cell* want, int r, int c) {
   if (row < 0) return c;
@@ -242,7 +244,7 @@ int Repeat(const Cell* want, int r, int c) {
   if (last == kScreenCols - 2) last = Same(written, want[kScreenCols - 1]) ? kScreenCols - 1 : last - 1;
   if (last < c) return c;
   int n = last - c + 1, len = Utf8Length(written);
-  if (table->rep[n].empty() || table->rep[n].size() >= static_cast<size_t>(n * len)) return c;
+  if (len != 1 || table->rep[n].empty() || table->rep[n].size() >= static_cast<size_t>(n * len)) return c;
   out += table->rep[n];
   for (int j = c; j <= last; j++) shown[r][j] = written;
   WroteUpTo(r, last + 1);

@@ -822,6 +822,7 @@ TEST(ExportCommand, FailedRunChangesNoOutput) {
       {"--html /dev/full -o res.csv p.txt", 2, "cannot write /dev/full: No space left"},
       {"-o res.csv --html p.txt p.txt", 2, "the output is the protocol file p.txt"},
       {"-o res.csv nosuch.txt", 1, "nosuch.txt: cannot open: "},
+      {"-o res.csv /tmp", 1, "/tmp: cannot open: it is a folder"},
       {"--html r.html -o res.csv nosuch.txt", 1, "nosuch.txt: cannot open: "},
       {"--html r.html -o res.csv p.txt", 2,
        "cannot make a temporary file in /nonexistent/tmp: No such file or directory"},
@@ -1007,7 +1008,8 @@ TEST(ExportSelection, ChoosesRowsOfEveryOutput) {
   TempDir dir;
   WriteFile("p.txt", Forged("Иванова Анна"_cp, "врач"_cp, "16.04.1999") +
                          Forged("ПЕТРОВ Иван"_cp, "Инженер"_cp, "1.5.99") +
-                         Forged("Smith John", "ENGINEER", "20/05/1999") + Forged("Ёлкин"_cp, "учитель"_cp, "1999"));
+                         Forged("Smith John", "ENGINEER", "20/05/1999") + Forged("Ёлкин"_cp, "учитель"_cp, "1999") +
+                         Forged("Семенов Петр"_cp, "учитель"_cp, "1999"));
   struct Case {
     std::string options;
     std::vector<std::string> names;  // the rows' names, in file order
@@ -1019,6 +1021,9 @@ TEST(ExportSelection, ChoosesRowsOfEveryOutput) {
       {"--match инженер", {"ПЕТРОВ Иван"}},
       {"--match Engineer", {"Smith John"}},
       {"--match ёЛК", {"Ёлкин"}},
+      // The form takes no Ё: a name typed with Е is found by its spelling with Ё, and the other way.
+      {"--match Семёнов", {"Семенов Петр"}},
+      {"--match елк", {"Ёлкин"}},
       {"--match ИВАН --from 1.5.1999", {"ПЕТРОВ Иван"}},
       {"--match никто", {}},
   };

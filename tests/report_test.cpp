@@ -273,6 +273,21 @@ TEST(ReportCommand, NumbersMatchTheCsv) {
     want.push_back("IV   " + row[kIA + 1]);
     EXPECT_EQ(got, want);
 
+    // The percentile rank among all subjects: those below and half of those
+    // at the same value, in percent.
+    std::vector<std::string> ranks, wantRanks;
+    for (const std::string& bar : Between(page, "<div class=\"r\"", ">")) ranks.push_back(Attr(bar, "data-pr"));
+    for (int m = 0; m < kMeasures; m++) {
+      double below = 0, at = 0, x = std::stod(row[kPct0 + m]);
+      for (const auto& other : rows) {
+        double y = std::stod(other[kPct0 + m]);
+        below += y < x;
+        at += y == x;
+      }
+      wantRanks.push_back(std::to_string(std::lround(100 * (below + at / 2) / static_cast<double>(rows.size()))));
+    }
+    EXPECT_EQ(ranks, wantRanks);
+
     // The answer table: every item once, with the CSV's answer, in the
     // column of its scale; the cells marked as scoring add up to the raw scores.
     std::vector<std::string> answers(kItemCount), counted(kScaleCount, "0");
@@ -575,8 +590,11 @@ TEST(ReportCommand, NormsFromAFile) {
   }
   WriteFile("norms.csv", comma);
   WriteFile("excel.csv", semicolon);  // as a spreadsheet in a Russian locale saves it
+  // ... and as its plain "CSV" saves it on Windows: in the code page, CP1251.
+  WriteFile("ansi.csv", semicolon.substr(3));
+  ASSERT_EQ(std::system("iconv -f UTF-8 -t CP1251 ansi.csv >ansi1251.csv"), 0);
   const int ages[] = {14, 13, 34, -1};
-  for (const std::string file : {"norms.csv", "excel.csv"}) {
+  for (const std::string file : {"norms.csv", "excel.csv", "ansi1251.csv"}) {
     SCOPED_TRACE(file);
     ASSERT_EQ(Export("--html r.html -o r.csv --norms " + file + " p.txt"), 0) << dir.Read("err.txt");
     std::string html = dir.Read("r.html");
@@ -636,6 +654,18 @@ TEST(ReportCommand, NormsFromAFile) {
   }
   EXPECT_EQ(Export("--html r.html -o r.csv --norms missing.csv p.txt"), 2);
   EXPECT_NE(dir.Read("err.txt").find("missing.csv: cannot open"), std::string::npos);
+
+  // The norm file is an input: an output named like it is refused, and
+  // the file stays as it was.
+  for (const std::string outputs : {"--html r.html -o norms.csv", "--html ./norms.csv -o r.csv",
+                                    "--html r.html --xlsx norms.csv -o r.csv"}) {
+    SCOPED_TRACE(outputs);
+    WriteFile("norms.csv", comma);
+    EXPECT_EQ(Export(outputs + " --norms norms.csv p.txt"), 2);
+    EXPECT_NE(dir.Read("err.txt").find("the output is the norm file norms.csv"), std::string::npos)
+        << dir.Read("err.txt");
+    EXPECT_EQ(dir.Read("norms.csv"), comma);
+  }
 }
 
 // The report options are checked like the others.

@@ -517,7 +517,8 @@ TEST(Terminal, UnknownOrDumbTerminalIsRefused) {
 // Cyrillic typed in a UTF-8 terminal reaches the field; 8-colour terminals
 // show bright yellow as bold; the grey editing bar, the grey dialog and its
 // red question and chosen button stay visible without colours too. The C
-// locale falls back to UTF-8.
+// locale falls back to UTF-8. tmux taken for xterm-256color (a common
+// default-terminal) gets its frame whole: tmux repeats no box character.
 TEST(Terminal, TypingAndLooks) {
   struct {
     const char* env;
@@ -527,6 +528,7 @@ TEST(Terminal, TypingAndLooks) {
   } cases[] = {
       {"LC_ALL=C", "\x1b[93m\x1b[44m", "\x1b[30m\x1b[47m", "\x1b[31m"},
       {"TERM=xterm", "\x1b[1m\x1b[33m\x1b[44m", "\x1b[30m\x1b[47m", "\x1b[31m"},
+      {"TERM=xterm-256color", "\x1b[93m\x1b[44m", "\x1b[30m\x1b[47m", "\x1b[31m"},
       {"NO_COLOR=1", "", "\x1b[7m", "\x1b[1;4m"},
       {"TERM=vt100", "", "\x1b[7m", "\x1b[1;4m"},
   };
@@ -535,6 +537,10 @@ TEST(Terminal, TypingAndLooks) {
     TmuxPane p(80, 25, c.env);
     ASSERT_TRUE(p.Shows(kTitle));
     EXPECT_EQ(p.Screen(true).rfind(std::string(c.frame) + "╔═", 0), 0u) << p.Screen(true).substr(0, 30);
+    std::string top = "╔", bottom = "╚";
+    for (int i = 0; i < 78; i++) top += "═", bottom += "═";
+    EXPECT_EQ(p.Line(1), top + "╗");
+    EXPECT_EQ(p.Line(25), bottom + "╝");
     p.Keys("Enter");
     ASSERT_TRUE(p.Shows("Фамилию"));  // the first prompt
     p.Keys("Иванов");
