@@ -1080,6 +1080,15 @@ void HtmlReport::RemoveStaleParts() const {
   for (long part = parts_;; part++) {
     std::string path = folder_ + "/" + PartName(part);
     if (KindOfName(path, &id) != NameKind::kFile) break;
+    // Only a page of a report: never a file of another kind that happens
+    // to bear the name (a protocol file the run has read, say).
+    constexpr std::string_view kStart = "<!DOCTYPE html>\n<html lang=\"ru\">";
+    char start[kStart.size()];
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    bool page = f && std::fread(start, 1, sizeof start, f) == sizeof start &&
+                std::string_view(start, sizeof start) == kStart;
+    if (f) std::fclose(f);
+    if (!page) break;
     Remove(path);
   }
   if (parts_ == 0) RemoveEmptyFolder(folder_.c_str());
