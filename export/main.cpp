@@ -126,5 +126,6 @@ int main(int argc, char** argv) {
     for (const std::string& e : errors) Tell(e);
     return 2;
   }
+  if (html) report.RemoveStaleParts();
   return skipped > 0 ? 1 : 0;
 }
