@@ -153,7 +153,8 @@ int wmain() {
                                                         SW_SHOWNORMAL)) > 32;
   if (!opened) Say(Wide("Браузер не запустился: откройте report.html двойным щелчком.\n"));
   if (status == 1) {
-    Say(Wide("\nЧасть протоколов повреждена и в таблицу и отчёт не вошла (какие — выше).\n"));
+    Say(Wide("\nНе всё из protokol.txt вошло в таблицу и отчёт: повреждённые протоколы\n"
+             "и строки вне протоколов пропущены (какие — выше).\n"));
     return AfterKey(kProtocolsLeftOut);
   }
   return opened ? kOpened : AfterKey(kNotOpened);
