@@ -97,7 +97,7 @@ int ExportFile(std::FILE* in, std::string_view file, const Destinations& to) {
     }
     r.Clear();
     ProtocolRecord(r, file, p);
-    std::fwrite(r.text.data(), 1, r.text.size(), to.csv);
+    WriteText(to.csv, to.csvConsole, r.text);
     if (to.report) to.report->Add(p);
     if (to.workbook) to.workbook->Add(file, p);
     if (to.spss) to.spss->Add(file, p);

@@ -34,6 +34,7 @@ void ProtocolRecord(CsvRecord& r, std::string_view file, const Protocol& p);
 // Where the sound protocols of a file go.
 struct Destinations {
   std::FILE* csv = nullptr;
+  bool csvConsole = false;  // csv is a Windows console (IsConsole)
   bool raw = false;  // formula-like text cells as they are (CsvRecord)
   char delimiter = ',';
   HtmlReport* report = nullptr;

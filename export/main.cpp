@@ -70,6 +70,7 @@ int main(int argc, char** argv) {
   std::setvbuf(csv->stream(), buffer, _IOFBF, sizeof buffer);
   Destinations to;
   to.csv = csv->stream();
+  to.csvConsole = IsConsole(to.csv);
   to.raw = o.raw;
   to.delimiter = o.delimiter;
   to.selection = o.selection.all() ? nullptr : &o.selection;
@@ -97,11 +98,12 @@ int main(int argc, char** argv) {
     // The header goes out with the first file read: a run that reads
     // nothing writes nothing.
     if (!read) {
-      if (o.bom) std::fputs("\xEF\xBB\xBF", to.csv);
+      // A console shows no byte order mark, only a stray character.
+      if (o.bom && !to.csvConsole) std::fputs("\xEF\xBB\xBF", to.csv);
       CsvRecord header;
       header.delimiter = o.delimiter;
       HeaderRecord(header);
-      std::fwrite(header.text.data(), 1, header.text.size(), to.csv);
+      WriteText(to.csv, to.csvConsole, header.text);
       read = true;
     }
     skipped += ExportFile(in, f, to);
@@ -124,5 +126,6 @@ int main(int argc, char** argv) {
     for (const std::string& e : errors) Tell(e);
     return 2;
   }
+  if (html) report.RemoveStaleParts();
   return skipped > 0 ? 1 : 0;
 }

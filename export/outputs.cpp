@@ -62,7 +62,8 @@ Output* Outputs::Add(const std::string& name, const char* what, bool byName) {
 
 Output* Outputs::AddMade(const std::string& name, const char* what, std::string* error) {
   Output* o = Add(name, what);
-  if (Resolve(*o, error) && Make(*o, error)) return o;
+  if (Resolve(*o, error) && !IsInput(*o, error) && !IsEarlier(outputs_.size() - 1, error) && Make(*o, error))
+    return o;
   if (o->stream_ && o->stream_ != stdout) std::fclose(o->stream_);
   outputs_.pop_back();
   return nullptr;
@@ -149,46 +150,59 @@ bool Outputs::Make(Output& o, std::string* error) {
   return true;
 }
 
+// Whether o is a file the run reads; it is never written over, by
+// whatever name it is given.
+bool Outputs::IsInput(const Output& o, std::string* error) const {
+  if (!o.known_ || o.missing_ || !o.id_.regular) return false;
+  for (const auto& [f, what] : read_) {
+    FileId in;
+    bool known = f == "-" ? IdOfStream(stdin, &in) : IdOfName(f.c_str(), &in);
+    if (known && SameFile(in, o.id_)) {
+      *error = "the output is the " + std::string(what) + " " + f + "; not writing over it";
+      return true;
+    }
+  }
+  return false;
+}
+
+// Whether outputs_[i] is in the file or stream of one before it: one would
+// be the other's tail, or both mixed in a pipe. The null device takes any
+// number.
+bool Outputs::IsEarlier(size_t i, std::string* error) const {
+  FileId null;
+  bool nullKnown = IdOfName(kNullDevice, &null);
+  for (size_t j = 0; j < i; j++) {
+    const Output &a = *outputs_[j], &b = *outputs_[i];
+    bool same = a.name_ == b.name_;
+    if (a.known_ && b.known_)
+      same = a.missing_ == b.missing_ && SameFile(a.id_, b.id_) &&
+             (a.missing_ ? SameLeaf(a.leaf_, b.leaf_) : !(nullKnown && SameFile(a.id_, null)));
+    if (same) {
+      *error = "the " + std::string(b.what_) + " and the " + a.what_ + " would be the same file";
+      return true;
+    }
+  }
+  return false;
+}
+
 bool Outputs::Open(const std::vector<std::string>& inputs, std::string* error) {
   for (auto& o : outputs_)
     if (!Resolve(*o, error)) {
       Discard();
       return false;
     }
-  // A protocol file is what the run reads; it is never written over, by
-  // whatever name it is given. Nor is any other file it reads.
-  std::vector<std::pair<std::string, const char*>> read = reads_;
-  for (const std::string& f : inputs) read.push_back({f, "protocol file"});
-  for (auto& o : outputs_) {
-    if (!o->known_ || o->missing_ || !o->id_.regular) continue;
-    for (const auto& [f, what] : read) {
-      FileId in;
-      bool known = f == "-" ? IdOfStream(stdin, &in) : IdOfName(f.c_str(), &in);
-      if (known && SameFile(in, o->id_)) {
-        *error = "the output is the " + std::string(what) + " " + f + "; not writing over it";
-        Discard();
-        return false;
-      }
+  read_ = reads_;
+  for (const std::string& f : inputs) read_.push_back({f, "protocol file"});
+  for (auto& o : outputs_)
+    if (IsInput(*o, error)) {
+      Discard();
+      return false;
     }
-  }
-  // Two outputs in one file or stream: one would be the other's tail, or
-  // both mixed in a pipe. The null device takes any number.
-  FileId null;
-  bool nullKnown = IdOfName(kNullDevice, &null);
-  for (size_t i = 0; i < outputs_.size(); i++) {
-    for (size_t j = 0; j < i; j++) {
-      const Output &a = *outputs_[j], &b = *outputs_[i];
-      bool same = a.name_ == b.name_;
-      if (a.known_ && b.known_)
-        same = a.missing_ == b.missing_ && SameFile(a.id_, b.id_) &&
-               (a.missing_ ? SameLeaf(a.leaf_, b.leaf_) : !(nullKnown && SameFile(a.id_, null)));
-      if (same) {
-        *error = "the " + std::string(b.what_) + " and the " + a.what_ + " would be the same file";
-        Discard();
-        return false;
-      }
+  for (size_t i = 0; i < outputs_.size(); i++)
+    if (IsEarlier(i, error)) {
+      Discard();
+      return false;
     }
-  }
   for (auto& o : outputs_)
     if (!Make(*o, error)) {
       Discard();

@@ -92,8 +92,11 @@ class Outputs {
  private:
   bool Resolve(Output& o, std::string* error);
   bool Make(Output& o, std::string* error);
+  bool IsInput(const Output& o, std::string* error) const;
+  bool IsEarlier(size_t i, std::string* error) const;
 
   bool standardOutput_;
   std::vector<std::unique_ptr<Output>> outputs_;
   std::vector<std::pair<std::string, const char*>> reads_;
+  std::vector<std::pair<std::string, const char*>> read_;  // every input, what names it; from Open on
 };

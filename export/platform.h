@@ -75,6 +75,13 @@ std::FILE* TemporaryFile();
 // its characters, elsewhere as the bytes.
 void WriteMessage(std::string_view utf8);
 
+// Whether a stream is a Windows console, which shows the bytes of UTF-8
+// text as the letters of its own code page (437, 866); false elsewhere.
+bool IsConsole(std::FILE* stream);
+// Writes UTF-8 text to a stream: to a console (IsConsole, asked once by
+// the caller) as its characters, elsewhere as the bytes.
+void WriteText(std::FILE* stream, bool console, std::string_view utf8);
+
 // Makes the folder unless it is there already; false, with errno, when it
 // cannot be made or the name is taken by something else. One it makes is
 // removed, if empty, when a signal ends the exporter, until it is given to

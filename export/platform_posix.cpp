@@ -175,6 +175,10 @@ std::FILE* TemporaryFile() {
 
 void WriteMessage(std::string_view utf8) { std::fwrite(utf8.data(), 1, utf8.size(), stderr); }
 
+bool IsConsole(std::FILE*) { return false; }
+
+void WriteText(std::FILE* stream, bool, std::string_view utf8) { std::fwrite(utf8.data(), 1, utf8.size(), stream); }
+
 bool MakeFolder(const char* name) {
   if (mkdir(name, 0777) == 0) {
     Watch(name, true);

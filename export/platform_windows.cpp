@@ -222,20 +222,28 @@ std::FILE* TemporaryFile() {
   return f;
 }
 
-void WriteMessage(std::string_view utf8) {
-  // A console shows the characters in its own code page (437, 866),
-  // whatever bytes would mean there: it gets them as UTF-16. A file or a
-  // pipe gets the UTF-8 bytes.
-  HANDLE err = GetStdHandle(STD_ERROR_HANDLE);
+bool IsConsole(std::FILE* stream) {
+  int fd = _fileno(stream);
+  HANDLE h = fd < 0 ? INVALID_HANDLE_VALUE : reinterpret_cast<HANDLE>(_get_osfhandle(fd));
   DWORD mode;
-  if (err != nullptr && err != INVALID_HANDLE_VALUE && GetConsoleMode(err, &mode)) {
-    std::fflush(stderr);
+  return h != nullptr && h != INVALID_HANDLE_VALUE && GetConsoleMode(h, &mode);
+}
+
+void WriteText(std::FILE* stream, bool console, std::string_view utf8) {
+  // A console shows the characters in its own code page, whatever bytes
+  // would mean there: it gets them as UTF-16.
+  if (console) {
+    std::fflush(stream);
     std::wstring wide = Wide(utf8);
     DWORD written;
-    if (WriteConsoleW(err, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr)) return;
+    if (WriteConsoleW(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream))), wide.data(),
+                      static_cast<DWORD>(wide.size()), &written, nullptr))
+      return;
   }
-  std::fwrite(utf8.data(), 1, utf8.size(), stderr);
+  std::fwrite(utf8.data(), 1, utf8.size(), stream);
 }
+
+void WriteMessage(std::string_view utf8) { WriteText(stderr, IsConsole(stderr), utf8); }
 
 bool MakeFolder(const char* name) {
   if (CreateDirectoryA(name, nullptr)) return true;

@@ -1074,6 +1074,26 @@ void HtmlReport::LeftList(std::string& o, const std::function<void()>& flush) co
   o += "</tbody></table></div>\n</section>\n";
 }
 
+void HtmlReport::RemoveStaleParts() const {
+  if (folder_.empty()) return;
+  FileId id;
+  for (long part = parts_;; part++) {
+    std::string path = folder_ + "/" + PartName(part);
+    if (KindOfName(path, &id) != NameKind::kFile) break;
+    // Only a page of a report: never a file of another kind that happens
+    // to bear the name (a protocol file the run has read, say).
+    constexpr std::string_view kStart = "<!DOCTYPE html>\n<html lang=\"ru\">";
+    char start[kStart.size()];
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    bool page = f && std::fread(start, 1, sizeof start, f) == sizeof start &&
+                std::string_view(start, sizeof start) == kStart;
+    if (f) std::fclose(f);
+    if (!page) break;
+    Remove(path);
+  }
+  if (parts_ == 0) RemoveEmptyFolder(folder_.c_str());
+}
+
 bool HtmlReport::Write(std::FILE* out, const std::string& name, const PartOpener& openPart, std::string* error) {
   // A section that did not reach the scratch file (its file system full)
   // is told before anything is read back.
@@ -1088,13 +1108,20 @@ bool HtmlReport::Write(std::FILE* out, const std::string& name, const PartOpener
   links.pages = !settings_.summaryOnly;
   links.table = n > 1;
   std::string folderPath;
-  if (links.pages && n > kOneFileSubjects && name != "-") {
+  if (name != "-") {
     size_t slash = name.find_last_of("/\\");
     std::string dir = slash == std::string::npos ? "" : name.substr(0, slash + 1);
-    links.report = slash == std::string::npos ? name : name.substr(slash + 1);
-    size_t dot = links.report.rfind('.');
-    links.folder = (dot == std::string::npos || dot == 0 ? links.report : links.report.substr(0, dot)) + "_files";
-    folderPath = dir + links.folder;
+    std::string base = slash == std::string::npos ? name : name.substr(slash + 1);
+    size_t dot = base.rfind('.');
+    std::string folder = (dot == std::string::npos || dot == 0 ? base : base.substr(0, dot)) + "_files";
+    folder_ = dir + folder;
+    if (links.pages && n > kOneFileSubjects) {
+      links.report = base;
+      links.folder = folder;
+      folderPath = folder_;
+    }
+  }
+  if (!folderPath.empty()) {
     FileId id;
     bool existed = IdOfName(folderPath.c_str(), &id);
     if (!MakeFolder(folderPath.c_str())) {
@@ -1165,6 +1192,7 @@ bool HtmlReport::Write(std::FILE* out, const std::string& name, const PartOpener
       *error = why;
       return false;
     }
+    parts_++;
     std::string partTitle = "Испытуемые " + std::to_string(from + 1) + "–" + std::to_string(to) + " из " +
                             std::to_string(n);
     DocumentStart(o, partTitle, settings_, pageRules(from, to));

@@ -77,6 +77,12 @@ class HtmlReport {
   // folder could not be made.
   bool Write(std::FILE* out, const std::string& name, const PartOpener& openPart, std::string* error);
 
+  // Once the written report is in place: removes the subjects' files that
+  // an earlier report of that name left in its folder beyond this one's
+  // (nothing links to them now, and they would go along with the report),
+  // and the folder when this report has none.
+  void RemoveStaleParts() const;
+
  private:
   // A group's statistics in the report's units and in raw scores (the
   // indices stand in both).
@@ -109,4 +115,6 @@ class HtmlReport {
   uint32_t subjects_ = 0;
   bool failed_ = false;  // a record was not read back whole
   std::string folderMade_;  // the subjects' folder, when this run made it
+  std::string folder_;      // the subjects' folder beside the report; "" for standard output
+  long parts_ = 0;          // the subjects' files written there
 };

@@ -495,6 +495,32 @@ TEST(ReportCommand, SubjectsTableAndLinks) {
     EXPECT_EQ(Attr(page, "href"), "../%D0%9E%D1%82%D1%87%D1%91%D1%82%207%20%C2%AB%D0%90%C2%BB.html#t" + n);
   }
 
+  // A new report under the same name keeps none of the old one's pages
+  // that it does not link to (other subjects' data, mailed with it).
+  WriteProtocols("fewer.txt", std::vector<Person>(201, {"Петров Иван", "врач", 0.4}), 2);
+  ASSERT_EQ(Export("-o r.csv --html " + Quote(report) + " fewer.txt"), 0) << dir.Read("err.txt");
+  EXPECT_TRUE(dir.Exists(folder + "/subjects-002.html"));
+  EXPECT_FALSE(dir.Exists(folder + "/subjects-003.html"));
+  ASSERT_EQ(Export("-o r.csv --html " + Quote(report) + " a.txt"), 0) << dir.Read("err.txt");
+  EXPECT_FALSE(dir.Exists(folder));
+  // The subjects' files are outputs like the others: never the CSV's file
+  // or a protocol file.
+  std::filesystem::create_directory("r_files");
+  std::filesystem::copy_file("many.txt", "r_files/subjects-002.html");
+  EXPECT_EQ(Export("--html r.html -o r_files/subjects-001.html many.txt"), 2);
+  EXPECT_NE(dir.Read("err.txt").find("the report's subjects' file and the CSV would be the same file"),
+            std::string::npos)
+      << dir.Read("err.txt");
+  EXPECT_FALSE(dir.Exists("r_files/subjects-001.html"));
+  EXPECT_EQ(Export("--html r.html -o r.csv r_files/subjects-002.html"), 2);
+  EXPECT_NE(dir.Read("err.txt").find("the output is the protocol file r_files/subjects-002.html"), std::string::npos)
+      << dir.Read("err.txt");
+  EXPECT_EQ(dir.Read("r_files/subjects-002.html"), dir.Read("many.txt"));
+  // Nor does a new report remove a file there that is not one of its pages.
+  std::filesystem::copy_file("many.txt", "r_files/subjects-001.html");
+  ASSERT_EQ(Export("--html r.html -o r.csv a.txt"), 0) << dir.Read("err.txt");
+  EXPECT_EQ(dir.Read("r_files/subjects-001.html"), dir.Read("many.txt"));
+
   // The summary alone: the table without links, no subjects, no folder.
   ASSERT_EQ(Export("-o r.csv --summary --html summary.html many.txt"), 0) << dir.Read("err.txt");
   std::string summary = dir.Read("summary.html");

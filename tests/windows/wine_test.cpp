@@ -408,13 +408,19 @@ TEST(WineExporter, MessagesShowCyrillicNames) {
   ASSERT_TRUE(exporter) << "AI_WINDOWS_EXPORTER names the Windows exporter";
   std::string windowsName = std::string("Z:") + exporter;
   for (char& c : windowsName) c = c == '/' ? '\\' : c;
+  // The CSV typed out to the console is text too.
+  TempDir dir;
+  WriteFile(dir.path + "/группа.txt", SampleProtocol());
+  std::string folder = "Z:" + dir.path;
+  for (char& c : folder) c = c == '/' ? '\\' : c;
   for (const char* page : {"437", "866"}) {
     SCOPED_TRACE(page);
     TmuxPane pane(80, 25, "", false, "2>&1",
-                  Wine() + " cmd /c " + Quote(std::string("chcp ") + page + " >nul & " + windowsName + " нет.txt"));
+                  Wine() + " cmd /c " +
+                      Quote("cd /d " + folder + " & chcp " + page + " >nul & " + windowsName + " нет.txt группа.txt"));
     EXPECT_TRUE(pane.Shows("aggression-inventory-export: нет.txt: cannot open", 20000)) << pane.Screen();
+    EXPECT_TRUE(pane.Shows("группа.txt,1,1,Пробная Запись,", 20000)) << pane.Screen();
   }
-  TempDir dir;
   std::string said = Shell(Wine() + " " + Quote(exporter) + " нет.txt 2>&1 >/dev/null");
   EXPECT_NE(said.find("aggression-inventory-export: нет.txt: cannot open"), std::string::npos) << said;
 }
