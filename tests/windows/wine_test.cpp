@@ -30,31 +30,25 @@ const char* Env(const char* name) {
   return v && *v ? v : nullptr;
 }
 
+// The screen's rows without the frame, run together: a path the screen
+// wraps (where depends on the user's name in it) is then found whole.
+std::string Unwrapped(const std::string& screen) {
+  const std::string side = "║";
+  std::string out;
+  for (std::string row : Split(screen, "\n")) {
+    if (row.rfind(side, 0) == 0) row.erase(0, side.size());
+    if (row.size() >= side.size() && row.compare(row.size() - side.size(), side.size(), side) == 0)
+      row.erase(row.size() - side.size());
+    size_t first = row.find_first_not_of(' '), last = row.find_last_not_of(' ');
+    if (first != std::string::npos) out += row.substr(first, last - first + 1);
+  }
+  return out;
+}
+
 // wine in the test's prefix and its locale, as shell words.
 std::string Wine() {
   return "env WINEPREFIX=" + Quote(Env("WINEPREFIX") ? Env("WINEPREFIX") : "") +
          " LC_ALL=" + Quote(Env("AI_WINE_LOCALE") ? Env("AI_WINE_LOCALE") : "") + " WINEDEBUG=-all wine";
-}
-
-// The text inside the screen's frame, its rows joined without their
-// margins: a name the program breaks across rows (where depends on the
-// user's name in its folder) is then found whole.
-std::string FramedText(const std::string& screen) {
-  const std::string bar = "║";
-  std::string joined;
-  size_t at = 0;
-  while (at < screen.size()) {
-    size_t end = screen.find('\n', at);
-    if (end == std::string::npos) end = screen.size();
-    std::string row = screen.substr(at, end - at);
-    at = end + 1;
-    if (row.compare(0, bar.size(), bar) == 0) row.erase(0, bar.size());
-    if (row.size() >= bar.size() && row.compare(row.size() - bar.size(), bar.size(), bar) == 0)
-      row.erase(row.size() - bar.size());
-    size_t first = row.find_first_not_of(' '), last = row.find_last_not_of(' ');
-    if (first != std::string::npos) joined += row.substr(first, last - first + 1);
-  }
-  return joined;
 }
 
 const char* const kNative = "LANG=C.UTF-8 LC_ALL=C.UTF-8 ASAN_OPTIONS=detect_leaks=0";
@@ -239,7 +233,7 @@ TEST(WineConsole, KeysTypedWhileTheFileIsHeldAreDropped) {
                                                                            << wine.Screen();
   EXPECT_NE(wine.Screen().find("Иванов"), std::string::npos) << wine.Screen();
   EXPECT_NE(wine.Screen().find("protokol.txt: файл занят. F2"), std::string::npos) << wine.Screen();
-  EXPECT_NE(FramedText(wine.Screen()).find("\\AppData\\Local\\aggression-inventory\\unsaved-protokol.txt"),
+  EXPECT_NE(Unwrapped(wine.Screen()).find("\\AppData\\Local\\aggression-inventory\\unsaved-protokol.txt"),
             std::string::npos)
       << "the recovery copy is not named:\n" << wine.Screen();
   // Esc asks first, and No keeps the screen.
