@@ -153,6 +153,16 @@ void ShownName(const char* utf8, char* out, int size) {
   out[n] = '\0';
 }
 
+// How much of a file name goes on one notice line: all that fits, broken
+// behind the last folder separator in the line, so that the copy's own
+// name stays whole; a hard break where the line holds none.
+int LinePart(const char* name, int length) {
+  if (length <= kNoticeWidth) return length;
+  for (int k = kNoticeWidth; k > 1; k--)
+    if (name[k - 1] == '/' || name[k - 1] == '\\') return k;
+  return kNoticeWidth;
+}
+
 // The notice above the protocol: whether its copy was written, the file's
 // name across as many lines as it needs, a blank line.
 int16_t Notice(const RecoveryCopy& copy) {
@@ -164,7 +174,10 @@ int16_t Notice(const RecoveryCopy& copy) {
     char name[kRecoveryPathMax];
     ShownName(copy.path, name, sizeof name);
     int length = static_cast<int>(strlen(name));
-    for (int at = 0; at < length && n < kNoticeLines - 2; at += kNoticeWidth) Notice(&n, name + at, length - at);
+    for (int at = 0, part; at < length && n < kNoticeLines - 2; at += part) {
+      part = LinePart(name + at, length - at);
+      Notice(&n, name + at, part);
+    }
     if (copy.written) Notice(&n, textscreen::kCopyHint, kNoticeWidth);
   }
   Notice(&n, "", 0);

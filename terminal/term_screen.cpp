@@ -30,23 +30,37 @@ bool BoundedSize(int* rows, int* cols) {
 
 }  // namespace
 
+namespace {
+
+void SetSize(const char* name, int value) {
+  char text[8];
+  snprintf(text, sizeof text, "%d", value);
+  setenv(name, text, 1);
+}
+
+// A size given in the environment, held to what the presenter can hold.
+void BoundEnvironment(const char* name, int most) {
+  const char* value = getenv(name);
+  if (value && atoi(value) > most) SetSize(name, most);
+}
+
+}  // namespace
+
 // newterm takes LINES and COLUMNS over the terminal's own size, and a
 // shell may have left them behind from another window: they are set to the
-// terminal's size here. (Without them, use_env(FALSE), ncurses would take
-// the description's size, which the linux console's lacks; use_tioctl
-// would take the size unbounded.)
+// terminal's size here. A terminal with no size of its own (a serial line)
+// has only them to say it: they stay, bounded. (Without them,
+// use_env(FALSE), ncurses would take the description's size, which the
+// linux console's lacks; use_tioctl would take the size unbounded.)
 void TermSizeForStart() {
   int rows, cols;
   if (!BoundedSize(&rows, &cols)) {
-    unsetenv("LINES");
-    unsetenv("COLUMNS");
+    BoundEnvironment("LINES", kTermMaxRows);
+    BoundEnvironment("COLUMNS", kTermMaxCols);
     return;
   }
-  char value[8];
-  snprintf(value, sizeof value, "%d", rows);
-  setenv("LINES", value, 1);
-  snprintf(value, sizeof value, "%d", cols);
-  setenv("COLUMNS", value, 1);
+  SetSize("LINES", rows);
+  SetSize("COLUMNS", cols);
 }
 
 void TermFollowSize() {

@@ -327,6 +327,28 @@ long PeakKb(pid_t pid) {
   return -1;
 }
 
+// A terminal that tells no size of its own (a serial line: 0x0) has only
+// LINES and COLUMNS to say it, bounded as a real size is.
+TEST(Terminal, TerminalWithoutASizeTakesTheEnvironments) {
+  struct {
+    const char* term;
+    const char* lines;
+    const char* columns;
+  } cases[] = {{"xterm", "25", "80"}, {"linux", "25", "80"}, {"xterm-256color", "40000", "40000"}};
+  for (auto& c : cases) {
+    SCOPED_TRACE(std::string(c.term) + " LINES=" + c.lines);
+    TempDir dir;
+    Pty pty(dir.path, {{"TERM", c.term}, {"LINES", c.lines}, {"COLUMNS", c.columns}}, 0, 0);
+    ASSERT_GE(pty.pid, 0);
+    EXPECT_TRUE(pty.Until(kTitle)) << pty.out;
+    EXPECT_EQ(pty.out.find("сейчас"), std::string::npos) << pty.out;
+    EXPECT_LT(PeakKb(pty.pid), 200 * 1024) << "peak memory in kB";
+    ASSERT_EQ(write(pty.master, "\x1b", 1), 1);
+    int st = pty.Ended();
+    EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0) << st;
+  }
+}
+
 // A terminal larger than any screen needs (up to the 65535 a size can
 // say), at the start or by a resize: the screen shows at its top-left as
 // on any larger terminal, keys still work, and the memory stays small.

@@ -481,8 +481,10 @@ TEST_F(TextScreen, UnsavedProtocolIsKeptAndTriedAgain) {
     ExpectHelp(first, kNotSaved, 15, 4, "not saved");
     EXPECT_EQ(Text(first, 2, 4, 32), "Копия протокола записана в файл"_cp + std::string(" "));
     std::string shown;  // the file's name, across its rows
-    for (int r = 3; Text(first, r, 4, 3) != "Её "_cp; r++) shown += Text(first, r, 4, 69);
-    while (!shown.empty() && shown.back() == ' ') shown.pop_back();
+    for (int r = 3; Text(first, r, 4, 3) != "Её "_cp; r++) {
+      std::string row = Text(first, r, 4, 69);
+      shown += row.substr(0, row.find_last_not_of(' ') + 1);
+    }
     EXPECT_EQ(shown, RecoveryFile());
     EXPECT_EQ(copyAtRetry, protocol) << "the copy holds the protocol";
     // Esc asks, No is chosen first, and the screen is as it was.
@@ -523,6 +525,10 @@ TEST_F(TextScreen, NoticeNamesTheRecoveryCopy) {
       {"a long name", true, longName,
        {"Копия протокола записана в файл"_cp, longName.substr(0, 69), longName.substr(69, 69), longName.substr(138),
         "Её можно дописать в конец protokol.txt позже (см. README)."_cp, ""}},
+      {"a name broken behind a folder", true,
+       "C:\\users\\tester\\AppData\\Local\\aggression-inventory\\unsaved-protokol.txt",
+       {"Копия протокола записана в файл"_cp, "C:\\users\\tester\\AppData\\Local\\aggression-inventory\\",
+        "unsaved-protokol.txt", "Её можно дописать в конец protokol.txt позже (см. README)."_cp, ""}},
       {"letters and bytes the screen lacks", true, "/home/Пётр/\x1b[2J\xff\xd0/ü€😀/x",
        {"Копия протокола записана в файл"_cp, "/home/Пётр/"_cp + std::string("?[2J\?\?/\?\?\?/x"),
         "Её можно дописать в конец protokol.txt позже (см. README)."_cp, ""}},

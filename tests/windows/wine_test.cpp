@@ -30,6 +30,21 @@ const char* Env(const char* name) {
   return v && *v ? v : nullptr;
 }
 
+// The screen's rows without the frame, run together: a path the screen
+// wraps (where depends on the user's name in it) is then found whole.
+std::string Unwrapped(const std::string& screen) {
+  const std::string side = "║";
+  std::string out;
+  for (std::string row : Split(screen, "\n")) {
+    if (row.rfind(side, 0) == 0) row.erase(0, side.size());
+    if (row.size() >= side.size() && row.compare(row.size() - side.size(), side.size(), side) == 0)
+      row.erase(row.size() - side.size());
+    size_t first = row.find_first_not_of(' '), last = row.find_last_not_of(' ');
+    if (first != std::string::npos) out += row.substr(first, last - first + 1);
+  }
+  return out;
+}
+
 // wine in the test's prefix and its locale, as shell words.
 std::string Wine() {
   return "env WINEPREFIX=" + Quote(Env("WINEPREFIX") ? Env("WINEPREFIX") : "") +
@@ -218,7 +233,8 @@ TEST(WineConsole, KeysTypedWhileTheFileIsHeldAreDropped) {
                                                                            << wine.Screen();
   EXPECT_NE(wine.Screen().find("Иванов"), std::string::npos) << wine.Screen();
   EXPECT_NE(wine.Screen().find("protokol.txt: файл занят. F2"), std::string::npos) << wine.Screen();
-  EXPECT_NE(wine.Screen().find("\\AppData\\Local\\aggression-inventory\\unsaved-protokol.txt"), std::string::npos)
+  EXPECT_NE(Unwrapped(wine.Screen()).find("\\AppData\\Local\\aggression-inventory\\unsaved-protokol.txt"),
+            std::string::npos)
       << "the recovery copy is not named:\n" << wine.Screen();
   // Esc asks first, and No keeps the screen.
   wine.Keys("Escape");
