@@ -156,6 +156,13 @@ Update Child::Wait(Vt& vt, int64_t t0, int64_t cpu0, long switches0, long writes
     if (n < 0 && errno != EAGAIN && errno != EIO) break;
     if (long w = Writes(); w > 0) totalWrites = w;
     if (Reap(false)) {
+      // What it wrote between the last read and its end is still in the pty.
+      while ((n = read(master_, buf, sizeof buf)) > 0) {
+        last = NowNs();
+        u.bytes += n;
+        if (keepRaw) u.raw.append(buf, n);
+        vt.Feed(buf, n);
+      }
       u.exited = true;
       break;
     }
