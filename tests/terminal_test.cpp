@@ -247,7 +247,10 @@ TEST(Terminal, UnsavedProtocolIsKeptAndSavedByF2) {
     ASSERT_TRUE(p.Shows(std::string("ПРОТОКОЛ НЕ ЗАПИСАН в protokol.txt: ") + c.why + ". F2 - повтор, ESC - выход", 20000))
         << p.Screen();
     EXPECT_NE(p.Screen().find("Копия протокола записана в файл"), std::string::npos) << p.Screen();
-    EXPECT_NE(p.Screen().find(RecoveryFile().substr(0, 60)), std::string::npos) << p.Screen();
+    // The name is broken behind its folder where it is longer than a row.
+    const std::string copy = RecoveryFile();
+    EXPECT_NE(p.Screen().find(copy.substr(0, copy.rfind('/') + 1)), std::string::npos) << p.Screen();
+    EXPECT_NE(p.Screen().find(copy.substr(copy.rfind('/') + 1)), std::string::npos) << p.Screen();
     EXPECT_EQ(Recovered().size(), 1330u);
     p.Keys("Escape");
     ASSERT_TRUE(p.Shows("ВЫЙТИ БЕЗ ЗАПИСИ ?")) << p.Screen();
