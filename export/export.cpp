@@ -86,6 +86,7 @@ int ExportFile(std::FILE* in, std::string_view file, const Destinations& to) {
       skipped++;
       continue;
     }
+    if (!reader.warning().empty()) Tell(std::string(file) + ":" + std::to_string(lines.number()) + ": " + reader.warning());
     if (to.selection && !to.selection->Takes(p)) continue;
     std::string_view firstFile;
     long firstLine;
