@@ -642,6 +642,10 @@ TEST(ExportCommand, DuplicatesCountOnce) {
   WriteFile("lf.txt", lf);
   WriteFile("twice.txt", sample + sample);
   WriteFile("other.txt", std::string(other.bytes, other.length));
+  // A retest: the same subject and answers on another date.
+  std::string retest = sample;
+  Replace(retest, "15.04.1999", "16.04.2000");
+  WriteFile("retest.txt", retest);
   std::filesystem::create_symlink("a.txt", "link.txt");
   std::filesystem::create_hard_link("a.txt", "hard.txt");
   std::filesystem::create_directory("sub");
@@ -662,6 +666,7 @@ TEST(ExportCommand, DuplicatesCountOnce) {
       {"twice.txt", 1, {"twice.txt:31: protocol 2 is the same as the one at twice.txt:1; counted once"}},
       {"lf.txt a.txt", 1, {"a.txt:1: protocol 1 is the same as the one at lf.txt:1; counted once"}},
       {"other.txt a.txt", 2, {}},
+      {"retest.txt a.txt", 2, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args);
@@ -1009,7 +1014,7 @@ TEST(ExportSelection, ChoosesRowsOfEveryOutput) {
   WriteFile("p.txt", Forged("Иванова Анна"_cp, "врач"_cp, "16.04.1999") +
                          Forged("ПЕТРОВ Иван"_cp, "Инженер"_cp, "1.5.99") +
                          Forged("Smith John", "ENGINEER", "20/05/1999") + Forged("Ёлкин"_cp, "учитель"_cp, "1999") +
-                         Forged("Семенов Петр"_cp, "учитель"_cp, "1999"));
+                         Forged("Семенов Петр"_cp, "учитель"_cp, "1999") + Forged("Яковлев Ян"_cp, "учитель"_cp, "1999"));
   struct Case {
     std::string options;
     std::vector<std::string> names;  // the rows' names, in file order
@@ -1024,6 +1029,7 @@ TEST(ExportSelection, ChoosesRowsOfEveryOutput) {
       // The form takes no Ё: a name typed with Е is found by its spelling with Ё, and the other way.
       {"--match Семёнов", {"Семенов Петр"}},
       {"--match елк", {"Ёлкин"}},
+      {"--match яковлев", {"Яковлев Ян"}},  // Я, the alphabet's last capital
       {"--match ИВАН --from 1.5.1999", {"ПЕТРОВ Иван"}},
       {"--match никто", {}},
   };
