@@ -19,7 +19,7 @@
 
 #include "console/cp866.h"
 #include "data/subject.h"
-#include "export/groupstats.h"
+#include "export/measures/groupstats.h"
 #include "scoring/protocol.h"
 #include "tests/harness.h"
 #include "tests/tmux_pane.h"

@@ -192,7 +192,7 @@ void AnswerAllWhileLocked(TmuxPane& p) {
 }
 
 // Ctrl+C, SIGTERM and a hang-up end the wait for the lock at once, the
-// terminal given back.
+// terminal given back, and the answers kept in the recovery copy.
 TEST(Terminal, SignalsEndTheWaitForALockedFile) {
   struct {
     const char* how;
@@ -200,6 +200,7 @@ TEST(Terminal, SignalsEndTheWaitForALockedFile) {
   } cases[] = {{"C-c", 130}, {"TERM", 143}, {"HUP", 129}};
   for (auto& c : cases) {
     SCOPED_TRACE(c.how);
+    std::filesystem::remove(RecoveryFile());
     TmuxPane p(80, 25);
     pid_t holder = HoldWriteLock(p.dir.path + "/protokol.txt", 60000);
     ASSERT_GT(holder, 0);
@@ -214,6 +215,7 @@ TEST(Terminal, SignalsEndTheWaitForALockedFile) {
     EXPECT_EQ(p.Status(), c.status);
     ExpectGivenBack(p);
     EXPECT_EQ(p.File("protokol.txt"), "");
+    EXPECT_EQ(Recovered().size(), 1330u) << "the answers are lost";
   }
 }
 
