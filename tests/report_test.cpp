@@ -19,7 +19,7 @@
 
 #include "console/cp866.h"
 #include "data/subject.h"
-#include "export/groupstats.h"
+#include "export/measures/groupstats.h"
 #include "scoring/protocol.h"
 #include "tests/harness.h"
 #include "tests/tmux_pane.h"
@@ -361,6 +361,15 @@ TEST(ReportCommand, NumbersMatchTheCsv) {
         for (size_t i = 0; i < want.size(); i++)
           EXPECT_NEAR(std::stod(got[i]), want[i], 1e-3) << label << attribute << i;
       }
+      // The distribution's bins, 0-9, 10-19, ..., 90-100, as "bin:count" for those not empty.
+      std::map<int, int> bins;
+      for (size_t r : members) bins[std::min(std::stoi(rows[r][kPct0 + m]) / 10, 9)]++;
+      std::vector<std::string> wantBins, gotBins;
+      for (auto [bin, count] : bins) wantBins.push_back(std::to_string(bin) + ":" + std::to_string(count));
+      std::string chart = First(page, "<div class=\"chart-row\" data-m=\"" + label + "\">", "\n");
+      for (const std::string& span : Between(chart, "<span data-bin=\"", "</span>"))
+        gotBins.push_back(span.substr(0, span.find('"')) + ":" + span.substr(span.find('>') + 1));
+      EXPECT_EQ(gotBins, wantBins) << label;
     }
   }
 }
@@ -599,8 +608,8 @@ TEST(ReportCommand, NormsFromAFile) {
     int from, to;
     double mean, sd;
   } const norms[] = {{"FA", "*", 0, 120, 50, 20},
-                     {"KA", "М", 10, 17, 40, 15},
-                     {"KA", "Ж", 10, 17, 60, 12.5},
+                     {"KA", "М", 14, 17, 40, 15},    // А, 14: at the row's first age
+                     {"KA", "Ж", 10, 13, 60, 12.5},  // Б, 13: at its last
                      {"IA", "*", 10, 17, 45.5, 9}};
   std::string comma = "# " + source + "\nscale,sex,age_from,age_to,mean,sd\n# a second comment\n\n";
   std::string semicolon = "\xEF\xBB\xBF# " + source + "\r\nscale;sex;age_from;age_to;mean;sd\r\n";
@@ -666,6 +675,7 @@ TEST(ReportCommand, NormsFromAFile) {
       {"scale,sex,age_from,age_to,mean,sd\nFA,*,0,120,50,0\n", "bad.csv:2: sd '0' is not a number above 0"},
       {"scale,sex,age_from,age_to,mean,sd\nFA,*,0,120,50\n", "bad.csv:2: 5 fields, not 6"},
       {"scale,sex,age_from,age_to,mean,sd\nFA,*,0,20,1,1\nFA,М,15,30,1,1\n", "bad.csv:3: overlaps line 2"},
+      {"scale,sex,age_from,age_to,mean,sd\nFA,Ж,14,17,1,1\nFA,*,17,20,1,1\n", "bad.csv:3: overlaps line 2"},
       {"scale,sex,age_from,age_to,mean,sd\n", "bad.csv: no norm rows"},
       {"", "bad.csv: no norm rows"},
   };

@@ -5,7 +5,7 @@
 #include <iterator>
 
 #include "export/report/numbers.h"
-#include "export/table.h"
+#include "export/measures/table.h"
 
 namespace report {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "export/groupstats.h"
+#include "export/measures/groupstats.h"
 
 namespace report {
 

@@ -1,9 +1,9 @@
 // The groups' pages: each group's statistics as a table, its mean profile
 // and its distributions.
-#include "export/html.h"
+#include "export/report/html.h"
 #include "export/report/charts.h"
 #include "export/report/sections.h"
-#include "export/table.h"
+#include "export/measures/table.h"
 
 namespace report {
 namespace {

@@ -1,7 +1,7 @@
 // The report's head: what the report is, of what, and what was left out.
-#include "export/html.h"
+#include "export/report/html.h"
 #include "export/report/sections.h"
-#include "export/utf8.h"
+#include "export/read/utf8.h"
 #include "scoring/protolayout.h"
 
 using report::AddInt;

@@ -1,5 +1,5 @@
 // The list of what was left out of the report, as standard error has it.
-#include "export/html.h"
+#include "export/report/html.h"
 #include "export/report/sections.h"
 
 void HtmlReport::LeftList(std::string& o, const std::function<void()>& flush) const {

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "export/html.h"
+#include "export/report/html.h"
 
 namespace report {
 

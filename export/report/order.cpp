@@ -4,9 +4,9 @@
 #include <climits>
 #include <cstdio>
 
-#include "export/html.h"
+#include "export/report/html.h"
 #include "export/report/numbers.h"
-#include "export/selection.h"
+#include "export/read/selection.h"
 
 namespace report {
 namespace {

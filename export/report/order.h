@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "export/report.h"
+#include "export/report/report.h"
 #include "export/report/records.h"
 
 namespace report {

@@ -1,7 +1,7 @@
 #include "export/report/page.h"
 
-#include "export/html.h"
-#include "export/report.h"
+#include "export/report/html.h"
+#include "export/report/report.h"
 #include "export/report/numbers.h"
 
 namespace report {

@@ -4,7 +4,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "export/platform.h"
+#include "export/files/platform.h"
 
 namespace report {
 namespace {

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <string>
 
-#include "export/protocol_reader.h"
+#include "export/read/protocol_reader.h"
 
 namespace report {
 

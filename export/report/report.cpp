@@ -1,6 +1,6 @@
 // The report as a whole: what it gathers as the protocols come, and the
 // writing of its files at the end.
-#include "export/report.h"
+#include "export/report/report.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -8,13 +8,13 @@
 #include <cstring>
 #include <ctime>
 
-#include "export/cohort.h"
-#include "export/html.h"
-#include "export/platform.h"
+#include "export/measures/cohort.h"
+#include "export/report/html.h"
+#include "export/files/platform.h"
 #include "export/report/page.h"
 #include "export/report/sections.h"
-#include "export/table.h"
-#include "export/utf8.h"
+#include "export/measures/table.h"
+#include "export/read/utf8.h"
 
 namespace report {
 

@@ -6,10 +6,10 @@
 #include <string>
 #include <string_view>
 
-#include "export/groupstats.h"
-#include "export/norms.h"
-#include "export/protocol_reader.h"
-#include "export/report.h"
+#include "export/measures/groupstats.h"
+#include "export/measures/norms.h"
+#include "export/read/protocol_reader.h"
+#include "export/report/report.h"
 #include "export/report/numbers.h"
 #include "export/report/order.h"
 

@@ -4,11 +4,11 @@
 #include <cmath>
 
 #include "data/subject.h"
-#include "export/cohort.h"
-#include "export/html.h"
+#include "export/measures/cohort.h"
+#include "export/report/html.h"
 #include "export/report/charts.h"
 #include "export/report/sections.h"
-#include "export/table.h"
+#include "export/measures/table.h"
 
 namespace report {
 namespace {

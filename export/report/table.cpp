@@ -1,8 +1,8 @@
 // The subjects' table: a row per subject, linked to the subject's page.
-#include "export/cohort.h"
-#include "export/html.h"
+#include "export/measures/cohort.h"
+#include "export/report/html.h"
 #include "export/report/sections.h"
-#include "export/table.h"
+#include "export/measures/table.h"
 
 using report::AddInt;
 using report::Cell;
