@@ -29,8 +29,8 @@ dd{margin:0;overflow-wrap:anywhere}
 .chart{display:grid;grid-template-columns:minmax(9rem,17rem) 1fr 9rem;align-items:center;gap:.2rem .6rem}
 .chart.profile{grid-template-columns:minmax(9rem,16rem) 1fr 8.4rem}
 .chart.profile.with-rank{grid-template-columns:minmax(9rem,16rem) 1fr 8.4rem 2.4rem}
-.chart.profile.with-norms{grid-template-columns:minmax(9rem,16rem) 1fr 8.4rem 4.9rem}
-.chart.profile.with-rank.with-norms{grid-template-columns:minmax(9rem,16rem) 1fr 8.4rem 2.4rem 4.9rem}
+.chart.profile.with-norms{grid-template-columns:minmax(9rem,16rem) 1fr 8.4rem 8.6rem}
+.chart.profile.with-rank.with-norms{grid-template-columns:minmax(9rem,16rem) 1fr 8.4rem 2.4rem 8.6rem}
 .chart-row{display:contents}
 .chart .measure-name{grid-column:1}
 .chart svg{display:block;width:100%;height:1.1rem;overflow:visible}
@@ -59,7 +59,7 @@ th,td{border:1px solid #999;padding:.1rem .35rem}
 th{text-align:left;font-weight:normal}
 thead th{font-weight:bold;text-align:center}
 td{text-align:right}
-.summary-table td,.summary-table th{padding:.15rem .5rem}
+.summary-table td,.summary-table th,.level-table td,.level-table th{padding:.15rem .5rem}
 .answer-table{font-size:.8rem;margin-top:.4rem}
 .answer-table td{min-width:2.6em}
 .answer-table td.scored{font-weight:bold;background:#ddd;print-color-adjust:exact;-webkit-print-color-adjust:exact}
@@ -86,15 +86,15 @@ body{padding:.5rem}
 .chart{grid-template-columns:1fr 8.5rem}
 .chart.profile{grid-template-columns:1fr 8.6rem}
 .chart.profile.with-rank{grid-template-columns:1fr 8.6rem 2.2rem}
-.chart.profile.with-norms{grid-template-columns:1fr 8.6rem 4.6rem}
-.chart.profile.with-rank.with-norms{grid-template-columns:1fr 8.6rem 2.2rem 4.6rem}
+.chart.profile.with-norms{grid-template-columns:1fr 8.6rem 8rem}
+.chart.profile.with-rank.with-norms{grid-template-columns:1fr 8.6rem 2.2rem 8rem}
 .chart .measure-name{grid-column:1/-1;margin-top:.3rem}
 .axis,.bin-counts{grid-column:1}
 .answer-table{font-size:.72rem}
 .answer-table td{min-width:0;padding:.05rem .15rem}
 .summary-table{font-size:.8rem}
 .summary-table td,.summary-table th{padding:.1rem .3rem}
-.summary-table .full-name{display:none}
+.summary-table .full-name,.level-table .full-name{display:none}
 }
 @page{size:A4;margin:14mm 12mm}
 @media print{
@@ -107,7 +107,8 @@ h3{margin:.5rem 0 .15rem}
 .chart .first-index{margin-top:.3rem}
 .summary-table td,.summary-table th{padding:.05rem .4rem}
 .summary-table{font-size:8.5pt}
-.summary-table .full-name{display:none}
+.summary-table .full-name,.level-table .full-name{display:none}
+.level-table{font-size:8.5pt}
 .chart .distribution svg{height:1.3rem}
 .bin-counts{font-size:6.5pt;height:.7rem}
 .note,.source-line{font-size:.8rem}

@@ -37,6 +37,40 @@ const char* SortWords(SortOrder sort) {
   return "";
 }
 
+void PercentCells(std::string& o, const Protocol& p) {
+  int16_t v[kMeasures];
+  MeasureValues(v, p);
+  for (int16_t x : v) {
+    o += "<td>";
+    AddInt(o, x);
+    o += "</td>";
+  }
+}
+
+// The T-scores, marked by level so that they stand out in print too: low
+// ↓, raised ↑ and high ↑↑, those two in bold; — where no norm covers.
+void TScoreCells(std::string& o, const Protocol& p, int age, const ReportSettings& s) {
+  Standing st[kMeasures];
+  Standings(s.norms, s.levels, p, age, st);
+  for (const Standing& x : st) {
+    if (!x.norm) {
+      o += "<td>—</td>";
+      continue;
+    }
+    o += "<td data-t=\"";
+    AddInt(o, x.t);
+    o += "\" data-level=\"";
+    o += NormLevelName(x.level);
+    o += "\">";
+    bool up = x.level == NormLevel::kRaised || x.level == NormLevel::kHigh;
+    if (up) o += "<b>";
+    AddInt(o, x.t);
+    o += x.level == NormLevel::kLow ? "↓" : x.level == NormLevel::kRaised ? "↑" : x.level == NormLevel::kHigh ? "↑↑" : "";
+    if (up) o += "</b>";
+    o += "</td>";
+  }
+}
+
 }  // namespace
 
 void HtmlReport::TableRow(std::string& o, long id, const Protocol& p, int file, const Href& href, bool plain) const {
@@ -70,13 +104,10 @@ void HtmlReport::TableRow(std::string& o, long id, const Protocol& p, int file, 
     report::FileName(o, files_[file]);
     o += "</td>";
   }
-  int16_t v[kMeasures];
-  MeasureValues(v, p);
-  for (int16_t x : v) {
-    o += "<td>";
-    AddInt(o, x);
-    o += "</td>";
-  }
+  if (settings_.norms)
+    TScoreCells(o, p, age, settings_);
+  else
+    PercentCells(o, p);
   o += "</tr>\n";
 }
 
@@ -85,7 +116,11 @@ void HtmlReport::TableRow(std::string& o, long id, const Protocol& p, int file, 
 // thousand rows then open as fast as a few hundred.
 void HtmlReport::Table(std::string& o, const std::vector<uint32_t>& order, const Href& href, bool plain,
                        const std::function<void()>& flush) {
-  o += "<section class=\"list\" id=\"list\">\n<h2>Испытуемые</h2>\n<p class=\"note\">Шкалы — в процентах; ";
+  o += "<section class=\"list\" id=\"list\">\n<h2>Испытуемые</h2>\n<p class=\"note\">";
+  o += settings_.norms ? "Шкалы и индексы — Т-баллы по нормам: ↓ низкий, ↑ повышенный, ↑↑ высокий уровень, "
+                         "без знака — средний; «—» — норм для испытуемого нет"
+                       : "Шкалы — в процентах";
+  o += "; ";
   o += SortWords(settings_.sort);
   o += ".</p>\n";
   const std::string head = TableHead(files_.size() > 1);
