@@ -539,6 +539,31 @@ TEST(ReportCommand, SubjectsTableAndLinks) {
   EXPECT_FALSE(dir.Exists("summary_files"));
 }
 
+// The summary alone of one subject, a file's only one or the one --match
+// leaves: the table's row, with the CSV's figures, and no subject's page.
+TEST(ReportCommand, SummaryOfOneSubject) {
+  TempDir dir;
+  WriteProtocols("one.txt", {{"Иванова Анна", "врач", 0.3}}, 5);
+  WriteProtocols("two.txt", {{"Иванова Анна", "врач", 0.3}, {"Петров Иван", "инженер", 0.6}}, 5);
+  for (const std::string input : {"one.txt", "--match иванова two.txt"}) {
+    SCOPED_TRACE(input);
+    ASSERT_EQ(Export("-o r.csv --summary --html s.html " + input), 0) << dir.Read("err.txt");
+    std::vector<std::vector<std::string>> csv = CsvRows(dir.Read("r.csv"));
+    ASSERT_EQ(csv.size(), 1u);
+    std::string html = dir.Read("s.html");
+    EXPECT_EQ(html.find("<section class=\"subject\""), std::string::npos);
+    Sections s = Parse(html);
+    ASSERT_EQ(s.list.size(), 1u);
+    std::vector<std::pair<std::string, std::vector<std::string>>> rows = TableRows(s.list[0]);
+    ASSERT_EQ(rows.size(), 1u);
+    const std::vector<std::string>& cells = rows[0].second;
+    ASSERT_GE(cells.size(), static_cast<size_t>(kMeasures));
+    EXPECT_EQ(cells[1], "Иванова Анна");
+    EXPECT_EQ(std::vector<std::string>(cells.end() - kMeasures, cells.end()),
+              std::vector<std::string>(csv[0].begin() + kPct0, csv[0].end()));
+  }
+}
+
 // A group for each sex and each age band of two or more subjects, with its
 // heading and N; ages that cannot be read make a group of their own.
 TEST(ReportCommand, GroupsBySexAndAge) {

@@ -1160,11 +1160,11 @@ bool HtmlReport::Write(std::FILE* out, const std::string& name, const PartOpener
   auto flushLarge = [&] {
     if (o.size() >= kFlushSize) flush(out);
   };
-  // One subject's page is the whole report.
-  if (n > 1) {
+  // One subject's page is the whole report; with no pages (the summary
+  // alone) the table's row is, since a group of one says nothing more.
+  if (n > 1 || (n == 1 && !links.pages))
     Table(o, order, [&](std::string& to, long id) { SubjectHref(to, links, id); }, !links.pages, flushLarge);
-    Groups(o, flushLarge);
-  }
+  if (n > 1) Groups(o, flushLarge);
   if (!left_.empty()) LeftList(o, flushLarge);
 
   Ranks ranks(all_.percent);
