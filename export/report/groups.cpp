@@ -69,29 +69,39 @@ void MeanProfile(std::string& o, const MeasureSummary (&s)[kMeasures]) {
   o += "</div>\n";
 }
 
-void Distributions(std::string& o, const GroupStats& g, const MeasureSummary (&s)[kMeasures]) {
-  o += "<h3>Распределение, %</h3>\n<p class=\"note\">Столбик — число испытуемых в интервале "
-       "0–9, 10–19, …, 90–100 (число — под ним), высота — относительно самого высокого столбика строки; "
-       "прямоугольник — от первого до третьего квартиля, черта в нём — медиана, усы — от минимума до "
-       "максимума. Квартили и медиана — с линейной интерполяцией между соседними значениями ряда "
-       "(включающий метод: R type 7, КВАРТИЛЬ.ВКЛ в Excel).</p>\n<div class=\"chart\">\n";
-  ChartAxis(o);
+void Distribution(std::string& o, const Tally& t, int m, const MeasureSummary& s) {
+  Histogram h = HistogramOf(t, m);
+  o += "<div class=\"chart-row\" data-m=\"";
+  o += MeasureLabel(m);
+  o += "\">";
+  NameCell(o, m);
+  o += "<div class=\"histogram\">";
+  HistogramSvg(o, h);
+  o += "</div><div class=\"value\">медиана ";
+  AddDecimal(o, s.median);
+  o += "</div>";
+  HistogramCounts(o, h);
+  o += "<div class=\"box-line\">";
+  BoxPlotSvg(o, s);
+  o += "</div><div class=\"value box-value\">";
+  AddDecimal(o, s.q1);
+  o += "–";
+  AddDecimal(o, s.q3);
+  o += "</div></div>\n";
+}
+
+// On a printed page of their own.
+void Distributions(std::string& o, const Tally& t, const MeasureSummary (&s)[kMeasures]) {
+  o += "<div class=\"distributions\"><h3>Распределение, %</h3>\n<p class=\"note\">Столбик — число "
+       "испытуемых (оно — под столбиком) с каждым возможным баллом шкалы, для индексов — в интервале 0–9, 10–19, …, "
+       "90–100; высота — относительно самого высокого столбика строки. Под ним — от первого до третьего квартиля "
+       "(прямоугольник, справа — их значения), черта в нём — медиана, усы — от минимума до максимума. Квартили и "
+       "медиана — с линейной интерполяцией между соседними значениями ряда, как КВАРТИЛЬ.ВКЛ в Excel.</p>\n"
+       "<div class=\"chart\">\n";
+  InsetAxis(o);
   o += '\n';
-  for (int m = 0; m < kMeasures; m++) {
-    long bins[kBins];
-    o += "<div class=\"chart-row\" data-m=\"";
-    o += MeasureLabel(m);
-    o += "\">";
-    NameCell(o, m);
-    o += "<div class=\"distribution\">";
-    DistributionSvg(o, g, m, s[m], bins);
-    o += "</div><div class=\"value\">медиана ";
-    AddDecimal(o, s[m].median);
-    o += "</div>";
-    BinCounts(o, bins);
-    o += "</div>\n";
-  }
-  o += "</div>\n";
+  for (int m = 0; m < kMeasures; m++) Distribution(o, t, m, s[m]);
+  o += "</div></div>\n";
 }
 
 // How many of the group stand at each level, per measure, of those a norm
@@ -172,7 +182,7 @@ void GroupSection(std::string& o, const GroupName& name, const Tally& t, const R
   StatsTable(o, s, r);
   if (settings.norms) LevelTable(o, t, settings.levels);
   MeanProfile(o, s);
-  Distributions(o, g, s);
+  Distributions(o, t, s);
   o += "</section>\n";
 }
 

@@ -109,6 +109,7 @@ class HtmlReport {
   void Table(std::string& o, const std::vector<uint32_t>& order, const Href& href, bool plain,
              const std::function<void()>& flush);
   void TableRow(std::string& o, long id, const Protocol& p, int file, const Href& href, bool plain) const;
+  void FileLegend(std::string& o) const;
   void Groups(std::string& o, const std::function<void()>& flush) const;
   void LeftList(std::string& o, const std::function<void()>& flush) const;
   void Subjects(report::Buffer& b, std::FILE* f, const std::vector<uint32_t>& order,

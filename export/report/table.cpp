@@ -14,8 +14,9 @@ constexpr long kTableBlock = 250;
 
 // The head of each block's table, with the file column when there are
 // several files.
-std::string TableHead(bool files) {
-  std::string head = "<table class=\"subject-table\"><colgroup><col class=\"col-number\"><col>"
+std::string TableHead(bool files, bool norms) {
+  std::string head = norms ? "<table class=\"subject-table with-norms\">" : "<table class=\"subject-table\">";
+  head += "<colgroup><col class=\"col-number\"><col>"
                      "<col class=\"col-sex\"><col class=\"col-year\"><col class=\"col-age\"><col class=\"col-date\">";
   if (files) head += "<col class=\"col-file\">";
   for (int m = 0; m < kMeasures; m++) head += "<col class=\"col-measure\">";
@@ -101,7 +102,7 @@ void HtmlReport::TableRow(std::string& o, long id, const Protocol& p, int file, 
   o += "</td>";
   if (files_.size() > 1) {
     o += "<td class=\"file-cell\">";
-    report::FileName(o, files_[file]);
+    AddInt(o, file + 1);
     o += "</td>";
   }
   if (settings_.norms)
@@ -109,6 +110,27 @@ void HtmlReport::TableRow(std::string& o, long id, const Protocol& p, int file, 
   else
     PercentCells(o, p);
   o += "</tr>\n";
+}
+
+// The files by the numbers the table gives them, with their protocols.
+void HtmlReport::FileLegend(std::string& o) const {
+  o += "<p class=\"file-legend\">Файлы: ";
+  bool first = true;
+  for (size_t f = 0; f < files_.size(); f++) {
+    if (byFile_[f].percent.size() == 0) continue;
+    o += first ? "" : "; ";
+    first = false;
+    o += "<span data-file=\"";
+    AddInt(o, static_cast<long>(f + 1));
+    o += "\">";
+    AddInt(o, static_cast<long>(f + 1));
+    o += " — ";
+    report::FileName(o, files_[f]);
+    o += " (";
+    AddInt(o, byFile_[f].percent.size());
+    o += ")</span>";
+  }
+  o += ".</p>\n";
 }
 
 // In blocks of kTableBlock rows, each a table of its own with the same
@@ -123,7 +145,7 @@ void HtmlReport::Table(std::string& o, const std::vector<uint32_t>& order, const
   o += "; ";
   o += SortWords(settings_.sort);
   o += ".</p>\n";
-  const std::string head = TableHead(files_.size() > 1);
+  const std::string head = TableHead(files_.size() > 1, settings_.norms);
   const long n = static_cast<long>(records_.size());
   for (long id = 1; id <= n; id++) {
     if (id % kTableBlock == 1) {
@@ -137,5 +159,6 @@ void HtmlReport::Table(std::string& o, const std::vector<uint32_t>& order, const
     if (id % kTableBlock == 0 || id == n) o += "</tbody></table></div>\n";
     flush();
   }
+  if (files_.size() > 1) FileLegend(o);
   o += "</section>\n";
 }
