@@ -27,6 +27,7 @@
 #include "export/measures/groupstats.h"
 #include "export/measures/norms.h"
 #include "export/read/protocol_reader.h"
+#include "export/write/sink.h"
 
 enum class SortOrder { kRead, kName, kDate, kFile };
 
@@ -41,9 +42,6 @@ struct ReportSettings {
 
 // The report's date: SOURCE_DATE_EPOCH's (UTC) when set, else today's.
 std::string ReportDate();
-
-// What a left-out block was.
-enum class LeftOut { kProtocol, kStray, kFile };
 
 class HtmlReport {
  public:

@@ -108,10 +108,10 @@ void SpssSyntax::Put(std::string_view value) {
   line_ += value;
 }
 
-void SpssSyntax::Begin(std::FILE* out, const std::vector<std::string>& files) {
-  out_ = out;
+bool SpssSyntax::Open(std::string*) {
+  out_ = output()->stream();
   size_t fileWidth = 1;
-  for (const std::string& f : files) {
+  for (const std::string& f : files_) {
     text_.clear();
     AppendWellFormed(text_, f, kReplacementCharacter);
     fileWidth = std::max(fileWidth, text_.size());
@@ -132,9 +132,10 @@ void SpssSyntax::Begin(std::FILE* out, const std::vector<std::string>& files) {
   line_ += '.';
   Line();
   std::fputs("BEGIN DATA\n", out_);
+  return true;
 }
 
-void SpssSyntax::Add(std::string_view file, const Protocol& p) {
+void SpssSyntax::Add(const Protocol& p) {
   for (int i = 0; i < kColumnCount; i++) {
     Column c = kColumns[i];
     if (!IsText(c)) {
@@ -143,7 +144,7 @@ void SpssSyntax::Add(std::string_view file, const Protocol& p) {
     }
     std::string value;
     text_.clear();
-    AppendTextIn(text_, c, file, p);
+    AppendTextIn(text_, c, file_, p);
     FieldKind kind = c.kind == ColumnKind::kFile ? field::kText : kSubjectFields[c.index].kind;
     if (kind == field::kDigits)
       value = AllDigits(text_) ? text_ : kMissing;
@@ -163,7 +164,7 @@ void SpssSyntax::Add(std::string_view file, const Protocol& p) {
   Line();
 }
 
-void SpssSyntax::End() {
+bool SpssSyntax::Finish(Outputs&, std::string*) {
   std::string o = "END DATA.\nVARIABLE LABELS\n";
   for (int i = 0; i < kColumnCount; i++) {
     o += i == 0 ? " " : " /";
@@ -183,4 +184,5 @@ void SpssSyntax::End() {
        " /protocol line (ORDINAL)\n /" + kSubjectFields[kFieldBirthYear].column + " " + kDateColumn + " " +
        scores + " (SCALE).\n";
   std::fwrite(o.data(), 1, o.size(), out_);
+  return true;
 }
