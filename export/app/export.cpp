@@ -98,6 +98,7 @@ void Run::Protocols(std::FILE* in, std::string_view file) {
       LeaveOut(d.number > 0 ? LeftOut::kProtocol : LeftOut::kStray, file, d.line, DamageMessage(d));
       continue;
     }
+    if (!reader.warning().empty()) Tell(std::string(file) + ":" + std::to_string(lines.number()) + ": " + reader.warning());
     if (selection_ && !selection_->Takes(p)) continue;
     std::string_view firstFile;
     long firstLine;

@@ -24,7 +24,9 @@ bool LineReader::Next() {
 void LineReader::Recode() {
   constexpr std::string_view kBom = "\xEF\xBB\xBF";
   std::string_view title = lineView_;
-  if (number_ == 1 && title.substr(0, kBom.size()) == kBom) title.remove_prefix(kBom.size());
+  // Not only the first line: two files put together with cat bring the
+  // second one's mark along.
+  if (title.substr(0, kBom.size()) == kBom) title.remove_prefix(kBom.size());
   Encoding e;
   if (!overlong_ && IsTitleIn(title, &e)) {
     if (e == Encoding::kUtf8) lineView_ = tailView_ = title;

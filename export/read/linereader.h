@@ -20,8 +20,9 @@ class LineReader {
   // Moves to the next line. A line ends at LF; a CR before it is dropped,
   // so CR LF and bare LF files read alike. The last line needs no line end.
   // Returns false at the end of the file or on a read error. A protocol's
-  // first line in another encoding (a UTF-8 one may begin the file with a
-  // byte order mark) has it and the lines behind it read in that encoding.
+  // first line in another encoding (a UTF-8 one may begin with a byte
+  // order mark, at the file's start or where another file was put behind)
+  // has it and the lines behind it read in that encoding.
   bool Next();
 
   // Called when a line changes the encoding: whole when no protocol's

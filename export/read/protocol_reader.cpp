@@ -293,11 +293,23 @@ std::string ProtocolReader::Check(int n, std::string_view s, Protocol* p, int16_
   return "";
 }
 
+// A protocol's last line that lost its line end (an editor drops the
+// last one) and had the next protocol appended behind it: the form feed,
+// a CR perhaps, and the next one's first line.
+bool ProtocolReader::FeedThenTitle() const {
+  std::string_view s = in_.line();
+  if (in_.overlong() || s.empty() || s[0] != layout::kFormFeed) return false;
+  s.remove_prefix(1);
+  if (!s.empty() && s[0] == '\r') s.remove_prefix(1);
+  return s == kTitle1;
+}
+
 ProtocolReader::Result ProtocolReader::Next(Protocol* p, Damage* d) {
-  bool glued = glued_;
-  glued_ = false;
-  if (!Fetch()) return kEnd;
-  if (!glued && !AtStart()) {
+  bool glued = glued_, behindFeed = behindFeed_;
+  glued_ = behindFeed_ = false;
+  warning_.clear();
+  if (!behindFeed && !Fetch()) return kEnd;
+  if (!glued && !behindFeed && !AtStart()) {
     *d = Damage{0, in_.number(), "not part of a protocol", in_.number(), 0};
     SkipToStart(d);
     return kDamage;
@@ -326,6 +338,12 @@ ProtocolReader::Result ProtocolReader::Next(Protocol* p, Damage* d) {
     }
     std::string fault = Check(k, in_.line(), p, raw);
     if (fault.empty()) continue;
+    if (k == kProtocolLineCount && FeedThenTitle()) {
+      behindFeed_ = true;
+      warning_ = "protocol " + std::to_string(p->number) +
+                 ": the form feed that ends it has no line end, and the next protocol begins on its line";
+      return kProtocol;
+    }
     if (Glued()) {
       held_ = glued_ = true;
       *d = Damage{p->number, in_.number() - 1,

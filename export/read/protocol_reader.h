@@ -48,10 +48,16 @@ class ProtocolReader {
   // had been cut off.
   Result Next(Protocol* p, Damage* d);
 
+  // What was amiss with the protocol Next just gave though it is whole
+  // (its form feed has no line end, and the next protocol begins behind
+  // it); empty when nothing was.
+  const std::string& warning() const { return warning_; }
+
  private:
   bool Fetch();
   bool AtStart() const;
   bool Glued() const;
+  bool FeedThenTitle() const;
   std::string Check(int n, std::string_view s, Protocol* p, int16_t* raw);
   void SkipToStart(Damage* d);
 
@@ -60,5 +66,7 @@ class ProtocolReader {
   bool glued_ = false;  // and it is the second line of a protocol glued to a fragment
   bool endsInTitle_ = false;  // the current line ends in the first title line, behind more
   bool afterTitle_ = false;   // and so did the one before
+  bool behindFeed_ = false;  // the current line is a protocol's first, behind the last one's form feed
+  std::string warning_;
   int starts_ = 0;
 };

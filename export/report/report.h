@@ -27,7 +27,14 @@
 #include "export/measures/groupstats.h"
 #include "export/measures/norms.h"
 #include "export/read/protocol_reader.h"
+#include "export/report/records.h"
 #include "export/write/sink.h"
+
+namespace report {
+struct Buffer;
+struct Links;
+struct SubjectContext;
+}  // namespace report
 
 enum class SortOrder { kRead, kName, kDate, kFile };
 
@@ -96,22 +103,25 @@ class HtmlReport {
   };
 
   using Href = std::function<void(std::string& out, long id)>;  // a subject's page, by table place
-  std::vector<uint32_t> Order();
+  bool PlaceParts(const std::string& name, report::Links* links, std::string* error);
+  std::string PageRules(const std::vector<uint32_t>& order, long from, long to);
   void Head(std::string& o, const std::string& folder) const;
   void Table(std::string& o, const std::vector<uint32_t>& order, const Href& href, bool plain,
              const std::function<void()>& flush);
+  void TableRow(std::string& o, long id, const Protocol& p, int file, const Href& href, bool plain) const;
   void Groups(std::string& o, const std::function<void()>& flush) const;
   void LeftList(std::string& o, const std::function<void()>& flush) const;
-  bool Load(uint32_t index, Protocol* p, int* file);
+  void Subjects(report::Buffer& b, std::FILE* f, const std::vector<uint32_t>& order,
+                const report::SubjectContext& c, long from, long to);
+  bool WriteParts(report::Buffer& b, const std::vector<uint32_t>& order, const report::SubjectContext& c,
+                  const PartOpener& openPart, std::string* error);
 
   ReportSettings settings_;
-  std::FILE* records_ = nullptr;
+  report::RecordStore records_;
   std::vector<std::string> files_;  // as given
   Tally all_, sexes_[2], noAge_;    // sexes_: female, male
   std::vector<Tally> bands_, byFile_;
   std::vector<Left> left_;
-  uint32_t subjects_ = 0;
-  bool failed_ = false;  // a record was not read back whole
   std::string folderMade_;  // the subjects' folder, when this run made it
   std::string folder_;      // the subjects' folder beside the report; "" for standard output
   long parts_ = 0;          // the subjects' files written there
