@@ -4,9 +4,9 @@
 # the test layers.includes holds the sources to it.
 # Each platform's build checks its own presenter's folder.
 if(WIN32)
-  set(AI_LAYER_FOLDERS console data scoring admin windows export)
+  set(AI_LAYER_FOLDERS intl console data scoring admin windows export)
 else()
-  set(AI_LAYER_FOLDERS console data scoring admin terminal export)
+  set(AI_LAYER_FOLDERS intl console data scoring admin terminal export)
 endif()
 
 set(AI_LAYER_ARGS)
