@@ -17,12 +17,12 @@
 #include "console/cp866.h"
 #include "console/lineedit.h"
 #include "data/subject.h"
-#include "export/csv.h"
-#include "export/encoding.h"
-#include "export/options.h"
-#include "export/protocol_reader.h"
-#include "export/selection.h"
-#include "export/utf8.h"
+#include "export/write/csv.h"
+#include "export/read/encoding.h"
+#include "export/app/options.h"
+#include "export/read/protocol_reader.h"
+#include "export/read/selection.h"
+#include "export/read/utf8.h"
 #include "scoring/protocol.h"
 #include "scoring/protolayout.h"
 #include "tests/harness.h"
@@ -45,6 +45,7 @@ void Replace(std::string& line, const std::string& from, const std::string& to) 
 struct Outcome {
   std::vector<Protocol> protocols;
   std::vector<Damage> damages;
+  std::vector<std::string> warnings;  // one per protocol, "" for none
 };
 
 Outcome ReadAll(const std::string& bytes) {
@@ -55,10 +56,12 @@ Outcome ReadAll(const std::string& bytes) {
   Protocol p;
   Damage d;
   for (ProtocolReader::Result r; (r = reader.Next(&p, &d)) != ProtocolReader::kEnd;) {
-    if (r == ProtocolReader::kProtocol)
+    if (r == ProtocolReader::kProtocol) {
       o.protocols.push_back(p);
-    else
+      o.warnings.push_back(reader.warning());
+    } else {
       o.damages.push_back(d);
+    }
   }
   std::fclose(f);
   return o;
@@ -214,6 +217,26 @@ TEST(ExportReader, TruncatedProtocols) {
   o = ReadAll(noLastEnd);
   EXPECT_EQ(o.protocols.size(), 1u);
   EXPECT_TRUE(o.damages.empty());
+}
+
+// An editor dropped the last line end, the LF or the CR LF, and the
+// program appended behind the form feed: the protocol is whole but for
+// its line end, and so are the ones behind it; that is told.
+TEST(ExportReader, NextProtocolBehindTheFormFeed) {
+  for (size_t lost : {1, 2}) {
+    SCOPED_TRACE(lost);
+    std::string first = SampleProtocol();
+    first.resize(first.size() - lost);
+    Outcome o = ReadAll(first + DistinctProtocols(2));
+    EXPECT_TRUE(o.damages.empty());
+    ASSERT_EQ(o.protocols.size(), 3u);
+    EXPECT_EQ(o.protocols[1].line, 30);
+    EXPECT_EQ(o.protocols[1].number, 2);
+    EXPECT_EQ(o.protocols[2].line, 60);
+    EXPECT_EQ(o.warnings, (std::vector<std::string>{"protocol 1: the form feed that ends it has no line end, and the "
+                                                    "next protocol begins on its line",
+                                                    "", ""}));
+  }
 }
 
 TEST(ExportReader, ForeignLines) {
@@ -706,6 +729,9 @@ TEST(ExportCommand, FilesInOtherEncodings) {
       {"printf '\\357\\273\\277'; iconv -f CP866 -t UTF-8 a.txt | tr -d '\\r'", "файл в кодировке UTF-8"},
       {"iconv -f CP866 -t UTF-8 a.txt; cat b.txt",
        "файл в кодировке UTF-8\naggression-inventory-export: f.txt:61: с этой строки в кодировке CP866", 3},
+      // Two files put together with cat, each with its byte order mark.
+      {"printf '\\357\\273\\277'; iconv -f CP866 -t UTF-8 a.txt; printf '\\357\\273\\277'; iconv -f CP866 -t UTF-8 b.txt",
+       "файл в кодировке UTF-8", 3},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.made);
@@ -808,6 +834,25 @@ TEST(ExportCommand, ProtocolsWrittenByTheProgram) {
       EXPECT_EQ(std::vector<std::string>(row.begin() + 83, row.end()), s.scores);
     }
   }
+}
+
+// protokol.txt lost its last CR LF in an editor; the program appended one
+// more administration: both protocols are read, and that is told.
+TEST(ExportCommand, AppendedBehindAFormFeedWithoutItsLineEnd) {
+  TempDir dir;
+  std::string sample = SampleProtocol();
+  WriteFile("protokol.txt", sample.substr(0, sample.size() - 2));
+  AnswerSheet answers = OddYes();
+  answers.answers[0] = 0;
+  ScriptPresenter p({key::kEsc});
+  RunScript(p, [&] { WriteProtocol(Subject("Пробная Запись"_cp), answers); });
+  EXPECT_EQ(Export("protokol.txt"), 0);
+  EXPECT_EQ(dir.Read("err.txt"), "aggression-inventory-export: protokol.txt:30: protocol 1: the form feed that ends it "
+                                 "has no line end, and the next protocol begins on its line\n");
+  std::vector<std::string> records = Split(dir.Read("out.txt"), "\r\n");
+  ASSERT_EQ(records.size(), 4u);
+  EXPECT_EQ(records[1].substr(0, 17), "protokol.txt,1,1,");
+  EXPECT_EQ(records[2].substr(0, 18), "protokol.txt,2,30,");
 }
 
 // No output changes unless the whole run succeeds: a report that is
