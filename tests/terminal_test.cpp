@@ -243,9 +243,9 @@ TEST(Terminal, FirstProtocolIsFlushedWithItsFolder) {
   std::vector<std::string> calls;
   std::ifstream in(trace);
   for (std::string line; std::getline(in, line);) {
-    size_t call = line.find(' ');
+    size_t call = line.find_first_not_of(' ', line.find(' '));  // behind the pid, which strace pads
     if (call == std::string::npos) continue;
-    line = line.substr(call + 1);
+    line = line.substr(call);
     if (line.rfind("write(", 0) == 0 && line.find(file) != std::string::npos) calls.push_back("write file");
     if ((line.rfind("fsync(", 0) == 0 || line.rfind("fdatasync(", 0) == 0) && line.find(" = 0") != std::string::npos) {
       if (line.find(file) != std::string::npos) calls.push_back("flush file");
@@ -254,7 +254,8 @@ TEST(Terminal, FirstProtocolIsFlushedWithItsFolder) {
   }
   std::string seen;
   for (const std::string& c : calls) seen += c + "; ";
-  EXPECT_EQ(seen, "write file; flush file; flush folder; ");
+  EXPECT_EQ(seen, "write file; flush file; flush folder; ") << "in " << file << ", " << folder << ":\n"
+                                                          << Shell("grep -e protokol -e fsync " + Quote(trace));
 }
 
 // A protocol that a real file would not take (held by another program,
