@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -191,7 +192,7 @@ void AnswerAllWhileLocked(TmuxPane& p) {
 }
 
 // Ctrl+C, SIGTERM and a hang-up end the wait for the lock at once, the
-// terminal given back.
+// terminal given back, and the answers kept in the recovery copy.
 TEST(Terminal, SignalsEndTheWaitForALockedFile) {
   struct {
     const char* how;
@@ -199,6 +200,7 @@ TEST(Terminal, SignalsEndTheWaitForALockedFile) {
   } cases[] = {{"C-c", 130}, {"TERM", 143}, {"HUP", 129}};
   for (auto& c : cases) {
     SCOPED_TRACE(c.how);
+    std::filesystem::remove(RecoveryFile());
     TmuxPane p(80, 25);
     pid_t holder = HoldWriteLock(p.dir.path + "/protokol.txt", 60000);
     ASSERT_GT(holder, 0);
@@ -213,7 +215,47 @@ TEST(Terminal, SignalsEndTheWaitForALockedFile) {
     EXPECT_EQ(p.Status(), c.status);
     ExpectGivenBack(p);
     EXPECT_EQ(p.File("protokol.txt"), "");
+    EXPECT_EQ(Recovered().size(), 1330u) << "the answers are lost";
   }
+}
+
+// The first protocol of a new protokol.txt reaches the disk before the
+// program goes on: the file's data flushed after its write, and then the
+// folder that holds the file's new name, as strace sees the calls.
+TEST(Terminal, FirstProtocolIsFlushedWithItsFolder) {
+  int status = -1;
+  Shell("strace -o /dev/null true 2>&1", &status);
+  if (status != 0) GTEST_SKIP() << "strace cannot trace here";
+  TempDir traces;
+  const std::string trace = traces.path + "/trace";
+  TmuxPane p(80, 25, "", false, "",
+             "strace -f -y -o " + Quote(trace) + " -e trace=openat,write,fsync,fdatasync,rename " + Quote(AI_BINARY));
+  ASSERT_NO_FATAL_FAILURE(AnswerAllButTheLastEnter(p));
+  p.Keys("Enter");
+  ASSERT_TRUE(p.Shows("Испытуемый: Иванов")) << p.Screen();
+  p.Keys("Escape");
+  ASSERT_TRUE(p.Shows(kTitle)) << p.Screen();
+  p.Keys("Escape");
+  ASSERT_TRUE(p.Ended());
+  ASSERT_EQ(p.File("protokol.txt").size(), 1330u);
+  // The calls on the file and on its folder, in their order.
+  const std::string file = "<" + p.dir.path + "/protokol.txt>", folder = "<" + p.dir.path + ">)";
+  std::vector<std::string> calls;
+  std::ifstream in(trace);
+  for (std::string line; std::getline(in, line);) {
+    size_t call = line.find_first_not_of(' ', line.find(' '));  // behind the pid, which strace pads
+    if (call == std::string::npos) continue;
+    line = line.substr(call);
+    if (line.rfind("write(", 0) == 0 && line.find(file) != std::string::npos) calls.push_back("write file");
+    if ((line.rfind("fsync(", 0) == 0 || line.rfind("fdatasync(", 0) == 0) && line.find(" = 0") != std::string::npos) {
+      if (line.find(file) != std::string::npos) calls.push_back("flush file");
+      if (line.find(folder) != std::string::npos) calls.push_back("flush folder");
+    }
+  }
+  std::string seen;
+  for (const std::string& c : calls) seen += c + "; ";
+  EXPECT_EQ(seen, "write file; flush file; flush folder; ") << "in " << file << ", " << folder << ":\n"
+                                                          << Shell("grep -e protokol -e fsync " + Quote(trace));
 }
 
 // A protocol that a real file would not take (held by another program,
@@ -300,6 +342,41 @@ TEST(Terminal, KeysTypedDuringTheLockWaitAreDropped) {
   ASSERT_TRUE(p.Ended());
   EXPECT_EQ(p.Status(), 0);
   EXPECT_EQ(p.File("protokol.txt").size(), 1330u);
+}
+
+// A window dragged by its edge sends a resize about every 16 ms. A lone Esc
+// must still settle after its short wait, and not wait for the next key:
+// the two would merge into Alt+key and both be lost (at an item, the Esc
+// that takes back an answer and the answer that replaces it).
+TEST(Terminal, LoneEscSettlesWhileResizesKeepComing) {
+  TmuxPane p(80, 25);
+  ASSERT_TRUE(p.Shows("МОСКВА, 1999")) << p.Screen();
+  p.Keys("Enter Иванов Enter Врач Enter 1970 Enter М Enter 01.02.2003 Enter");
+  ASSERT_TRUE(p.Shows("ПРАВИЛЬНО ?")) << p.Screen();
+  p.Keys("Enter");
+  ASSERT_TRUE(p.Shows("ИНСТРУКЦИЯ")) << p.Screen();
+  pid_t pid = std::stoi(p.File("pid"));
+  std::atomic<bool> storm{true};
+  std::thread resizes([&] {
+    for (int i = 0; storm && i < 1000; i++) {  // 10 s at most
+      kill(pid, SIGWINCH);
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+  });
+  // Each step must happen while the resizes go on.
+  auto during = [&](const std::function<bool()>& ok) { return p.Until(ok, 2000); };
+  p.Keys("Escape");
+  EXPECT_TRUE(during([&] { return p.Screen().find("ИНСТРУКЦИЯ") == std::string::npos; }))
+      << "Esc did not leave the instruction: " << p.Screen();
+  EXPECT_TRUE(during([&] { return p.Screen().find("1. ") != std::string::npos; })) << p.Screen();
+  p.Keys("1");
+  EXPECT_TRUE(during([&] { return p.Screen().find("ВЫ УВЕРЕНЫ ?") != std::string::npos; })) << p.Screen();
+  p.Keys("Escape");
+  EXPECT_TRUE(during([&] { return p.Screen().find("ВЫ УВЕРЕНЫ ?") == std::string::npos; }))
+      << "Esc did not take the answer back: " << p.Screen();
+  storm = false;
+  resizes.join();
+  p.Keys("Escape");
 }
 
 // The size is the terminal's own, whatever LINES and COLUMNS a shell left
