@@ -8,6 +8,7 @@
 #include "export/report.h"
 #include "export/selection.h"
 #include "export/spss.h"
+#include "export/sav.h"
 #include "export/table.h"
 #include "export/utf8.h"
 #include "export/xlsx.h"
@@ -101,6 +102,7 @@ int ExportFile(std::FILE* in, std::string_view file, const Destinations& to) {
     if (to.report) to.report->Add(p);
     if (to.workbook) to.workbook->Add(file, p);
     if (to.spss) to.spss->Add(file, p);
+    if (to.sav) to.sav->Add(file, p);
   }
   if (lines.failed()) {
     std::string what = "read error after line " + std::to_string(lines.number()) + ": " + std::strerror(lines.error());
