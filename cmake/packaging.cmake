@@ -1,6 +1,11 @@
 # Installation of both programs with their man pages, and the .deb built by
 # "cpack -G DEB" in the build directory.
 include(GNUInstallDirs)
+# Folders made by the install (the .deb's among them) get 0755 whatever the
+# builder's umask: under 0002, Debian 13's default for a new user, they would
+# be group-writable. Files get fixed modes from install() anyway.
+set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
+    OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 install(TARGETS aggression-inventory aggression-inventory-export RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 # A stripped install (the .deb's) also loses the compilers' notes, as
 # Debian's own packages do.

@@ -59,7 +59,8 @@ struct AppendResult {
 // How an append waits for the lock another instance (or a stuck program)
 // holds: waiting is told at once, with 0, and then again about every
 // kLockTickMs with the time waited so far, for at most boundMs; it may end
-// the program (a signal), which is safe then, since nothing is written yet.
+// the program (a signal), which leaves the file as it was: the caller keeps
+// the protocol elsewhere first.
 struct LockWait {
   int32_t boundMs;
   void (*waiting)(int32_t waitedMs);

@@ -4,12 +4,25 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <time.h>
+
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 
 #include "terminal/term_presenter.h"
 #include "terminal/term_state.h"
+
+namespace {
+
+int64_t NowMs() {
+  timespec t;
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return int64_t{t.tv_sec} * 1000 + t.tv_nsec / 1000000;
+}
+
+}  // namespace
 
 int TermPresenter::Fill(int timeoutMs) {
   pollfd p{STDIN_FILENO, POLLIN, 0};
@@ -88,6 +101,11 @@ bool TermPresenter::KeyWaiting() {
 }
 
 KeyCode TermPresenter::ReadKey() {
+  // When what the decoder has begun is settled: counted from its last
+  // byte, and not moved by a signal that cuts the wait short (a window
+  // being resized sends one every few milliseconds, and an Esc would wait
+  // for the next key and merge with it).
+  int64_t deadline = -1;
   for (;;) {
     Settle();
     if (KeyCode k = KeyTake(decoder)) {
@@ -96,9 +114,12 @@ KeyCode TermPresenter::ReadKey() {
     }
     if (inputNext < inputEnd) {
       KeyFeed(decoder, input[inputNext++]);
+      deadline = -1;
     } else if (KeyOpen(decoder)) {
       // The decoder knows how long what it has begun may pause.
-      if (Fill(KeyWaitMs(decoder)) == 0) KeyTimeout(decoder);
+      int64_t now = NowMs();
+      if (deadline < 0) deadline = now + KeyWaitMs(decoder);
+      if (now >= deadline || Fill(static_cast<int>(deadline - now)) == 0) KeyTimeout(decoder);
     } else {
       Fill(-1);
     }

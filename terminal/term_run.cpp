@@ -90,19 +90,6 @@ void SetModes() {
 
 }  // namespace
 
-// Until ncurses has once been left and resumed it sends out every cursor
-// move on its own: a frame it draws went out in some fifty writes. Left
-// and resumed before the first frame it draws, a frame goes out in one;
-// that costs leaving the alternate screen and entering it again, which a
-// terminal that takes direct output at 80x25 is spared.
-void TermBeforeCursesDraws() {
-  static bool resumed = false;
-  if (resumed) return;
-  resumed = true;
-  if (!isendwin()) endwin();
-  refresh();
-}
-
 int RunOnTerminal(void (*program)()) {
   if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO))
     return Refuse("standard input and output must be a terminal");

@@ -1,7 +1,8 @@
 // Putting the screen model on the terminal. Only cells that differ from
 // what was shown last go out: directly where the terminal allows it
 // (term_direct.cpp), else through ncurses, which sends only what the
-// terminal lacks.
+// terminal lacks. The terminal's size, from the one newterm starts with, and
+// the first frame ncurses draws are this file's alone.
 #include <curses.h>
 #include <sys/ioctl.h>
 #include <term.h>
@@ -74,11 +75,24 @@ bool TermPresenter::TooSmall() { return LINES < kScreenRows || COLS < kScreenCol
 
 namespace {
 
+// Until ncurses has once been left and resumed it sends out every cursor
+// move on its own: a frame it draws went out in some fifty writes. Left
+// and resumed before the first frame it draws, a frame goes out in one;
+// that costs leaving the alternate screen and entering it again, which a
+// terminal that takes direct output at 80x25 is spared.
+void BeforeCursesDraws() {
+  static bool resumed = false;
+  if (resumed) return;
+  resumed = true;
+  if (!isendwin()) endwin();
+  refresh();
+}
+
 // In place of a screen that would not fit: what size is needed.
 void ShowTooSmall() {
   TooSmallText text;
   LayOutTooSmall(COLS, LINES, MB_CUR_MAX > 1 ? L'×' : L'x', &text);
-  TermBeforeCursesDraws();
+  BeforeCursesDraws();
   erase();
   curs_set(0);
   leaveok(stdscr, TRUE);
@@ -147,7 +161,7 @@ void TermPresenter::Show(const Screen& s) {
     Keep(s, rows);
     return;
   }
-  TermBeforeCursesDraws();
+  BeforeCursesDraws();
   for (int r = 0; r < kScreenRows; r++)
     for (int c = 0; c < kScreenCols && (rows >> r & 1); c++) {
       const Cell& a = s.cells[r][c];

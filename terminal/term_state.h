@@ -63,8 +63,6 @@ void TermDirectStart(const TermLook& look);
 bool TermDirectShow(const Screen& screen, bool fresh, uint32_t rows);
 void TermDirectRelease();
 
-// Before ncurses draws a frame (see term_run.cpp).
-void TermBeforeCursesDraws();
 // Notes that ncurses has the terminal, so that it is given back however
 // the process ends.
 void TermTaken();

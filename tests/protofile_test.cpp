@@ -49,6 +49,7 @@ struct Outcome {
   bool warned;    // the protocol screen said it was not saved
   bool shown;     // and it showed the protocol
   bool waiting;   // the screen said that it waits for the file before that
+  bool copiedFirst;  // and by then the recovery copy held the protocol
   char warning[80];  // the warning line's text (CP866), behind its first words
 };
 
@@ -67,9 +68,12 @@ class WatchingPresenter : public ScriptPresenter {
  public:
   using ScriptPresenter::ScriptPresenter;
   void Poll() override {
-    if (Text(ConScreen(), 24, 4, 24) == "ОЖИДАНИЕ protokol.txt: ф"_cp) sawWaiting = true;
+    if (Text(ConScreen(), 24, 4, 24) != "ОЖИДАНИЕ protokol.txt: ф"_cp || sawWaiting) return;
+    sawWaiting = true;
+    copiedFirst = Recovered() == Bytes(Composed(Subject("Пробная Запись"_cp)));
   }
   bool sawWaiting = false;
+  bool copiedFirst = false;
 };
 
 // Runs prepare (privileges, limits), then one AppendProtocol (unless
@@ -94,7 +98,7 @@ Outcome WriteInChild(const std::function<bool()>& prepare, bool appendFirst = tr
       });
       bool warned = !p.waits.empty() && Text(p.waits[0].screen, 24, 4, 19) == "ПРОТОКОЛ НЕ ЗАПИСАН"_cp;
       bool shown = !p.waits.empty() && OnScreen(p.waits[0].screen, "Испытуемый: Пробная Запись"_cp);
-      o = Outcome{true, fault, protocolStart, warned, shown, p.sawWaiting, {}};
+      o = Outcome{true, fault, protocolStart, warned, shown, p.sawWaiting, p.copiedFirst, {}};
       if (!p.waits.empty()) snprintf(o.warning, sizeof o.warning, "%s", Text(p.waits[0].screen, 24, 40, 40).c_str());
     }
     (void)!write(fds[1], &o, sizeof o);
@@ -249,6 +253,8 @@ TEST(ProtocolFile, WriteOnlyFileShownFromMemory) {
 // Another program holds the lock (a stuck instance, a hung network file
 // system): the screen says at once that the append waits, the wait ends
 // when the lock is given up, or after its bound with the not-saved report.
+// The recovery copy is made before the wait, since a signal may end the
+// program during it, and taken back out once the protocol is saved.
 TEST(ProtocolFile, LockHeldElsewhereIsWaitedForWithinABound) {
   struct Case {
     const char* name;
@@ -262,6 +268,7 @@ TEST(ProtocolFile, LockHeldElsewhereIsWaitedForWithinABound) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TempDir dir;
+    FreshRecovery();
     pid_t holder = HoldWriteLock(kProtocolFile, c.holdMs);
     ASSERT_GT(holder, 0);
     auto begin = std::chrono::steady_clock::now();
@@ -275,6 +282,8 @@ TEST(ProtocolFile, LockHeldElsewhereIsWaitedForWithinABound) {
     ASSERT_TRUE(o.finished) << "the wait did not end";
     EXPECT_LT(took, std::chrono::seconds(15));
     EXPECT_TRUE(o.waiting) << "nothing on screen said that it waits";
+    EXPECT_TRUE(o.copiedFirst) << "the wait began before the recovery copy was made";
+    EXPECT_EQ(Recovered(), c.saved ? "" : Bytes(Composed(Subject("Пробная Запись"_cp))));
     EXPECT_EQ(o.warned, !c.saved);
     if (!c.saved) {
       EXPECT_EQ(std::string(o.warning).find("файл занят. F2"_cp), 0u) << Utf8(o.warning);

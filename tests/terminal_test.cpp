@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -191,7 +192,7 @@ void AnswerAllWhileLocked(TmuxPane& p) {
 }
 
 // Ctrl+C, SIGTERM and a hang-up end the wait for the lock at once, the
-// terminal given back.
+// terminal given back, and the answers kept in the recovery copy.
 TEST(Terminal, SignalsEndTheWaitForALockedFile) {
   struct {
     const char* how;
@@ -199,6 +200,7 @@ TEST(Terminal, SignalsEndTheWaitForALockedFile) {
   } cases[] = {{"C-c", 130}, {"TERM", 143}, {"HUP", 129}};
   for (auto& c : cases) {
     SCOPED_TRACE(c.how);
+    std::filesystem::remove(RecoveryFile());
     TmuxPane p(80, 25);
     pid_t holder = HoldWriteLock(p.dir.path + "/protokol.txt", 60000);
     ASSERT_GT(holder, 0);
@@ -213,6 +215,7 @@ TEST(Terminal, SignalsEndTheWaitForALockedFile) {
     EXPECT_EQ(p.Status(), c.status);
     ExpectGivenBack(p);
     EXPECT_EQ(p.File("protokol.txt"), "");
+    EXPECT_EQ(Recovered().size(), 1330u) << "the answers are lost";
   }
 }
 
@@ -300,6 +303,41 @@ TEST(Terminal, KeysTypedDuringTheLockWaitAreDropped) {
   ASSERT_TRUE(p.Ended());
   EXPECT_EQ(p.Status(), 0);
   EXPECT_EQ(p.File("protokol.txt").size(), 1330u);
+}
+
+// A window dragged by its edge sends a resize about every 16 ms. A lone Esc
+// must still settle after its short wait, and not wait for the next key:
+// the two would merge into Alt+key and both be lost (at an item, the Esc
+// that takes back an answer and the answer that replaces it).
+TEST(Terminal, LoneEscSettlesWhileResizesKeepComing) {
+  TmuxPane p(80, 25);
+  ASSERT_TRUE(p.Shows("МОСКВА, 1999")) << p.Screen();
+  p.Keys("Enter Иванов Enter Врач Enter 1970 Enter М Enter 01.02.2003 Enter");
+  ASSERT_TRUE(p.Shows("ПРАВИЛЬНО ?")) << p.Screen();
+  p.Keys("Enter");
+  ASSERT_TRUE(p.Shows("ИНСТРУКЦИЯ")) << p.Screen();
+  pid_t pid = std::stoi(p.File("pid"));
+  std::atomic<bool> storm{true};
+  std::thread resizes([&] {
+    for (int i = 0; storm && i < 1000; i++) {  // 10 s at most
+      kill(pid, SIGWINCH);
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+  });
+  // Each step must happen while the resizes go on.
+  auto during = [&](const std::function<bool()>& ok) { return p.Until(ok, 2000); };
+  p.Keys("Escape");
+  EXPECT_TRUE(during([&] { return p.Screen().find("ИНСТРУКЦИЯ") == std::string::npos; }))
+      << "Esc did not leave the instruction: " << p.Screen();
+  EXPECT_TRUE(during([&] { return p.Screen().find("1. ") != std::string::npos; })) << p.Screen();
+  p.Keys("1");
+  EXPECT_TRUE(during([&] { return p.Screen().find("ВЫ УВЕРЕНЫ ?") != std::string::npos; })) << p.Screen();
+  p.Keys("Escape");
+  EXPECT_TRUE(during([&] { return p.Screen().find("ВЫ УВЕРЕНЫ ?") == std::string::npos; }))
+      << "Esc did not take the answer back: " << p.Screen();
+  storm = false;
+  resizes.join();
+  p.Keys("Escape");
 }
 
 // The size is the terminal's own, whatever LINES and COLUMNS a shell left
