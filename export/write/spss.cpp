@@ -42,6 +42,29 @@ void QuoteValue(std::string& out, std::string_view text) {
   out += quote;
 }
 
+// A long string of the syntax in pieces, each in apostrophes, joined by +
+// on lines of their own: a piece keeps its characters whole and stays
+// within kPiece bytes, apostrophes doubled.
+std::string QuotedOverLines(std::string_view s) {
+  constexpr size_t kPiece = 180;
+  std::string out, piece;
+  size_t size = 0;
+  for (size_t i = 0; i < s.size();) {
+    size_t n = 1;
+    while (i + n < s.size() && (static_cast<unsigned char>(s[i + n]) & 0xC0) == 0x80) n++;
+    size_t cost = n + (s[i] == '\'');
+    if (size + cost > kPiece) {
+      out += (out.empty() ? "" : "\n + ") + Quoted(piece);
+      piece.clear();
+      size = 0;
+    }
+    piece.append(s.substr(i, n));
+    size += cost;
+    i += n;
+  }
+  return out + (out.empty() ? "" : "\n + ") + Quoted(piece);
+}
+
 }  // namespace
 
 void SpssSyntax::Line() {
@@ -80,15 +103,25 @@ void SpssSyntax::Begin(std::FILE* out, const std::vector<std::string>& files) {
 }
 
 void SpssSyntax::Add(std::string_view file, const Protocol& p) {
+  cases_++;
   SpssCase(values_, file, p);
   char date[16];
-  for (const SpssValue& v : values_) {
+  for (size_t i = 0; i < values_.size(); i++) {
+    const SpssValue& v = values_[i];
     switch (v.kind) {
       case SpssValue::kNumber: Put(std::to_string(v.number)); break;
       case SpssValue::kMissing: Put(kMissing); break;
       case SpssValue::kText:
         text_.clear();
         QuoteValue(text_, v.text);
+        if (i == kSpssFileVariable && text_.size() > kLineLength) {
+          // Data values cannot go on over lines: the file's name, when too
+          // long for one, is set after the data.
+          if (longNames_.empty() || longNames_.back().last != cases_ - 1 || longNames_.back().text != v.text)
+            longNames_.push_back({v.text, cases_, cases_});
+          longNames_.back().last = cases_;
+          text_ = "''";
+        }
         Put(text_);
         break;
       case SpssValue::kDate:
@@ -102,7 +135,12 @@ void SpssSyntax::Add(std::string_view file, const Protocol& p) {
 }
 
 void SpssSyntax::End() {
-  std::string o = "END DATA.\nVARIABLE LABELS\n";
+  std::string o = "END DATA.\n";
+  for (const LongName& n : longNames_)
+    o += "IF (RANGE($CASENUM, " + std::to_string(n.first) + ", " + std::to_string(n.last) + ")) " +
+         variables_[kSpssFileVariable].name + " = " + QuotedOverLines(n.text) + ".\n";
+  if (!longNames_.empty()) o += "EXECUTE.\n";
+  o += "VARIABLE LABELS\n";
   for (size_t i = 0; i < variables_.size(); i++)
     o += (i == 0 ? " " : " /") + variables_[i].name + " " + Quoted(variables_[i].label) + "\n";
   o.back() = '.';

@@ -27,8 +27,10 @@ struct SpssVariable {
   SpssLabelSet labels;
 };
 
-// fileWidth: the longest input file name, in bytes of UTF-8.
+// fileWidth: the longest input file name, in bytes of UTF-8. The file
+// variable comes first.
 std::vector<SpssVariable> SpssVariables(size_t fileWidth);
+constexpr size_t kSpssFileVariable = 0;
 
 struct SpssValueLabel {
   int value;
