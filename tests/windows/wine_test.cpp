@@ -15,7 +15,10 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -248,6 +251,43 @@ TEST(WineConsole, KeysTypedWhileTheFileIsHeldAreDropped) {
   EXPECT_EQ(wine.File("protokol.txt").size(), 1330u);
   wine.Keys("Escape");
   ASSERT_TRUE(wine.Shows("МОСКВА, 1999")) << wine.Screen();
+}
+
+// The recovery copy's file in the prefix, for the user wine runs as.
+std::string WineRecoveryFile() {
+  std::string users = std::string(Env("WINEPREFIX") ? Env("WINEPREFIX") : "") + "/drive_c/users/";
+  std::string user = Shell("id -un");
+  while (!user.empty() && user.back() == '\n') user.pop_back();
+  return users + user + "/AppData/Local/aggression-inventory/unsaved-protokol.txt";
+}
+
+// The console window closed while the append waits for the file: the
+// program ends, and the answers are in the recovery copy, made before the
+// wait began.
+TEST(WineConsole, ClosingTheWindowDuringTheWaitKeepsTheAnswers) {
+  const char* program = Env("AI_WINDOWS_PROGRAM");
+  const char* other = Env("AI_WINDOWS_OTHER");
+  const char* closer = Env("AI_WINDOWS_CLOSER");
+  ASSERT_TRUE(program && other && closer) << "AI_WINDOWS_PROGRAM, AI_WINDOWS_OTHER and AI_WINDOWS_CLOSER name the "
+                                             "Windows programs";
+  const std::string copy = WineRecoveryFile();
+  std::remove(copy.c_str());
+  TmuxPane wine(80, 25, "", false, "", Wine() + " " + Quote(program));
+  ASSERT_NO_FATAL_FAILURE(AnswerAllButTheLastEnter(wine));
+  Shell("cd " + Quote(wine.dir.path) + " && { " + Wine() + " " + Quote(other) + " --hold 5000 >/dev/null 2>&1 & }");
+  ASSERT_TRUE(wine.Until([&] { return wine.dir.Exists("held"); })) << "the file was not taken";
+  wine.Keys("Enter");
+  ASSERT_TRUE(wine.Shows("ОЖИДАНИЕ protokol.txt")) << wine.Screen();
+  int status = -1;
+  Shell(Wine() + " " + Quote(closer) + " aggression-inventory.exe", &status);
+  ASSERT_EQ(status, 0) << "no event delivered";
+  ASSERT_TRUE(wine.Ended());
+  EXPECT_EQ(wine.Status(), 0x3A);
+  EXPECT_EQ(wine.File("protokol.txt"), "");
+  std::ifstream in(copy, std::ios::binary);
+  std::string kept((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(kept.size(), 1330u) << "the answers are lost: " << copy;
+  std::remove(copy.c_str());
 }
 
 // Without a console, one line (CR LF, as Windows writes text) and status
