@@ -219,6 +219,45 @@ TEST(Terminal, SignalsEndTheWaitForALockedFile) {
   }
 }
 
+// The first protocol of a new protokol.txt reaches the disk before the
+// program goes on: the file's data flushed after its write, and then the
+// folder that holds the file's new name, as strace sees the calls.
+TEST(Terminal, FirstProtocolIsFlushedWithItsFolder) {
+  int status = -1;
+  Shell("strace -o /dev/null true 2>&1", &status);
+  if (status != 0) GTEST_SKIP() << "strace cannot trace here";
+  TempDir traces;
+  const std::string trace = traces.path + "/trace";
+  TmuxPane p(80, 25, "", false, "",
+             "strace -f -y -o " + Quote(trace) + " -e trace=openat,write,fsync,fdatasync,rename " + Quote(AI_BINARY));
+  ASSERT_NO_FATAL_FAILURE(AnswerAllButTheLastEnter(p));
+  p.Keys("Enter");
+  ASSERT_TRUE(p.Shows("Испытуемый: Иванов")) << p.Screen();
+  p.Keys("Escape");
+  ASSERT_TRUE(p.Shows(kTitle)) << p.Screen();
+  p.Keys("Escape");
+  ASSERT_TRUE(p.Ended());
+  ASSERT_EQ(p.File("protokol.txt").size(), 1330u);
+  // The calls on the file and on its folder, in their order.
+  const std::string file = "<" + p.dir.path + "/protokol.txt>", folder = "<" + p.dir.path + ">)";
+  std::vector<std::string> calls;
+  std::ifstream in(trace);
+  for (std::string line; std::getline(in, line);) {
+    size_t call = line.find_first_not_of(' ', line.find(' '));  // behind the pid, which strace pads
+    if (call == std::string::npos) continue;
+    line = line.substr(call);
+    if (line.rfind("write(", 0) == 0 && line.find(file) != std::string::npos) calls.push_back("write file");
+    if ((line.rfind("fsync(", 0) == 0 || line.rfind("fdatasync(", 0) == 0) && line.find(" = 0") != std::string::npos) {
+      if (line.find(file) != std::string::npos) calls.push_back("flush file");
+      if (line.find(folder) != std::string::npos) calls.push_back("flush folder");
+    }
+  }
+  std::string seen;
+  for (const std::string& c : calls) seen += c + "; ";
+  EXPECT_EQ(seen, "write file; flush file; flush folder; ") << "in " << file << ", " << folder << ":\n"
+                                                          << Shell("grep -e protokol -e fsync " + Quote(trace));
+}
+
 // A protocol that a real file would not take (held by another program,
 // read-only): the screen says why, names its recovery copy, asks before it
 // is left, and F2 saves it once the file takes it.

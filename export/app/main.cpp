@@ -13,6 +13,7 @@
 #include "export/files/platform.h"
 #include "export/report/report_sink.h"
 #include "export/write/csv.h"
+#include "export/write/sav.h"
 #include "export/write/spss.h"
 #include "export/write/xlsx.h"
 
@@ -28,6 +29,7 @@ std::vector<std::unique_ptr<Sink>> Sinks(const Options& o, Outputs& outputs) {
   // libxlsxwriter writes the workbook's file by its name.
   if (!o.xlsx.empty()) sinks.push_back(std::make_unique<XlsxWorkbook>(outputs.Add(o.xlsx, "workbook", true)));
   if (!o.spss.empty()) sinks.push_back(std::make_unique<SpssSyntax>(outputs.Add(o.spss, "SPSS syntax"), o.files));
+  if (!o.sav.empty()) sinks.push_back(std::make_unique<SavFile>(outputs.Add(o.sav, "SPSS data file"), o.files));
   return sinks;
 }
 

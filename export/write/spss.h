@@ -11,6 +11,7 @@
 
 #include "export/read/protocol_reader.h"
 #include "export/write/sink.h"
+#include "export/write/spss_dictionary.h"
 
 class SpssSyntax : public Sink {
  public:
@@ -32,6 +33,8 @@ class SpssSyntax : public Sink {
   std::vector<std::string> files_;
   std::string file_;  // the file as given, of the protocols being added
   std::FILE* out_ = nullptr;
+  std::vector<SpssVariable> variables_;
+  std::vector<SpssValue> values_;  // one case's
   std::string line_;  // the line being written
   std::string text_;  // one value's text at a time
   long cases_ = 0;
