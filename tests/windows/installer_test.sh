@@ -88,6 +88,7 @@ rmdir "$protocols/results.xlsx"
 run_results
 [ "$status" -eq 0 ] || fail "the results entry failed (exit status $status): $said"
 [ "$(head -c 2 "$protocols/results.xlsx" 2>/dev/null)" = PK ] || fail "no workbook written: $said"
+[ "$(head -c 4 "$protocols/results.sav" 2>/dev/null)" = '$FL2' ] || fail "no SPSS data file written: $said"
 grep -q '</html>' "$protocols/report.html" 2>/dev/null || fail "no report written: $said"
 for _ in $(seq 50); do [ -s "$opened" ] && break; sleep 0.2; done
 grep -qi '\\Documents\\aggression-inventory\\report\.html' "$opened" 2>/dev/null ||

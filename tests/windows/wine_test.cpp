@@ -303,7 +303,7 @@ TEST(WineConsole, NoConsoleIsRefused) {
   EXPECT_FALSE(dir.Exists("protokol.txt"));
 }
 
-// The same CSV bytes, the same report, workbook and SPSS syntax as the
+// The same CSV bytes, the same report, workbook and SPSS files as the
 // native exporter's, for a file with a Cyrillic name too: no CR put into
 // standard output, the libraries built alike (numbers, compression), and
 // the scratch files gone afterwards.
@@ -319,12 +319,12 @@ TEST(WineExporter, SameOutputsAsNative) {
   const std::string files = " protokol.txt 'группа 1.txt'";
   const std::string epoch = "SOURCE_DATE_EPOCH=1700000000 ";
   int nativeStatus = -1, wineStatus = -1;
-  std::string want =
-      Shell(epoch + Quote(AI_EXPORT_BINARY) + " --html native.html --xlsx native.xlsx --spss native.sps" + files,
-            &nativeStatus);
-  std::string got = Shell(
-      epoch + Wine() + " " + Quote(exporter) + " --html wine.html --xlsx wine.xlsx --spss wine.sps" + files,
-      &wineStatus);
+  std::string want = Shell(epoch + Quote(AI_EXPORT_BINARY) +
+                               " --html native.html --xlsx native.xlsx --spss native.sps --sav native.sav" + files,
+                           &nativeStatus);
+  std::string got = Shell(epoch + Wine() + " " + Quote(exporter) +
+                              " --html wine.html --xlsx wine.xlsx --spss wine.sps --sav wine.sav" + files,
+                          &wineStatus);
   ASSERT_EQ(nativeStatus, 0);
   EXPECT_EQ(wineStatus, 0);
   EXPECT_NE(want.find("\nгруппа 1.txt,2,31,"), std::string::npos) << want;
@@ -338,6 +338,11 @@ TEST(WineExporter, SameOutputsAsNative) {
   std::string syntax = dir.Read("native.sps");
   EXPECT_NE(syntax.find("BEGIN DATA"), std::string::npos);
   EXPECT_EQ(dir.Read("wine.sps"), syntax);
+  // With the creation time from SOURCE_DATE_EPOCH, in UTC whatever the
+  // time zone.
+  std::string data = dir.Read("native.sav");
+  EXPECT_EQ(data.compare(0, 4, "$FL2"), 0);
+  EXPECT_TRUE(dir.Read("wine.sav") == data) << "the SPSS data files differ";
   std::string left = Shell("find " + Quote(std::string(Env("WINEPREFIX")) + "/drive_c") + " -name 'aie*.tmp'");
   EXPECT_EQ(left, "");
 }
