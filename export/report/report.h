@@ -30,6 +30,7 @@
 #include "export/read/protocol_reader.h"
 #include "export/report/records.h"
 #include "export/report/tally.h"
+#include "export/write/sink.h"
 
 namespace report {
 struct Buffer;
@@ -51,9 +52,6 @@ struct ReportSettings {
 
 // The report's date: SOURCE_DATE_EPOCH's (UTC) when set, else today's.
 std::string ReportDate();
-
-// What a left-out block was.
-enum class LeftOut { kProtocol, kStray, kFile };
 
 class HtmlReport {
  public:

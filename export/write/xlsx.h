@@ -10,30 +10,35 @@
 
 #include "export/measures/groupstats.h"
 #include "export/read/protocol_reader.h"
+#include "export/write/sink.h"
 
 struct lxw_workbook;
 struct lxw_worksheet;
 struct lxw_format;
 
-class XlsxWorkbook {
+// The output is added by name (Outputs::Add, byName): the library writes
+// the file itself.
+class XlsxWorkbook : public Sink {
  public:
-  XlsxWorkbook() = default;
-  XlsxWorkbook(const XlsxWorkbook&) = delete;
-  XlsxWorkbook& operator=(const XlsxWorkbook&) = delete;
-  ~XlsxWorkbook();
+  // The rows a sheet holds, its header's among them.
+  static constexpr unsigned kSheetRows = 1048576;
 
-  // Starts the workbook, to be written to the file path (Outputs' file
-  // beside the one named); on failure returns false with the reason.
-  bool Open(const std::string& path, std::string* error);
+  // sheetRows: fewer than a sheet holds, for a test of what happens when
+  // the protocols do not fit.
+  explicit XlsxWorkbook(Output* output, unsigned sheetRows = kSheetRows) : Sink(output), sheetRows_(sheetRows) {}
+  ~XlsxWorkbook() override;
 
-  // The protocols added from now on come from file, which has a group of
-  // its own in the statistics when several files bring protocols.
-  void BeginFile(std::string_view file);
-  void Add(std::string_view file, const Protocol& p);
+  // Starts the workbook, to be written to the output's path (Outputs' file
+  // beside the one named).
+  bool Open(std::string* error) override;
 
-  // Writes the other sheets and the file; false with the reason when the
-  // workbook could not be written whole.
-  bool Close(std::string* error);
+  // Each file has a group of its own in the statistics when several files
+  // bring protocols.
+  void BeginFile(std::string_view file) override;
+  void Add(const Protocol& p) override;
+
+  // Writes the other sheets and the file.
+  bool Finish(Outputs& outputs, std::string* error) override;
 
  private:
   struct Group {
@@ -55,9 +60,11 @@ class XlsxWorkbook {
   lxw_format* decimal_ = nullptr;
   lxw_format* wrap_ = nullptr;
   std::string scratch_;  // the folder of the library's temporary files
+  unsigned sheetRows_;
   unsigned row_ = 0;            // the protocol table's last row written
   bool full_ = false;           // a protocol found no row left
   std::vector<unsigned> widths_;  // of the protocol table's columns, in characters
   std::vector<Group> files_;
+  std::string file_;  // the file as given, of the protocols being added
   std::string text_;  // one cell's text at a time
 };
