@@ -9,10 +9,11 @@ foreach(folder ${folders})
   file(GLOB sources ${ROOT}/${folder}/*.cpp ${ROOT}/${folder}/*.h)
   foreach(source ${sources})
     # Quoted, and in angle brackets where it names one of these folders
-    # (<sys/...> does not).
+    # (<sys/...> does not). A folder may be nested (export/read/): the
+    # include's folder is all of its path but the file's name.
     file(STRINGS ${source} includes REGEX "^#include [\"<][a-z]+/")
     foreach(line ${includes})
-      string(REGEX REPLACE "^#include ([\"<])([a-z]+)/.*" "\\1;\\2" parts "${line}")
+      string(REGEX REPLACE "^#include ([\"<])([a-z_/]+)/[^/]*[\">].*" "\\1;\\2" parts "${line}")
       list(GET parts 0 quote)
       list(GET parts 1 used)
       if(quote STREQUAL "<" AND NOT used IN_LIST folders)

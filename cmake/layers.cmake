@@ -2,11 +2,13 @@
 # only headers of its own folder and of the folders its targets link, and
 # the folders form no cycle. The links are the one statement of the graph;
 # the test layers.includes holds the sources to it.
-# Each platform's build checks its own presenter's folder.
+# Each platform's build checks its own presenter's folder. The results
+# program's rooms are folders of their own in it.
+set(AI_EXPORT_ROOMS export/files export/read export/measures export/write export/report export/app)
 if(WIN32)
-  set(AI_LAYER_FOLDERS console data scoring admin windows export)
+  set(AI_LAYER_FOLDERS intl console data scoring admin windows ${AI_EXPORT_ROOMS})
 else()
-  set(AI_LAYER_FOLDERS console data scoring admin terminal export)
+  set(AI_LAYER_FOLDERS intl console data scoring admin terminal ${AI_EXPORT_ROOMS})
 endif()
 
 set(AI_LAYER_ARGS)

@@ -1,6 +1,11 @@
 # Installation of both programs with their man pages, and the .deb built by
 # "cpack -G DEB" in the build directory.
 include(GNUInstallDirs)
+# Folders made by the install (the .deb's among them) get 0755 whatever the
+# builder's umask: under 0002, Debian 13's default for a new user, they would
+# be group-writable. Files get fixed modes from install() anyway.
+set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
+    OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 install(TARGETS aggression-inventory aggression-inventory-export RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 # A stripped install (the .deb's) also loses the compilers' notes, as
 # Debian's own packages do.
@@ -20,16 +25,24 @@ find_program(AI_GZIP gzip REQUIRED)
 set(AI_DOC_DIR ${CMAKE_BINARY_DIR}/doc)
 configure_file(cmake/debian/changelog ${AI_DOC_DIR}/changelog @ONLY)
 configure_file(cmake/debian/copyright ${AI_DOC_DIR}/copyright @ONLY)
+# The Russian pages, man/ru/man1/, beside the English ones (man -L ru).
 set(AI_MAN_PAGES aggression-inventory.1 aggression-inventory-export.1)
-foreach(page IN LISTS AI_MAN_PAGES)
-  configure_file(man/${page} ${AI_DOC_DIR}/${page} COPYONLY)
+foreach(language "" ru/)
+  set(pages)
+  foreach(page IN LISTS AI_MAN_PAGES)
+    set(from man/${language}${page})
+    if(language)
+      set(from man/${language}man1/${page})
+    endif()
+    configure_file(${from} ${AI_DOC_DIR}/${language}${page} COPYONLY)
+    execute_process(COMMAND ${AI_GZIP} -9nf ${AI_DOC_DIR}/${language}${page} COMMAND_ERROR_IS_FATAL ANY)
+    list(APPEND pages ${AI_DOC_DIR}/${language}${page}.gz)
+  endforeach()
+  install(FILES ${pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/${language}man1)
 endforeach()
-foreach(f IN LISTS AI_MAN_PAGES ITEMS changelog)
-  execute_process(COMMAND ${AI_GZIP} -9nf ${AI_DOC_DIR}/${f} COMMAND_ERROR_IS_FATAL ANY)
-endforeach()
-list(TRANSFORM AI_MAN_PAGES PREPEND ${AI_DOC_DIR}/)
-list(TRANSFORM AI_MAN_PAGES APPEND .gz)
-install(FILES ${AI_MAN_PAGES} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+execute_process(COMMAND ${AI_GZIP} -9nf ${AI_DOC_DIR}/changelog COMMAND_ERROR_IS_FATAL ANY)
+# The Russian messages (intl/ compiles po/ru.po).
+install(FILES ${AI_RUSSIAN_MO} DESTINATION ${CMAKE_INSTALL_LOCALEDIR}/ru/LC_MESSAGES)
 install(FILES ${AI_DOC_DIR}/changelog.gz ${AI_DOC_DIR}/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 set(CPACK_PACKAGE_NAME aggression-inventory)

@@ -107,11 +107,27 @@ void PutLine(ProtocolText& text, int n, const SubjectRecord* record, const Answe
 
 constexpr int kFirstTableLine = kFirstItemRowLine - 1;  // the label row above the table
 
+// The protocol being appended, and its recovery copy once there is one.
+struct Appending {
+  const ProtocolText* text;
+  RecoveryCopy copy;
+  bool copied;
+};
+Appending appending;
+
+void KeepCopy() {
+  if (appending.copied) return;
+  appending.copy = SaveRecoveryCopy(*appending.text);
+  appending.copied = true;
+}
+
 // The lock is held elsewhere: say so at once where the help line will
 // stand, as a failed save is reported, and keep the screen answering
-// while the append waits.
+// while the append waits. A signal or a closed console may end the
+// program during the wait, so the answers go to the recovery copy first.
 void ShowWaiting(int32_t waitedMs) {
   if (waitedMs == 0) {
+    KeepCopy();
     ConSetPos(23, 2);  // screen row 24, column 4, in the window the last item left
     WriteWarning(textscreen::kWaiting);
   }
@@ -138,19 +154,20 @@ void WriteProtocol(const SubjectRecord& record, const AnswerSheet& sheet) {
   ProtocolText text;
   ComposeProtocol(text, record, sheet);
   const LockWait wait{protocolLockWaitMs, ShowWaiting};
+  appending = Appending{&text, {}, false};
   AppendResult appended = AppendProtocol(text, wait);
   if (appended.fault != AppendFault::kNone) {
     // Kept in the user's own folder meanwhile, and tried again as often as
     // the operator asks: the answers exist nowhere else.
-    RecoveryCopy copy = SaveRecoveryCopy(text);
+    KeepCopy();
     int16_t first = 0;
-    while (ShowUnsavedProtocol(text, AppendCause(appended), copy, &first) == key::kF2) {
+    while (ShowUnsavedProtocol(text, AppendCause(appended), appending.copy, &first) == key::kF2) {
       appended = AppendProtocol(text, wait);
       if (appended.fault == AppendFault::kNone) break;
     }
     if (appended.fault != AppendFault::kNone) return;  // left unsaved, as confirmed
-    WithdrawRecoveryCopy(text, copy);
   }
+  if (appending.copied) WithdrawRecoveryCopy(text, appending.copy);
   protocolStart = appended.start;
   ShowProtocolScreen(&text);
 }

@@ -17,12 +17,13 @@
 #include "console/cp866.h"
 #include "console/lineedit.h"
 #include "data/subject.h"
-#include "export/csv.h"
-#include "export/encoding.h"
-#include "export/options.h"
-#include "export/protocol_reader.h"
-#include "export/selection.h"
-#include "export/utf8.h"
+#include "export/write/csv.h"
+#include "export/read/encoding.h"
+#include "export/app/options.h"
+#include "export/read/protocol_reader.h"
+#include "export/read/selection.h"
+#include "export/read/utf8.h"
+#include "export/write/xlsx.h"
 #include "scoring/protocol.h"
 #include "scoring/protolayout.h"
 #include "tests/harness.h"
@@ -45,6 +46,7 @@ void Replace(std::string& line, const std::string& from, const std::string& to) 
 struct Outcome {
   std::vector<Protocol> protocols;
   std::vector<Damage> damages;
+  std::vector<std::string> warnings;  // one per protocol, "" for none
 };
 
 Outcome ReadAll(const std::string& bytes) {
@@ -55,10 +57,12 @@ Outcome ReadAll(const std::string& bytes) {
   Protocol p;
   Damage d;
   for (ProtocolReader::Result r; (r = reader.Next(&p, &d)) != ProtocolReader::kEnd;) {
-    if (r == ProtocolReader::kProtocol)
+    if (r == ProtocolReader::kProtocol) {
       o.protocols.push_back(p);
-    else
+      o.warnings.push_back(reader.warning());
+    } else {
       o.damages.push_back(d);
+    }
   }
   std::fclose(f);
   return o;
@@ -214,6 +218,26 @@ TEST(ExportReader, TruncatedProtocols) {
   o = ReadAll(noLastEnd);
   EXPECT_EQ(o.protocols.size(), 1u);
   EXPECT_TRUE(o.damages.empty());
+}
+
+// An editor dropped the last line end, the LF or the CR LF, and the
+// program appended behind the form feed: the protocol is whole but for
+// its line end, and so are the ones behind it; that is told.
+TEST(ExportReader, NextProtocolBehindTheFormFeed) {
+  for (size_t lost : {1, 2}) {
+    SCOPED_TRACE(lost);
+    std::string first = SampleProtocol();
+    first.resize(first.size() - lost);
+    Outcome o = ReadAll(first + DistinctProtocols(2));
+    EXPECT_TRUE(o.damages.empty());
+    ASSERT_EQ(o.protocols.size(), 3u);
+    EXPECT_EQ(o.protocols[1].line, 30);
+    EXPECT_EQ(o.protocols[1].number, 2);
+    EXPECT_EQ(o.protocols[2].line, 60);
+    EXPECT_EQ(o.warnings, (std::vector<std::string>{"protocol 1: the form feed that ends it has no line end, and the "
+                                                    "next protocol begins on its line",
+                                                    "", ""}));
+  }
 }
 
 TEST(ExportReader, ForeignLines) {
@@ -642,6 +666,10 @@ TEST(ExportCommand, DuplicatesCountOnce) {
   WriteFile("lf.txt", lf);
   WriteFile("twice.txt", sample + sample);
   WriteFile("other.txt", std::string(other.bytes, other.length));
+  // A retest: the same subject and answers on another date.
+  std::string retest = sample;
+  Replace(retest, "15.04.1999", "16.04.2000");
+  WriteFile("retest.txt", retest);
   std::filesystem::create_symlink("a.txt", "link.txt");
   std::filesystem::create_hard_link("a.txt", "hard.txt");
   std::filesystem::create_directory("sub");
@@ -662,6 +690,7 @@ TEST(ExportCommand, DuplicatesCountOnce) {
       {"twice.txt", 1, {"twice.txt:31: protocol 2 is the same as the one at twice.txt:1; counted once"}},
       {"lf.txt a.txt", 1, {"a.txt:1: protocol 1 is the same as the one at lf.txt:1; counted once"}},
       {"other.txt a.txt", 2, {}},
+      {"retest.txt a.txt", 2, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args);
@@ -701,6 +730,9 @@ TEST(ExportCommand, FilesInOtherEncodings) {
       {"printf '\\357\\273\\277'; iconv -f CP866 -t UTF-8 a.txt | tr -d '\\r'", "файл в кодировке UTF-8"},
       {"iconv -f CP866 -t UTF-8 a.txt; cat b.txt",
        "файл в кодировке UTF-8\naggression-inventory-export: f.txt:61: с этой строки в кодировке CP866", 3},
+      // Two files put together with cat, each with its byte order mark.
+      {"printf '\\357\\273\\277'; iconv -f CP866 -t UTF-8 a.txt; printf '\\357\\273\\277'; iconv -f CP866 -t UTF-8 b.txt",
+       "файл в кодировке UTF-8", 3},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.made);
@@ -803,6 +835,59 @@ TEST(ExportCommand, ProtocolsWrittenByTheProgram) {
       EXPECT_EQ(std::vector<std::string>(row.begin() + 83, row.end()), s.scores);
     }
   }
+}
+
+// The workbook's summary: one subject has no standard deviation, so its
+// cell stays empty, while the mean and the rest are there.
+TEST(ExportWorkbook, NoDeviationForOneSubject) {
+  TempDir dir;
+  WriteFile("p.txt", SampleProtocol());
+  ASSERT_EQ(Export("--xlsx w.xlsx p.txt"), 0) << dir.Read("err.txt");
+  // The columns of the summary sheet's cells below its header row.
+  WriteFile("cells.py", R"py(import re, zipfile
+x = zipfile.ZipFile("w.xlsx").read("xl/worksheets/sheet4.xml").decode()
+print(" ".join(sorted({c for c, row in re.findall(r'<c r="([A-Z]+)([0-9]+)"', x) if row != "1"})))
+)py");
+  ShellRun("python3 cells.py >cells.txt");
+  std::string cells = dir.Read("cells.txt");
+  EXPECT_EQ(cells, "A B C D E G H I\n");
+}
+
+// More protocols than a sheet holds are never dropped without a word: the
+// workbook is refused, and so the run, with the reason.
+TEST(ExportWorkbook, MoreProtocolsThanASheetHolds) {
+  TempDir dir;
+  Outcome read = ReadAll(DistinctProtocols(3));
+  ASSERT_EQ(read.protocols.size(), 3u);
+  for (size_t n : {2, 3}) {
+    SCOPED_TRACE(n);
+    XlsxWorkbook book(3);  // the header and two protocols
+    std::string error;
+    ASSERT_TRUE(book.Open("w.xlsx", &error)) << error;
+    book.BeginFile("p.txt");
+    for (size_t i = 0; i < n; i++) book.Add("p.txt", read.protocols[i]);
+    EXPECT_EQ(book.Close(&error), n == 2);
+    EXPECT_EQ(error, n == 2 ? "" : "a sheet holds 2 protocols at most");
+  }
+}
+
+// protokol.txt lost its last CR LF in an editor; the program appended one
+// more administration: both protocols are read, and that is told.
+TEST(ExportCommand, AppendedBehindAFormFeedWithoutItsLineEnd) {
+  TempDir dir;
+  std::string sample = SampleProtocol();
+  WriteFile("protokol.txt", sample.substr(0, sample.size() - 2));
+  AnswerSheet answers = OddYes();
+  answers.answers[0] = 0;
+  ScriptPresenter p({key::kEsc});
+  RunScript(p, [&] { WriteProtocol(Subject("Пробная Запись"_cp), answers); });
+  EXPECT_EQ(Export("protokol.txt"), 0);
+  EXPECT_EQ(dir.Read("err.txt"), "aggression-inventory-export: protokol.txt:30: protocol 1: the form feed that ends it "
+                                 "has no line end, and the next protocol begins on its line\n");
+  std::vector<std::string> records = Split(dir.Read("out.txt"), "\r\n");
+  ASSERT_EQ(records.size(), 4u);
+  EXPECT_EQ(records[1].substr(0, 17), "protokol.txt,1,1,");
+  EXPECT_EQ(records[2].substr(0, 18), "protokol.txt,2,30,");
 }
 
 // No output changes unless the whole run succeeds: a report that is
@@ -1009,7 +1094,7 @@ TEST(ExportSelection, ChoosesRowsOfEveryOutput) {
   WriteFile("p.txt", Forged("Иванова Анна"_cp, "врач"_cp, "16.04.1999") +
                          Forged("ПЕТРОВ Иван"_cp, "Инженер"_cp, "1.5.99") +
                          Forged("Smith John", "ENGINEER", "20/05/1999") + Forged("Ёлкин"_cp, "учитель"_cp, "1999") +
-                         Forged("Семенов Петр"_cp, "учитель"_cp, "1999"));
+                         Forged("Семенов Петр"_cp, "учитель"_cp, "1999") + Forged("Яковлев Ян"_cp, "учитель"_cp, "1999"));
   struct Case {
     std::string options;
     std::vector<std::string> names;  // the rows' names, in file order
@@ -1024,6 +1109,7 @@ TEST(ExportSelection, ChoosesRowsOfEveryOutput) {
       // The form takes no Ё: a name typed with Е is found by its spelling with Ё, and the other way.
       {"--match Семёнов", {"Семенов Петр"}},
       {"--match елк", {"Ёлкин"}},
+      {"--match яковлев", {"Яковлев Ян"}},  // Я, the alphabet's last capital
       {"--match ИВАН --from 1.5.1999", {"ПЕТРОВ Иван"}},
       {"--match никто", {}},
   };

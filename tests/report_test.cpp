@@ -19,7 +19,7 @@
 
 #include "console/cp866.h"
 #include "data/subject.h"
-#include "export/groupstats.h"
+#include "export/measures/groupstats.h"
 #include "scoring/protocol.h"
 #include "tests/harness.h"
 #include "tests/tmux_pane.h"
@@ -263,7 +263,7 @@ TEST(ReportCommand, NumbersMatchTheCsv) {
 
     // The bars: raw score, item count and percentage per scale, then IA, IV.
     std::vector<std::string> got, want;
-    for (const std::string& bar : Between(page, "<div class=\"r\"", ">"))
+    for (const std::string& bar : Between(page, "<div class=\"chart-row\"", ">"))
       got.push_back(Attr(bar, "data-m") + " " + Attr(bar, "data-raw") + " " + Attr(bar, "data-items") + " " +
                     Attr(bar, "data-pct"));
     for (int k = 0; k < kScaleCount; k++)
@@ -276,7 +276,7 @@ TEST(ReportCommand, NumbersMatchTheCsv) {
     // The percentile rank among all subjects: those below and half of those
     // at the same value, in percent.
     std::vector<std::string> ranks, wantRanks;
-    for (const std::string& bar : Between(page, "<div class=\"r\"", ">")) ranks.push_back(Attr(bar, "data-pr"));
+    for (const std::string& bar : Between(page, "<div class=\"chart-row\"", ">")) ranks.push_back(Attr(bar, "data-pr"));
     for (int m = 0; m < kMeasures; m++) {
       double below = 0, at = 0, x = std::stod(row[kPct0 + m]);
       for (const auto& other : rows) {
@@ -291,11 +291,11 @@ TEST(ReportCommand, NumbersMatchTheCsv) {
     // The answer table: every item once, with the CSV's answer, in the
     // column of its scale; the cells marked as scoring add up to the raw scores.
     std::vector<std::string> answers(kItemCount), counted(kScaleCount, "0");
-    std::string table = page.substr(page.find("<table class=\"a\">"));
+    std::string table = page.substr(page.find("<table class=\"answer-table\">"));
     table = table.substr(0, table.find("</table>"));
     for (const std::string& tr : Between(table, "<tr>", "</tr>")) {
       if (tr.find("<th>") != std::string::npos) continue;
-      std::vector<std::string> cells = Between(tr, "<td", "</td>");  // ' class="c">9&nbsp;−', '>'
+      std::vector<std::string> cells = Between(tr, "<td", "</td>");  // ' class="scored">9&nbsp;−', '>'
       ASSERT_EQ(cells.size(), static_cast<size_t>(kScaleCount)) << tr;
       for (int k = 0; k < kScaleCount; k++) {
         std::string cell = cells[k].substr(cells[k].find('>') + 1);
@@ -308,7 +308,7 @@ TEST(ReportCommand, NumbersMatchTheCsv) {
         EXPECT_EQ(answers[item], "") << "item " << item + 1 << " twice";
         EXPECT_TRUE(parts[1] == "+" || parts[1] == "−") << cell;
         answers[item] = parts[1] == "+" ? "1" : "0";
-        if (cells[k].starts_with(" class=\"c\">")) counted[k] = std::to_string(std::stoi(counted[k]) + 1);
+        if (cells[k].starts_with(" class=\"scored\">")) counted[k] = std::to_string(std::stoi(counted[k]) + 1);
       }
     }
     EXPECT_EQ(answers, std::vector<std::string>(row.begin() + kAnswer0, row.begin() + kRaw0));
@@ -361,6 +361,15 @@ TEST(ReportCommand, NumbersMatchTheCsv) {
         for (size_t i = 0; i < want.size(); i++)
           EXPECT_NEAR(std::stod(got[i]), want[i], 1e-3) << label << attribute << i;
       }
+      // The distribution's bins, 0-9, 10-19, ..., 90-100, as "bin:count" for those not empty.
+      std::map<int, int> bins;
+      for (size_t r : members) bins[std::min(std::stoi(rows[r][kPct0 + m]) / 10, 9)]++;
+      std::vector<std::string> wantBins, gotBins;
+      for (auto [bin, count] : bins) wantBins.push_back(std::to_string(bin) + ":" + std::to_string(count));
+      std::string chart = First(page, "<div class=\"chart-row\" data-m=\"" + label + "\">", "\n");
+      for (const std::string& span : Between(chart, "<span data-bin=\"", "</span>"))
+        gotBins.push_back(span.substr(0, span.find('"')) + ":" + span.substr(span.find('>') + 1));
+      EXPECT_EQ(gotBins, wantBins) << label;
     }
   }
 }
@@ -530,6 +539,31 @@ TEST(ReportCommand, SubjectsTableAndLinks) {
   EXPECT_FALSE(dir.Exists("summary_files"));
 }
 
+// The summary alone of one subject, a file's only one or the one --match
+// leaves: the table's row, with the CSV's figures, and no subject's page.
+TEST(ReportCommand, SummaryOfOneSubject) {
+  TempDir dir;
+  WriteProtocols("one.txt", {{"Иванова Анна", "врач", 0.3}}, 5);
+  WriteProtocols("two.txt", {{"Иванова Анна", "врач", 0.3}, {"Петров Иван", "инженер", 0.6}}, 5);
+  for (const std::string input : {"one.txt", "--match иванова two.txt"}) {
+    SCOPED_TRACE(input);
+    ASSERT_EQ(Export("-o r.csv --summary --html s.html " + input), 0) << dir.Read("err.txt");
+    std::vector<std::vector<std::string>> csv = CsvRows(dir.Read("r.csv"));
+    ASSERT_EQ(csv.size(), 1u);
+    std::string html = dir.Read("s.html");
+    EXPECT_EQ(html.find("<section class=\"subject\""), std::string::npos);
+    Sections s = Parse(html);
+    ASSERT_EQ(s.list.size(), 1u);
+    std::vector<std::pair<std::string, std::vector<std::string>>> rows = TableRows(s.list[0]);
+    ASSERT_EQ(rows.size(), 1u);
+    const std::vector<std::string>& cells = rows[0].second;
+    ASSERT_GE(cells.size(), static_cast<size_t>(kMeasures));
+    EXPECT_EQ(cells[1], "Иванова Анна");
+    EXPECT_EQ(std::vector<std::string>(cells.end() - kMeasures, cells.end()),
+              std::vector<std::string>(csv[0].begin() + kPct0, csv[0].end()));
+  }
+}
+
 // A group for each sex and each age band of two or more subjects, with its
 // heading and N; ages that cannot be read make a group of their own.
 TEST(ReportCommand, GroupsBySexAndAge) {
@@ -599,8 +633,8 @@ TEST(ReportCommand, NormsFromAFile) {
     int from, to;
     double mean, sd;
   } const norms[] = {{"FA", "*", 0, 120, 50, 20},
-                     {"KA", "М", 10, 17, 40, 15},
-                     {"KA", "Ж", 10, 17, 60, 12.5},
+                     {"KA", "М", 14, 17, 40, 15},    // А, 14: at the row's first age
+                     {"KA", "Ж", 10, 13, 60, 12.5},  // Б, 13: at its last
                      {"IA", "*", 10, 17, 45.5, 9}};
   std::string comma = "# " + source + "\nscale,sex,age_from,age_to,mean,sd\n# a second comment\n\n";
   std::string semicolon = "\xEF\xBB\xBF# " + source + "\r\nscale;sex;age_from;age_to;mean;sd\r\n";
@@ -629,7 +663,7 @@ TEST(ReportCommand, NormsFromAFile) {
     Sections s = Parse(html);
     ASSERT_EQ(s.subjects.size(), rows.size());
     for (size_t i = 0; i < rows.size(); i++) {
-      std::vector<std::string> bars = Between(s.subjects[i], "<div class=\"r\"", "</div></div>");
+      std::vector<std::string> bars = Between(s.subjects[i], "<div class=\"chart-row\"", "</div></div>");
       ASSERT_EQ(bars.size(), static_cast<size_t>(kMeasures));
       for (int m = 0; m < kMeasures; m++) {
         std::string label = m < kScaleCount ? ScaleLabels[m] : m == kMeasureIA ? "IA" : "IV";
@@ -642,14 +676,14 @@ TEST(ReportCommand, NormsFromAFile) {
         if (!covering) {
           EXPECT_EQ(Attr(bars[m], "data-t"), "");
           EXPECT_NE(bars[m].find("нет норм"), std::string::npos);
-          EXPECT_EQ(bars[m].find("class=\"nb\""), std::string::npos);
+          EXPECT_EQ(bars[m].find("class=\"bar-norm\""), std::string::npos);
           continue;
         }
         double x = std::stod(rows[i][kPct0 + m]);
         long t = std::lround(50 + 10 * (x - covering->mean) / covering->sd);
         EXPECT_EQ(Attr(bars[m], "data-t"), std::to_string(t));
         EXPECT_TRUE(bars[m].ends_with("T&nbsp;" + std::to_string(t))) << bars[m];
-        EXPECT_NE(bars[m].find("class=\"nb\""), std::string::npos);
+        EXPECT_NE(bars[m].find("class=\"bar-norm\""), std::string::npos);
       }
     }
   }
@@ -663,9 +697,16 @@ TEST(ReportCommand, NormsFromAFile) {
       {"scale,sex,age_from,age_to,mean,sd\nFA,*,18,1,1,1\n", "bad.csv:2: age_from is above age_to"},
       {"scale,sex,age_from,age_to,mean,sd\nFA,*,1.5,2,1,1\n", "bad.csv:2: ages must be whole years"},
       {"scale,sex,age_from,age_to,mean,sd\nFA,*,0,120,abc,1\n", "bad.csv:2: mean 'abc' is not a number"},
-      {"scale,sex,age_from,age_to,mean,sd\nFA,*,0,120,50,0\n", "bad.csv:2: sd '0' is not a number above 0"},
+      {"scale,sex,age_from,age_to,mean,sd\nFA,*,0,120,50,0\n", "bad.csv:2: sd '0' is not a number from 0.01 to 100"},
+      // Values no norm table holds: T would run past an int, or come out 0.
+      {"scale,sex,age_from,age_to,mean,sd\nFA,*,0,120,50,0.0000000001\n", "bad.csv:2: sd '0.0000000001' is not"},
+      {"scale,sex,age_from,age_to,mean,sd\nFA,*,0,120,50,0." + std::string(299, '0') + "1\n", "bad.csv:2: sd '0.000"},
+      {"scale,sex,age_from,age_to,mean,sd\nFA,*,0,120,50,100.5\n", "bad.csv:2: sd '100.5' is not"},
+      {"scale,sex,age_from,age_to,mean,sd\nFA,*,0,120,1" + std::string(299, '0') + ",10\n", "bad.csv:2: mean '1000"},
+      {"scale,sex,age_from,age_to,mean,sd\nFA,*,0,120,-0.5,10\n", "bad.csv:2: mean '-0.5' is not a number from 0 to 100"},
       {"scale,sex,age_from,age_to,mean,sd\nFA,*,0,120,50\n", "bad.csv:2: 5 fields, not 6"},
       {"scale,sex,age_from,age_to,mean,sd\nFA,*,0,20,1,1\nFA,М,15,30,1,1\n", "bad.csv:3: overlaps line 2"},
+      {"scale,sex,age_from,age_to,mean,sd\nFA,Ж,14,17,1,1\nFA,*,17,20,1,1\n", "bad.csv:3: overlaps line 2"},
       {"scale,sex,age_from,age_to,mean,sd\n", "bad.csv: no norm rows"},
       {"", "bad.csv: no norm rows"},
   };

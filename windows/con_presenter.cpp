@@ -179,8 +179,9 @@ KeyCode ConsolePresenter::ReadKey() {
 }
 
 // A wait that is not a key wait (a file held by another program): a
-// control event ends the program here too, which is safe, since nothing is
-// written while the append waits; a resize redraws.
+// control event ends the program here too, which is safe, since the
+// protocol's recovery copy is made before the append waits; a resize
+// redraws.
 void ConsolePresenter::Poll() {
   ConEndIfAsked();
   // Keys typed meanwhile are dropped: this screen takes none, and they

@@ -1,0 +1,31 @@
+// The command line of aggression-inventory-export.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "export/report/report.h"
+#include "export/read/selection.h"
+
+struct Options {
+  bool help = false;
+  bool version = false;
+  bool bom = false;    // begin the CSV with a UTF-8 byte order mark
+  bool raw = false;    // text cells as they are, formula-like ones too
+  char delimiter = ',';  // between the CSV's fields: ',', ';' or a tab
+  std::string output;  // empty or "-": standard output
+  std::string html;    // the report's file; empty: no report
+  std::string norms;   // the report's norm file; empty: none
+  ReportSettings report;  // the report's options but its norms
+  std::string xlsx;    // the workbook's file; empty: no workbook
+  std::string spss;    // the SPSS syntax file; empty: none
+  std::string sav;     // the SPSS data file; empty: none
+  Selection selection;  // --from, --to, --match
+  std::vector<std::string> files;
+};
+
+// Fills options from argv. On wrong usage returns false with the reason in
+// *error. "--" ends the options; a lone "-" stands for standard input.
+bool ParseOptions(int argc, char** argv, Options* options, std::string* error);
+
+extern const char kUsage[];

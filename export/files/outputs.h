@@ -1,0 +1,102 @@
+// The exporter's outputs (the CSV, the report, the workbook, the syntax
+// file) and how they reach their files: all are checked and opened before
+// any input is read; each file is written under a temporary name beside
+// it and put in its place only when the whole run succeeded. Until then no
+// existing file changes, and a run that fails leaves none behind.
+//
+//     Outputs outputs;
+//     Output* csv = outputs.Add(name, "CSV");
+//     if (!outputs.Open(inputs, &error)) ...   // refused: nothing made
+//     ... write to csv->stream() ...
+//     if (!outputs.Commit(&errors)) ...        // or Discard()
+#pragma once
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "export/files/platform.h"
+
+class Output {
+ public:
+  const std::string& name() const { return name_; }  // as given; "-" is standard output
+  // Open for writing, in binary, once Outputs::Open succeeded; nullptr for
+  // an output added by name.
+  std::FILE* stream() const { return stream_; }
+  // The file to write, for an output added by name: a writer that opens
+  // the file itself (libxlsxwriter) writes there and closes it before
+  // Outputs::Commit.
+  const std::string& path() const { return path_; }
+
+  // The output failed (its writer tells why): the run writes no file.
+  void Fail(const std::string& why) {
+    if (why_.empty()) why_ = why;
+  }
+
+ private:
+  friend class Outputs;
+
+  std::string name_;
+  const char* what_ = "";
+  bool byName_ = false;
+  std::string target_;  // the file replaced at the end; empty: written as it goes
+  std::string path_;    // the temporary file, if any
+  std::FILE* stream_ = nullptr;
+  std::FILE* copyTo_ = nullptr;  // a stream that gets path_'s bytes at the end
+  bool inPlace_ = false;         // target_ gets path_'s bytes at the end
+  FileId id_{};
+  bool known_ = false;    // id_ is the file's or the stream's
+  bool missing_ = false;  // a new file: id_ is its folder's, leaf_ its name there
+  std::string leaf_;
+  std::string why_;
+};
+
+class Outputs {
+ public:
+  // standardOutput: whether standard output is open (PrepareStandardStreams).
+  explicit Outputs(bool standardOutput = true) : standardOutput_(standardOutput) {}
+  Outputs(const Outputs&) = delete;
+  Outputs& operator=(const Outputs&) = delete;
+  ~Outputs() { Discard(); }
+
+  // An output to name, "-" for standard output; what names it in messages
+  // ("CSV", "report"). byName: its writer opens path() itself. The pointer
+  // stays valid as long as the Outputs.
+  Output* Add(const std::string& name, const char* what, bool byName = false);
+
+  // Another file the run reads, what names it in messages ("norm file"):
+  // never written over either.
+  void Reads(const std::string& name, const char* what) { reads_.push_back({name, what}); }
+
+  // Checks every output against the inputs (a protocol file is never
+  // written over) and against each other (no two the same file or
+  // stream), and opens them. False, with the reason, when any is refused
+  // or cannot be made; nothing is left behind then.
+  bool Open(const std::vector<std::string>& inputs, std::string* error);
+
+  // An output made once reading is over (the report's subjects' files, in
+  // a folder the report makes): resolved and made at once, put in place
+  // with the others. nullptr, the reason in *error, when it cannot be.
+  Output* AddMade(const std::string& name, const char* what, std::string* error);
+
+  // Finishes every output and, when all were written, puts each file in
+  // its place. False when any failed, one line per failure in *errors; no
+  // file is then put in place.
+  bool Commit(std::vector<std::string>* errors);
+
+  // Removes the temporary files; no file is changed.
+  void Discard();
+
+ private:
+  bool Resolve(Output& o, std::string* error);
+  bool Make(Output& o, std::string* error);
+  bool IsInput(const Output& o, std::string* error) const;
+  bool IsEarlier(size_t i, std::string* error) const;
+
+  bool standardOutput_;
+  std::vector<std::unique_ptr<Output>> outputs_;
+  std::vector<std::pair<std::string, const char*>> reads_;
+  std::vector<std::pair<std::string, const char*>> read_;  // every input, what names it; from Open on
+};

@@ -1,0 +1,195 @@
+#include "export/measures/norms.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string_view>
+#include <utility>
+
+#include "export/measures/cohort.h"
+#include "export/read/encoding.h"
+#include "export/measures/groupstats.h"
+#include "export/measures/table.h"
+#include "export/read/utf8.h"
+
+namespace {
+
+constexpr const char* kHeader[] = {"scale", "sex", "age_from", "age_to", "mean", "sd"};
+constexpr int kNormColumns = 6;
+constexpr double kLeastSd = 0.01;  // a table's two decimals; T then stays within +-10^5
+
+std::string_view Trim(std::string_view s) {
+  size_t from = s.find_first_not_of(" \t");
+  if (from == std::string_view::npos) return {};
+  return s.substr(from, s.find_last_not_of(" \t") - from + 1);
+}
+
+bool SameLetters(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); i++)
+    if ((a[i] | 0x20) != (b[i] | 0x20)) return false;
+  return true;
+}
+
+// A number as a spreadsheet writes it: digits with one decimal point, or
+// a decimal comma when the fields are split by ;.
+bool Decimal(std::string_view s, char separator, double* v) {
+  std::string text(s);
+  bool digits = false, point = false;
+  for (size_t i = 0; i < text.size(); i++) {
+    char& c = text[i];
+    if (c >= '0' && c <= '9') {
+      digits = true;
+    } else if ((c == '.' || (c == ',' && separator == ';')) && !point) {
+      point = true;
+      c = '.';
+    } else if (!(c == '-' && i == 0)) {
+      return false;
+    }
+  }
+  if (!digits) return false;
+  *v = std::strtod(text.c_str(), nullptr);
+  return std::isfinite(*v);
+}
+
+bool WholeYears(std::string_view s, int* v) {
+  if (s.empty() || s.size() > 3 || s.find_first_not_of("0123456789") != std::string_view::npos) return false;
+  *v = std::atoi(std::string(s).c_str());
+  return *v <= kOldestAge;
+}
+
+// One line's fields split at the separator; no quoting is needed for these.
+std::vector<std::string_view> Fields(std::string_view line, char separator) {
+  std::vector<std::string_view> fields;
+  for (;;) {
+    size_t end = line.find(separator);
+    fields.push_back(Trim(line.substr(0, end)));
+    if (end == std::string_view::npos) return fields;
+    line.remove_prefix(end + 1);
+  }
+}
+
+// The fault of one data row, or "".
+std::string Row(const std::vector<std::string_view>& f, char separator, NormRow* r) {
+  if (f.size() != kNormColumns)
+    return std::to_string(f.size()) + " fields, not " + std::to_string(kNormColumns);
+  r->measure = -1;
+  for (int m = 0; m < kMeasures; m++)
+    if (SameLetters(f[0], MeasureLabel(m))) r->measure = m;
+  if (r->measure < 0) return "scale '" + std::string(f[0]) + "' is none of FA KA Ra Ne Ob Po VA CV IA IV";
+  if (f[1] == "*")
+    r->sex = '*';
+  else if (f[1] == "М" || f[1] == "м")
+    r->sex = 'M';
+  else if (f[1] == "Ж" || f[1] == "ж")
+    r->sex = 'F';
+  else
+    return "sex '" + std::string(f[1]) + "' is none of М, Ж (Cyrillic) and *";
+  if (!WholeYears(f[2], &r->ageFrom) || !WholeYears(f[3], &r->ageTo))
+    return "ages must be whole years from 0 to " + std::to_string(kOldestAge);
+  if (r->ageFrom > r->ageTo) return "age_from is above age_to";
+  // The measures lie in 0-100: a mean outside that, or a deviation so
+  // small that T runs to millions (or past what an int holds), is a typing
+  // slip, not a norm.
+  if (!Decimal(f[4], separator, &r->mean) || r->mean < 0 || r->mean > kMaxMeasure)
+    return "mean '" + std::string(f[4]) + "' is not a number from 0 to " + std::to_string(kMaxMeasure);
+  if (!Decimal(f[5], separator, &r->sd) || r->sd < kLeastSd || r->sd > kMaxMeasure)
+    return "sd '" + std::string(f[5]) + "' is not a number from 0.01 to " + std::to_string(kMaxMeasure);
+  return "";
+}
+
+bool Overlap(const NormRow& a, const NormRow& b) {
+  return a.measure == b.measure && (a.sex == '*' || b.sex == '*' || a.sex == b.sex) && a.ageFrom <= b.ageTo &&
+         b.ageFrom <= a.ageTo;
+}
+
+}  // namespace
+
+const NormRow* Norms::Find(int measure, bool male, int age) const {
+  if (age == kNoAge) return nullptr;
+  char sex = male ? 'M' : 'F';
+  for (const NormRow& r : rows)
+    if (r.measure == measure && (r.sex == '*' || r.sex == sex) && age >= r.ageFrom && age <= r.ageTo) return &r;
+  return nullptr;
+}
+
+bool ReadNorms(const std::string& file, Norms* norms, std::string* error) {
+  norms->file = file;
+  std::FILE* in = std::fopen(file.c_str(), "rb");
+  if (!in) {
+    *error = file + ": cannot open: " + std::strerror(errno);
+    return false;
+  }
+  std::string text;
+  char chunk[1 << 14];
+  size_t n;
+  while ((n = std::fread(chunk, 1, sizeof chunk, in)) > 0) text.append(chunk, n);
+  bool failed = std::ferror(in);
+  std::fclose(in);
+  if (failed) {
+    *error = file + ": read error";
+    return false;
+  }
+  if (text.starts_with("\xEF\xBB\xBF")) text.erase(0, 3);
+  // A file that is no UTF-8 is taken to be in the Windows code page, as a
+  // Russian-locale spreadsheet saves a plain CSV.
+  std::string wellFormed;
+  AppendWellFormed(wellFormed, text);
+  if (wellFormed != text) {
+    wellFormed.clear();
+    AppendUtf8From(wellFormed, text, Encoding::kCp1251);
+    text = std::move(wellFormed);
+  }
+
+  char separator = 0;  // known from the header
+  long number = 0;
+  bool comment = false;
+  auto fault = [&](const std::string& what) {
+    *error = file + ":" + std::to_string(number) + ": " + what;
+    return false;
+  };
+  for (std::string_view rest = text; !rest.empty();) {
+    size_t end = rest.find('\n');
+    std::string_view line = rest.substr(0, end);
+    rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
+    number++;
+    if (line.ends_with('\r')) line.remove_suffix(1);
+    line = Trim(line);
+    if (line.empty()) continue;
+    if (line[0] == '#') {
+      if (!comment) norms->source = Trim(line.substr(1));
+      comment = true;
+      continue;
+    }
+    if (!separator) {
+      for (char s : {',', ';'}) {
+        std::vector<std::string_view> f = Fields(line, s);
+        bool header = f.size() == kNormColumns;
+        for (int k = 0; header && k < kNormColumns; k++) header = SameLetters(f[k], kHeader[k]);
+        if (header) separator = s;
+      }
+      if (!separator) return fault("expected the header scale,sex,age_from,age_to,mean,sd");
+      continue;
+    }
+    NormRow r;
+    std::string what = Row(Fields(line, separator), separator, &r);
+    if (!what.empty()) return fault(what);
+    r.line = number;
+    for (const NormRow& before : norms->rows)
+      if (Overlap(before, r))
+        return fault("overlaps line " + std::to_string(before.line) + " (" + MeasureLabel(r.measure) +
+                     ", the same sex and ages)");
+    norms->rows.push_back(r);
+  }
+  if (norms->rows.empty()) {
+    *error = file + ": no norm rows";
+    return false;
+  }
+  return true;
+}
+
+int TScore(double x, const NormRow& norm) {
+  return static_cast<int>(std::lround(50 + 10 * (x - norm.mean) / norm.sd));
+}

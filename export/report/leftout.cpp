@@ -1,0 +1,23 @@
+// The list of what was left out of the report, as standard error has it.
+#include "export/report/html.h"
+#include "export/report/sections.h"
+
+void HtmlReport::LeftList(std::string& o, const std::function<void()>& flush) const {
+  o += "<section class=\"left\" id=\"left\">\n<h2>Не вошли в отчёт</h2>\n<p>";
+  report::LeftCounts(o, left_);
+  o += ". Те же сообщения программа выводит в поток ошибок.</p>\n<div class=\"wide\"><table class=\"left-table\">"
+       "<thead><tr><th>Файл</th><th>Строка</th><th>Что не так</th></tr></thead><tbody>\n";
+  for (const Left& l : left_) {
+    o += "<tr data-kind=\"";
+    o += l.kind == LeftOut::kProtocol ? "protocol" : l.kind == LeftOut::kStray ? "stray" : "file";
+    o += "\"><td class=\"file-cell\">";
+    report::FileName(o, files_[l.file]);
+    o += "</td><td>";
+    if (l.line > 0) report::AddInt(o, l.line);
+    o += "</td><td>";
+    AppendHtml(o, l.why);
+    o += "</td></tr>\n";
+    flush();
+  }
+  o += "</tbody></table></div>\n</section>\n";
+}

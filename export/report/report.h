@@ -1,0 +1,130 @@
+// The HTML report: a head with a table of every subject, a summary page
+// per group of protocols, the list of what was left out, then a page per
+// subject with the profile against the group and the norms, and the answer
+// table. UTF-8, inline CSS and SVG, no script and nothing fetched, so that
+// it opens offline and can be mailed; it prints a page a section on A4.
+//
+// The protocols arrive in one pass, but the table, the groups and each
+// subject's place in the group need all of them: the protocols wait in a
+// temporary file as fixed-size records until the end, and the groups keep
+// only their counts per value (see groupstats.h).
+//
+// A large study would be a page no browser opens in reasonable time: past
+// kOneFileSubjects subjects, FILE holds the head, the table and the groups,
+// and the subjects' pages go into files of kSubjectsPerPart beside it, in
+// the folder FILE's name without its extension plus "_files"
+// (report.html: report_files/subjects-001.html ...), linked both ways.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "export/measures/cohort.h"
+#include "export/measures/groupstats.h"
+#include "export/measures/norms.h"
+#include "export/read/protocol_reader.h"
+#include "export/report/records.h"
+
+namespace report {
+struct Buffer;
+struct Links;
+struct SubjectContext;
+}  // namespace report
+
+enum class SortOrder { kRead, kName, kDate, kFile };
+
+struct ReportSettings {
+  SortOrder sort = SortOrder::kRead;  // of the table and the subjects' pages
+  AgeBands bands;
+  const Norms* norms = nullptr;  // none given
+  std::string title;             // the organisation or study (UTF-8), or empty
+  bool summaryOnly = false;      // the head, the table and the groups alone
+  std::string date;              // the report's date as printed; empty: today's
+};
+
+// The report's date: SOURCE_DATE_EPOCH's (UTC) when set, else today's.
+std::string ReportDate();
+
+// What a left-out block was.
+enum class LeftOut { kProtocol, kStray, kFile };
+
+class HtmlReport {
+ public:
+  static constexpr long kOneFileSubjects = 200;
+  static constexpr long kSubjectsPerPart = 200;
+
+  explicit HtmlReport(ReportSettings settings);
+  HtmlReport(const HtmlReport&) = delete;
+  HtmlReport& operator=(const HtmlReport&) = delete;
+  ~HtmlReport();
+
+  // Opens the temporary file for the protocols. On failure returns false
+  // with the reason in *error.
+  bool Open(std::string* error);
+
+  // The protocols added from now on come from file, which is a group of
+  // its own when there are several.
+  void BeginFile(std::string_view file);
+  void Add(const Protocol& p);
+  // A damaged block, stray lines or a file that could not be read, with
+  // the message standard error has for it (line 0: the file as a whole).
+  void LeaveOut(LeftOut kind, std::string_view file, long line, std::string_view why);
+
+  // Opens a subjects' file of a large report for writing, or returns
+  // nullptr with the reason; whoever opens it finishes it.
+  using PartOpener = std::function<std::FILE*(const std::string& path, std::string* why)>;
+
+  // Writes the whole report to out, whose name is name ("-": standard
+  // output, which takes every page). Returns false with the reason in
+  // *error when the temporary file failed, or a subjects' file or its
+  // folder could not be made.
+  bool Write(std::FILE* out, const std::string& name, const PartOpener& openPart, std::string* error);
+
+  // Once the written report is in place: removes the subjects' files that
+  // an earlier report of that name left in its folder beyond this one's
+  // (nothing links to them now, and they would go along with the report),
+  // and the folder when this report has none.
+  void RemoveStaleParts() const;
+
+ private:
+  // A group's statistics in the report's units and in raw scores (the
+  // indices stand in both).
+  struct Tally {
+    GroupStats percent, raw;
+    void Add(const Protocol& p);
+  };
+  struct Left {
+    LeftOut kind;
+    int file;
+    long line;
+    std::string why;
+  };
+
+  using Href = std::function<void(std::string& out, long id)>;  // a subject's page, by table place
+  bool PlaceParts(const std::string& name, report::Links* links, std::string* error);
+  std::string PageRules(const std::vector<uint32_t>& order, long from, long to);
+  void Head(std::string& o, const std::string& folder) const;
+  void Table(std::string& o, const std::vector<uint32_t>& order, const Href& href, bool plain,
+             const std::function<void()>& flush);
+  void TableRow(std::string& o, long id, const Protocol& p, int file, const Href& href, bool plain) const;
+  void Groups(std::string& o, const std::function<void()>& flush) const;
+  void LeftList(std::string& o, const std::function<void()>& flush) const;
+  void Subjects(report::Buffer& b, std::FILE* f, const std::vector<uint32_t>& order,
+                const report::SubjectContext& c, long from, long to);
+  bool WriteParts(report::Buffer& b, const std::vector<uint32_t>& order, const report::SubjectContext& c,
+                  const PartOpener& openPart, std::string* error);
+
+  ReportSettings settings_;
+  report::RecordStore records_;
+  std::vector<std::string> files_;  // as given
+  Tally all_, sexes_[2], noAge_;    // sexes_: female, male
+  std::vector<Tally> bands_, byFile_;
+  std::vector<Left> left_;
+  std::string folderMade_;  // the subjects' folder, when this run made it
+  std::string folder_;      // the subjects' folder beside the report; "" for standard output
+  long parts_ = 0;          // the subjects' files written there
+};

@@ -1,0 +1,64 @@
+// The report's sections that stand apart from the report's own state: a
+// subject's page and a group's page, and the counted words of what was
+// left out.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "export/measures/groupstats.h"
+#include "export/measures/norms.h"
+#include "export/read/protocol_reader.h"
+#include "export/report/report.h"
+#include "export/report/numbers.h"
+#include "export/report/order.h"
+
+namespace report {
+
+// How a subject stands among all subjects: for each value the share below
+// it plus half the share at it, in percent (the percentile rank).
+struct Ranks {
+  long n = 0;
+  double mean[kMeasures] = {};
+  int rank[kMeasures][kMaxMeasure + 1] = {};
+
+  explicit Ranks(const GroupStats& all);
+};
+
+struct SubjectContext {
+  const Ranks& ranks;
+  const Norms* norms;
+  const Links& links;
+};
+
+// id is the subject's place in the table, from 1, for links to it
+// (report.html#s1 is the first subject).
+void SubjectSection(std::string& o, long id, std::string_view file, const Protocol& p, const SubjectContext& c);
+
+// kind and data name the group for programs (data-kind, data-group), heading
+// for the reader (HTML); g in the report's units, raw in raw scores; note
+// stands under the heading.
+void GroupSection(std::string& o, const std::string& kind, const std::string& heading, std::string_view data,
+                  const GroupStats& g, const GroupStats& raw, const std::string& note);
+
+// The kinds of left-out blocks (LeftOut), counted: for 1, 2-4 and 5 or more.
+constexpr const char* kLeftWords[3][3] = {
+    {"повреждённый протокол", "повреждённых протокола", "повреждённых протоколов"},
+    {"блок строк вне протоколов", "блока строк вне протоколов", "блоков строк вне протоколов"},
+    {"файл не прочитан", "файла не прочитаны", "файлов не прочитаны"}};
+
+// "2 повреждённых протокола, 1 блок строк вне протоколов".
+template <class List>
+void LeftCounts(std::string& o, const List& left) {
+  long counts[3] = {};
+  for (const auto& l : left) counts[static_cast<int>(l.kind)]++;
+  bool first = true;
+  for (int k = 0; k < 3; k++) {
+    if (counts[k] == 0) continue;
+    o += first ? "" : ", ";
+    first = false;
+    AddCount(o, counts[k], kLeftWords[k][0], kLeftWords[k][1], kLeftWords[k][2]);
+  }
+}
+
+}  // namespace report

@@ -1,0 +1,106 @@
+// The subjects' table: a row per subject, linked to the subject's page.
+#include "export/measures/cohort.h"
+#include "export/report/html.h"
+#include "export/report/sections.h"
+#include "export/measures/table.h"
+
+using report::AddInt;
+using report::Cell;
+
+namespace {
+
+// Rows of the subjects' table laid out together.
+constexpr long kTableBlock = 250;
+
+// The head of each block's table, with the file column when there are
+// several files.
+std::string TableHead(bool files) {
+  std::string head = "<table class=\"subject-table\"><colgroup><col class=\"col-number\"><col>"
+                     "<col class=\"col-sex\"><col class=\"col-year\"><col class=\"col-age\"><col class=\"col-date\">";
+  if (files) head += "<col class=\"col-file\">";
+  for (int m = 0; m < kMeasures; m++) head += "<col class=\"col-measure\">";
+  head += "</colgroup><thead><tr><th>№</th><th>Испытуемый</th><th>Пол</th><th>Год рожд.</th><th>Возраст</th>"
+          "<th>Дата</th>";
+  if (files) head += "<th>Файл</th>";
+  for (int m = 0; m < kMeasures; m++) Cell(head, "th", MeasureLabel(m));
+  head += "</tr></thead><tbody>\n";
+  return head;
+}
+
+const char* SortWords(SortOrder sort) {
+  switch (sort) {
+    case SortOrder::kRead: return "по порядку чтения файлов";
+    case SortOrder::kName: return "по фамилии и имени";
+    case SortOrder::kDate: return "по дате тестирования";
+    case SortOrder::kFile: return "по имени файла";
+  }
+  return "";
+}
+
+}  // namespace
+
+void HtmlReport::TableRow(std::string& o, long id, const Protocol& p, int file, const Href& href, bool plain) const {
+  o += "<tr id=\"t";
+  AddInt(o, id);
+  o += "\"><td>";
+  AddInt(o, id);
+  o += "</td><th>";
+  if (!plain) {
+    o += "<a href=\"";
+    href(o, id);
+    o += "\">";
+  }
+  AppendHtmlCp866(o, p.subjectName);
+  if (!plain) o += "</a>";
+  o += "</th><td>";
+  o += IsMale(p) ? "М" : "Ж";
+  o += "</td><td>";
+  AppendHtmlCp866(o, p.birthYear);
+  o += "</td><td>";
+  int age = AgeAtTesting(p);
+  if (age == kNoAge)
+    o += "—";
+  else
+    AddInt(o, age);
+  o += "</td><td>";
+  AppendHtmlCp866(o, p.testDate);
+  o += "</td>";
+  if (files_.size() > 1) {
+    o += "<td class=\"file-cell\">";
+    report::FileName(o, files_[file]);
+    o += "</td>";
+  }
+  int16_t v[kMeasures];
+  MeasureValues(v, p);
+  for (int16_t x : v) {
+    o += "<td>";
+    AddInt(o, x);
+    o += "</td>";
+  }
+  o += "</tr>\n";
+}
+
+// In blocks of kTableBlock rows, each a table of its own with the same
+// fixed columns, which a browser lays out only when scrolled to: ten
+// thousand rows then open as fast as a few hundred.
+void HtmlReport::Table(std::string& o, const std::vector<uint32_t>& order, const Href& href, bool plain,
+                       const std::function<void()>& flush) {
+  o += "<section class=\"list\" id=\"list\">\n<h2>Испытуемые</h2>\n<p class=\"note\">Шкалы — в процентах; ";
+  o += SortWords(settings_.sort);
+  o += ".</p>\n";
+  const std::string head = TableHead(files_.size() > 1);
+  const long n = static_cast<long>(records_.size());
+  for (long id = 1; id <= n; id++) {
+    if (id % kTableBlock == 1) {
+      o += "<div class=\"table-block\">";
+      o += head;
+    }
+    Protocol p;
+    int file;
+    records_.Load(order[id - 1], &p, &file);
+    TableRow(o, id, p, file, href, plain);
+    if (id % kTableBlock == 0 || id == n) o += "</tbody></table></div>\n";
+    flush();
+  }
+  o += "</section>\n";
+}

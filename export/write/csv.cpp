@@ -1,0 +1,64 @@
+#include "export/write/csv.h"
+
+namespace {
+
+bool LooksLikeFormula(std::string_view v) {
+  if (v.empty()) return false;
+  switch (v[0]) {
+    case '=': case '+': case '@': case '\t': case '\r':
+      return true;
+    case '-':
+      // "-Иванов" is a name; "-1", "-(", "-=" and "-+" compute.
+      return v.size() > 1 && ((v[1] >= '0' && v[1] <= '9') || v[1] == '(' || v[1] == '=' || v[1] == '+');
+    default:
+      return false;
+  }
+}
+
+// A plain loop: find_first_of searches the set once per character.
+bool NeedsQuotes(std::string_view v, char delimiter) {
+  for (char c : v)
+    if (c == ',' || c == delimiter || c == '"' || c == '\r' || c == '\n') return true;
+  return false;
+}
+
+// The decimal digits of value, with its sign, ending at end; returns where
+// they begin.
+char* Digits(long value, char* end) {
+  char* p = end;
+  unsigned long n = value < 0 ? 0UL - static_cast<unsigned long>(value) : static_cast<unsigned long>(value);
+  do *--p = static_cast<char>('0' + n % 10);
+  while (n /= 10);
+  if (value < 0) *--p = '-';
+  return p;
+}
+
+}  // namespace
+
+void CsvRecord::Add(std::string_view value) { Put(value, !raw && LooksLikeFormula(value)); }
+
+// A number never needs quotes or a guard: its separator and digits go in
+// with one append.
+void CsvRecord::Add(long value) {
+  char digits[24];
+  char* end = digits + sizeof digits;
+  char* p = Digits(value, end);
+  if (fields++ > 0) *--p = delimiter;
+  text.append(p, static_cast<size_t>(end - p));
+}
+
+void CsvRecord::Put(std::string_view value, bool guard) {
+  if (fields++ > 0) text += delimiter;
+  if (!NeedsQuotes(value, delimiter)) {
+    if (guard) text += '\'';
+    text += value;
+    return;
+  }
+  text += '"';
+  if (guard) text += '\'';
+  for (char c : value) {
+    if (c == '"') text += '"';
+    text += c;
+  }
+  text += '"';
+}

@@ -1,0 +1,353 @@
+#include "export/write/xlsx.h"
+
+#include <xlsxwriter.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+
+#include "export/files/platform.h"
+#include "export/read/selection.h"
+#include "export/measures/table.h"
+#include "export/read/utf8.h"
+
+namespace {
+
+static_assert(XlsxWorkbook::kSheetRows == LXW_ROW_MAX);
+
+constexpr char kTitle[] = "Показатели и формы агрессии";
+constexpr char kProtocolSheet[] = "Протоколы";
+constexpr char kDateFormat[] = "dd.mm.yyyy";
+constexpr unsigned kMaxWidth = 60;  // characters of a column at most
+// Closing needs, besides a copy of the largest sheet's rows, room for the
+// other parts of the workbook, which are small.
+constexpr uintmax_t kCloseRoom = 256 << 10;
+
+// Where each of the table's columns stands on the sheet.
+constexpr lxw_col_t SheetColumn(int i) { return static_cast<lxw_col_t>(i + (i > kTypedDateColumn)); }
+constexpr lxw_col_t kSheetColumns = kColumnCount + 1;
+
+// Characters, not bytes, of UTF-8 text.
+unsigned Width(std::string_view utf8) {
+  return static_cast<unsigned>(
+      std::count_if(utf8.begin(), utf8.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+}
+
+// A birth year is a number when it reads back as typed; "0123" or "19x5"
+// stay text, so that nothing typed is lost.
+bool WholeNumber(std::string_view text, long* value) {
+  if (text.empty() || text.size() > 9 || (text[0] == '0' && text.size() > 1)) return false;
+  long v = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
+    v = v * 10 + (c - '0');
+  }
+  *value = v;
+  return true;
+}
+
+// A reproducible build sets SOURCE_DATE_EPOCH, seconds since 1970; the
+// workbook's creation time then comes from it. 0: now.
+time_t CreationTime() {
+  const char* epoch = std::getenv("SOURCE_DATE_EPOCH");
+  if (!epoch || !*epoch) return 0;
+  char* end;
+  errno = 0;
+  long long seconds = std::strtoll(epoch, &end, 10);
+  return *end || errno || seconds <= 0 ? 0 : static_cast<time_t>(seconds);
+}
+
+// Printed, a sheet is A4 across with its grid, and its header row heads
+// every page.
+void PrintSetup(lxw_worksheet* sheet) {
+  constexpr uint8_t kA4 = 9;
+  worksheet_set_paper(sheet, kA4);
+  worksheet_set_landscape(sheet);
+  worksheet_gridlines(sheet, LXW_SHOW_ALL_GRIDLINES);
+  worksheet_repeat_rows(sheet, 0, 0);
+}
+
+unsigned Digits(long v) {
+  unsigned n = v < 0 ? 2 : 1;
+  for (v = v < 0 ? -v : v; v >= 10; v /= 10) n++;
+  return n;
+}
+
+// Writes a sheet's cells and keeps each column as wide as its longest
+// value, in characters, up to kMaxWidth.
+class Cells {
+ public:
+  Cells(lxw_worksheet* sheet, std::vector<unsigned>& widths) : sheet_(sheet), widths_(widths) {}
+
+  // The header row, frozen; its cells leave room for the filter's button.
+  void Head(std::initializer_list<const char*> names, lxw_format* bold) {
+    lxw_col_t col = 0;
+    for (const char* name : names) HeadCell(col++, name, bold);
+    worksheet_freeze_panes(sheet_, 1, 0);
+    PrintSetup(sheet_);
+  }
+  void HeadCell(lxw_col_t col, const char* name, lxw_format* bold) {
+    worksheet_write_string(sheet_, 0, col, name, bold);
+    Fit(col, Width(name) + 2);
+  }
+  // A string cell is never run as a formula, whatever it begins with.
+  void Text(lxw_row_t row, lxw_col_t col, const char* utf8, lxw_format* format = nullptr) {
+    worksheet_write_string(sheet_, row, col, utf8, format);
+    Fit(col, Width(utf8));
+  }
+  void Number(lxw_row_t row, lxw_col_t col, long v) {
+    worksheet_write_number(sheet_, row, col, static_cast<double>(v), nullptr);
+    Fit(col, Digits(v));
+  }
+  // With two decimals (format).
+  void Decimal(lxw_row_t row, lxw_col_t col, double v, lxw_format* format) {
+    worksheet_write_number(sheet_, row, col, v, format);
+    Fit(col, Digits(static_cast<long>(v)) + 3);
+  }
+  void Date(lxw_row_t row, lxw_col_t col, const CalendarDate& d, lxw_format* format) {
+    lxw_datetime when{d.year, d.month, d.day, 0, 0, 0};
+    worksheet_write_datetime(sheet_, row, col, &when, format);
+    Fit(col, sizeof kDateFormat - 1);
+  }
+  // Sets the columns' widths, from what was written.
+  void Apply() {
+    for (lxw_col_t col = 0; col < widths_.size(); col++)
+      worksheet_set_column(sheet_, col, col, std::min(widths_[col], kMaxWidth) + 1.0, nullptr);
+  }
+
+ private:
+  void Fit(lxw_col_t col, unsigned width) {
+    if (col >= widths_.size()) widths_.resize(col + 1);
+    widths_[col] = std::max(widths_[col], width);
+  }
+
+  lxw_worksheet* sheet_;
+  std::vector<unsigned>& widths_;
+};
+
+// The statements that score on scale k with a yes (yes) or a no, as "1, 9, 17".
+std::string ScoringItems(int k, bool yes) {
+  std::string list;
+  for (int i = 0; i < kItemCount; i++) {
+    if (ItemPlaces[i].scale != k || CountsOnNo(i) == yes) continue;
+    if (!list.empty()) list += ", ";
+    list += std::to_string(i + 1);
+  }
+  return list;
+}
+
+}  // namespace
+
+XlsxWorkbook::~XlsxWorkbook() { Discard(); }
+
+void XlsxWorkbook::Discard() {
+  if (book_) lxw_workbook_free(book_);
+  book_ = nullptr;
+}
+
+bool XlsxWorkbook::Open(const std::string& path, std::string* error) {
+  // The temporary files go to the exporter's scratch folder, named, so
+  // that their room can be looked at.
+  scratch_ = TemporaryFolder();
+  lxw_workbook_options options{};
+  options.constant_memory = LXW_TRUE;
+  options.tmpdir = scratch_.data();
+  book_ = workbook_new_opt(path.c_str(), &options);
+  if (!book_) {
+    *error = "cannot make the workbook";
+    return false;
+  }
+  lxw_doc_properties properties{};
+  properties.title = const_cast<char*>(kTitle);
+  properties.created = CreationTime();
+  workbook_set_properties(book_, &properties);
+
+  bold_ = workbook_add_format(book_);
+  format_set_bold(bold_);
+  date_ = workbook_add_format(book_);
+  format_set_num_format(date_, kDateFormat);
+  decimal_ = workbook_add_format(book_);
+  format_set_num_format(decimal_, "0.00");
+  wrap_ = workbook_add_format(book_);
+  format_set_text_wrap(wrap_);
+  format_set_align(wrap_, LXW_ALIGN_VERTICAL_TOP);
+
+  // Each sheet's rows go to a temporary file of their own.
+  for (const char* name : {kProtocolSheet, "Шкалы", "Вопросы", "Сводка"}) {
+    lxw_worksheet* sheet = workbook_add_worksheet(book_, name);
+    if (!sheet) {
+      Discard();
+      *error = "cannot make the workbook's temporary files in " + scratch_;
+      return false;
+    }
+    sheets_.push_back(sheet);
+  }
+  protocols_ = sheets_[0];
+  Cells cells(protocols_, widths_);
+  for (int i = 0; i < kColumnCount; i++) cells.HeadCell(SheetColumn(i), ColumnName(kColumns[i]).c_str(), bold_);
+  cells.HeadCell(SheetColumn(kTypedDateColumn) + 1, kDateColumn, bold_);
+  worksheet_freeze_panes(protocols_, 1, 0);
+  PrintSetup(protocols_);
+  WriteScales();
+  WriteItems();
+  return true;
+}
+
+void XlsxWorkbook::BeginFile(std::string_view file) {
+  files_.push_back(Group{});
+  AppendWellFormed(files_.back().name, file, kReplacementCharacter);
+}
+
+void XlsxWorkbook::Add(std::string_view file, const Protocol& p) {
+  int16_t v[kMeasures];
+  MeasureValues(v, p);
+  files_.back().stats.Add(v);
+  if (row_ + 1 >= sheetRows_) {
+    full_ = true;
+    return;
+  }
+  lxw_row_t row = ++row_;
+  Cells cells(protocols_, widths_);
+  for (int i = 0; i < kColumnCount; i++) {
+    Column c = kColumns[i];
+    lxw_col_t col = SheetColumn(i);
+    if (!IsText(c)) {
+      cells.Number(row, col, NumberIn(c, p));
+      continue;
+    }
+    text_.clear();
+    AppendTextIn(text_, c, file, p);
+    long year;
+    if (text_.empty()) {
+      // Left empty, as the CSV has it.
+    } else if (c.kind == ColumnKind::kField && c.index == kFieldBirthYear && WholeNumber(text_, &year)) {
+      cells.Number(row, col, year);
+    } else {
+      cells.Text(row, col, text_.c_str());
+    }
+    CalendarDate d;
+    if (i == kTypedDateColumn && ParseDate(text_, &d)) cells.Date(row, col + 1, d, date_);
+  }
+}
+
+void XlsxWorkbook::WriteScales() {
+  std::vector<unsigned> widths;
+  Cells cells(sheets_[1], widths);
+  cells.Head({"Код", "Название", "Вопросов", "Балл за «да»", "Балл за «нет»", "Расчёт"}, bold_);
+  lxw_row_t row = 0;
+  for (int k = 0; k < kScaleCount; k++) {
+    row++;
+    cells.Text(row, 0, ScaleLabels[k]);
+    cells.Text(row, 1, kScaleNames[k]);
+    cells.Number(row, 2, ScaleSizes[k]);
+    cells.Text(row, 3, ScoringItems(k, true).c_str());
+    cells.Text(row, 4, ScoringItems(k, false).c_str());
+    cells.Text(row, 5, ("100 × балл / " + std::to_string(ScaleSizes[k]) + ", %").c_str());
+  }
+  for (const IndexInfo& index : kIndices) {
+    row++;
+    cells.Text(row, 0, index.label);
+    cells.Text(row, 1, index.name);
+    cells.Text(row, 5, index.formula);
+  }
+  cells.Apply();
+  worksheet_fit_to_pages(sheets_[1], 1, 0);
+}
+
+void XlsxWorkbook::WriteItems() {
+  std::vector<unsigned> widths;
+  Cells cells(sheets_[2], widths);
+  cells.Head({"№", "Утверждение", "Шкала", "Балл за ответ"}, bold_);
+  for (int i = 0; i < kItemCount; i++) {
+    lxw_row_t row = static_cast<lxw_row_t>(i + 1);
+    cells.Number(row, 0, i + 1);
+    // The longer statements wrap in their cell.
+    cells.Text(row, 1, ItemStatement(i).c_str(), wrap_);
+    cells.Text(row, 2, ScaleLabels[ItemPlaces[i].scale]);
+    cells.Text(row, 3, CountsOnNo(i) ? "нет" : "да");
+  }
+  cells.Apply();
+  worksheet_fit_to_pages(sheets_[2], 1, 0);
+}
+
+// Every protocol together, then each file on its own when several brought
+// protocols; the percentages and the indices.
+void XlsxWorkbook::WriteSummary() {
+  std::vector<unsigned> widths;
+  Cells cells(sheets_[3], widths);
+  cells.Head({"Группа", "N", "Шкала, индекс", "Название", "Среднее, %", "Ст. откл.", "Медиана", "Мин.", "Макс."},
+             bold_);
+  GroupStats all;
+  int contributing = 0;
+  for (const Group& f : files_) {
+    all.Merge(f.stats);
+    contributing += f.stats.size() > 0;
+  }
+  std::vector<const Group*> groups;
+  Group everything{"все протоколы", all};
+  if (all.size() > 0) groups.push_back(&everything);
+  if (contributing > 1)
+    for (const Group& f : files_)
+      if (f.stats.size() > 0) groups.push_back(&f);
+  lxw_row_t row = 0;
+  for (const Group* g : groups) {
+    for (int m = 0; m < kMeasures; m++) {
+      MeasureSummary s = g->stats.Summary(m);
+      row++;
+      cells.Text(row, 0, g->name == "-" ? "стандартный ввод" : g->name.c_str());
+      cells.Number(row, 1, g->stats.size());
+      cells.Text(row, 2, MeasureLabel(m));
+      cells.Text(row, 3, MeasureName(m));
+      cells.Decimal(row, 4, s.mean, decimal_);
+      // One subject has no deviation: the cell stays empty.
+      if (g->stats.size() > 1) cells.Decimal(row, 5, s.sd, decimal_);
+      cells.Decimal(row, 6, s.median, decimal_);
+      cells.Number(row, 7, s.min);
+      cells.Number(row, 8, s.max);
+    }
+  }
+  if (row > 0) worksheet_autofilter(sheets_[3], 0, 0, row, 8);
+  cells.Apply();
+  worksheet_fit_to_pages(sheets_[3], 1, 0);
+}
+
+bool XlsxWorkbook::Fail(const std::string& why, std::string* error) {
+  *error = why;
+  Discard();
+  return false;
+}
+
+bool XlsxWorkbook::Close(std::string* error) {
+  // Rows left out would be protocols lost without a sign.
+  if (full_) return Fail("a sheet holds " + std::to_string(sheetRows_ - 1) + " protocols at most", error);
+  WriteSummary();
+  worksheet_autofilter(protocols_, 0, 0, row_, kSheetColumns - 1);
+  Cells(protocols_, widths_).Apply();
+  // The library does not look at its writes to temporary files: a file
+  // system that filled up would give a workbook short of rows, or one that
+  // does not open, and no error. The rows are checked, and closing copies
+  // each sheet's rows into one more temporary file there: room for the
+  // largest is checked before.
+  uintmax_t largest = 0;
+  for (lxw_worksheet* sheet : sheets_) {
+    std::FILE* rows = sheet->optimize_tmpfile;
+    if (!rows) continue;
+    long size = (std::fflush(rows) == 0 && !std::ferror(rows)) ? std::ftell(rows) : -1;
+    if (size < 0) return Fail("its temporary file in " + scratch_ + " failed", error);
+    largest = std::max(largest, static_cast<uintmax_t>(size));
+  }
+  std::error_code failed;
+  std::filesystem::space_info room = std::filesystem::space(scratch_, failed);
+  if (!failed && room.available < largest + kCloseRoom)
+    return Fail("no room for its temporary files in " + scratch_, error);
+  lxw_error result = workbook_close(book_);
+  book_ = nullptr;
+  if (result != LXW_NO_ERROR) {
+    *error = lxw_strerror(result);
+    return false;
+  }
+  return true;
+}
