@@ -85,6 +85,11 @@ section.subject{content-visibility:auto;contain-intrinsic-size:auto 1500px}}
 .left-table td+td{text-align:right}
 .left-table td+td+td{text-align:left}
 .back{font-size:.85rem}
+.descriptions{display:block;columns:2;column-gap:1.2rem;font-size:.8rem;margin:.3rem 0}
+.descriptions div{break-inside:avoid;margin-bottom:.3rem}
+.descriptions dt{display:inline;color:#111}
+.descriptions dt:after{content:" — "}
+.descriptions dd{display:inline;margin:0;color:#333}
 .signature{margin-top:1.6rem;display:flex;gap:2rem;flex-wrap:wrap}
 .signature span{flex:1;min-width:14rem;border-top:1px solid #111;padding-top:.15rem;font-size:.8rem;color:#444}
 @media (max-width:40rem){
@@ -125,7 +130,14 @@ h3{margin:.5rem 0 .15rem}
 thead{display:table-header-group}
 tr{break-inside:avoid}
 .back{display:none}
-.signature{margin-top:1rem}
+.descriptions{font-size:7.5pt;margin:.15rem 0}
+.subject dl:not(.descriptions){display:flex;flex-wrap:wrap;gap:0 .35rem;margin:.2rem 0}
+.subject dl:not(.descriptions) dd{margin-right:1rem;white-space:nowrap}
+.subject dl:not(.descriptions) dt:first-child,.subject dl:not(.descriptions) dt:first-child+dd{display:none}
+.answer-table{font-size:7.5pt;margin-top:.2rem}
+.answer-table td{padding:0 .3rem}
+.descriptions div{margin-bottom:.1rem}
+.signature{margin-top:.7rem}
 }
 )css";
 

@@ -7,6 +7,7 @@
 #include "export/measures/cohort.h"
 #include "export/report/html.h"
 #include "export/report/charts.h"
+#include "export/report/descriptions.h"
 #include "export/report/sections.h"
 #include "export/measures/table.h"
 
@@ -239,6 +240,20 @@ void Profile(std::string& o, const Protocol& p, int age, const SubjectContext& c
 
 }  // namespace
 
+void Descriptions(std::string& o) {
+  o += "<h3>Что измеряют шкалы и индексы</h3>\n<dl class=\"descriptions\">";
+  for (int m = 0; m < kMeasures; m++) {
+    o += "<div><dt><b>";
+    o += MeasureLabel(m);
+    o += "</b> ";
+    o += MeasureName(m);
+    o += "</dt><dd>";
+    o += kDescriptions[m];
+    o += "</dd></div>";
+  }
+  o += "</dl>\n";
+}
+
 Ranks::Ranks(const GroupStats& all) : n(all.size()) {
   if (n == 0) return;
   for (int m = 0; m < kMeasures; m++) {
@@ -256,6 +271,7 @@ void SubjectSection(std::string& o, long id, std::string_view file, const Protoc
   int age = AgeAtTesting(p);
   SubjectIntro(o, id, file, p, c, age);
   Profile(o, p, age, c);
+  Descriptions(o);
   o += "<h3>Ответы</h3>\n";
   AnswerTable(o, p);
   o += "<div class=\"signature\"><span>Психолог (подпись, фамилия)</span><span>Дата</span></div>\n";
