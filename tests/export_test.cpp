@@ -573,8 +573,8 @@ TEST(ExportCommand, SampleRowFieldByField) {
   for (const char* v :
        {"5", "2", "5", "1", "6", "3", "9", "3", "50", "22", "45", "20", "75", "30", "69", "33"})
     want.push_back(v);
-  names.insert(names.end(), {"IA", "IV"});
-  want.insert(want.end(), {"47", "53"});
+  names.insert(names.end(), {"IA", "IV", "test_date_iso", "age"});
+  want.insert(want.end(), {"47", "53", "1999-04-15", "38"});
   EXPECT_EQ(header, names);
   EXPECT_EQ(row, want);
 }
@@ -819,7 +819,7 @@ TEST(ExportCommand, ProtocolsWrittenByTheProgram) {
     const Subject& s = *subjects[n];
     SCOPED_TRACE(n);
     std::vector<std::string> row = Split(records[n + 2], ",");
-    ASSERT_EQ(row.size(), 101u);
+    ASSERT_EQ(row.size(), 103u);
     std::vector<std::string> want = {"protokol.txt",
                                      std::to_string(n + 2),
                                      std::to_string(31 + 30 * n),
@@ -832,7 +832,7 @@ TEST(ExportCommand, ProtocolsWrittenByTheProgram) {
     std::vector<std::string> got(row.begin(), row.begin() + 83);
     EXPECT_EQ(got, want);
     if (!s.scores.empty()) {
-      EXPECT_EQ(std::vector<std::string>(row.begin() + 83, row.end()), s.scores);
+      EXPECT_EQ(std::vector<std::string>(row.begin() + 83, row.end() - 2), s.scores);
     }
   }
 }

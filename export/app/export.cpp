@@ -35,7 +35,11 @@ void ProtocolRecord(CsvRecord& r, std::string_view file, const Protocol& p) {
       AppendTextIn(text, c, file, p);
       r.Add(text);
     } else {
-      r.Add(NumberIn(c, p));
+      long n = NumberIn(c, p);
+      if (n == kNoNumber)
+        r.Add(std::string_view());
+      else
+        r.Add(n);
     }
   }
   r.End();
