@@ -676,6 +676,55 @@ TEST(Terminal, BeepRingsTheBell) {
   EXPECT_EQ(p.Screen(true), before);
 }
 
+// The write calls a process has made so far.
+long WritesOf(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/io");
+  std::string line;
+  while (std::getline(in, line))
+    if (line.rfind("syscw:", 0) == 0) return std::stol(line.substr(6));
+  return -1;
+}
+
+// A paste arrives in pieces a millisecond or so apart. The program reads
+// it all before it draws, and draws once: a few writes, whatever its
+// length, and one bell for the letters the full field refuses, on a
+// terminal written to directly and on one left to ncurses alike.
+TEST(Terminal, PasteIsDrawnOnceWithOneBell) {
+  constexpr int kPieces = 12, kPiece = 5;  // the 60 letters the name field takes
+  constexpr int kRefused = 40;             // and 40 more in the last piece
+  constexpr long kFewWrites = 6;           // a piece late now and then under load is drawn
+  std::string pasted;
+  for (int i = 0; i < kPieces * kPiece + kRefused; i++) pasted += static_cast<char>('a' + i * 7 % 26);
+  for (const char* term : {"xterm-256color", "xterm"}) {
+    SCOPED_TRACE(term);
+    TempDir dir;
+    Pty pty(dir.path, {{"TERM", term}, {"LC_ALL", "C.UTF-8"}});
+    ASSERT_GE(pty.pid, 0);
+    ASSERT_TRUE(pty.Until("ESC"));
+    ASSERT_EQ(write(pty.master, "\r", 1), 1);
+    ASSERT_TRUE(pty.Until("Фамилию"));
+    pty.Until("");  // the form drawn whole
+    size_t before = pty.out.size();
+    long writes = WritesOf(pty.pid);
+    ASSERT_GE(writes, 0);
+    for (int i = 0; i <= kPieces; i++) {
+      int n = i < kPieces ? kPiece : kRefused;
+      ASSERT_EQ(write(pty.master, pasted.data() + i * kPiece, n), n);
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    pty.Until("");
+    writes = WritesOf(pty.pid) - writes;
+    std::string sent = pty.out.substr(before);
+    std::printf("paste of %zu letters on %s: %ld writes, %zu bytes\n", pasted.size(), term, writes, sent.size());
+    EXPECT_LE(writes, kFewWrites) << "the paste was drawn as it came";
+    EXPECT_EQ(std::count(sent.begin(), sent.end(), '\a'), 1) << "bells for the 40 letters refused";
+    EXPECT_NE(sent.find(pasted.substr(0, kPieces * kPiece)), std::string::npos)
+        << "the field does not show the first 60";
+    ASSERT_EQ(write(pty.master, "\x1b", 1), 1);
+    ASSERT_EQ(write(pty.master, "\x1b", 1), 1);
+  }
+}
+
 std::string Encode(const char* charset, const std::string& utf8) {
   iconv_t cd = iconv_open(charset, "UTF-8");
   std::string in = utf8, out(utf8.size(), '\0');
