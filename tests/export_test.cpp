@@ -490,7 +490,10 @@ TEST(ExportOptions, Usage) {
   } const cases[] = {
       {{"p.txt"}, true, "", false, 1, ""},
       {{"-o", "-", "p.txt"}, true, "-", false, 1, ""},
-      {{"--delimiter", ";", "p.txt"}, true, "", false, 1, "", false, ';'},
+      {{"--delimiter", ";", "p.txt"}, true, "", true, 1, "", false, ';'},
+      {{"--delimiter", ";", "--no-bom", "p.txt"}, true, "", false, 1, "", false, ';'},
+      {{"--no-bom", "--bom", "p.txt"}, true, "", true, 1, ""},
+      {{"--bom", "--no-bom", "--delimiter=;", "p.txt"}, true, "", false, 1, "", false, ';'},
       {{"--delimiter=tab", "p.txt"}, true, "", false, 1, "", false, '\t'},
       {{"--delimiter", "\t", "p.txt"}, true, "", false, 1, "", false, '\t'},
       {{"--delimiter", "|", "p.txt"}, false, "", false, 0, "the delimiter is ',', ';' or tab, not '|'"},
@@ -1050,8 +1053,14 @@ TEST(ExportCommand, SemicolonDelimiter) {
   TempDir dir;
   WriteFile("p.txt", SampleProtocol() + Forged("А;Б"_cp, "врач, хирург"_cp, "1.1"));
   ASSERT_EQ(Export("-o comma.csv p.txt"), 0);
+  // With ; the byte order mark comes too, for Excel, unless refused.
+  ASSERT_EQ(Export("--delimiter ';' --no-bom -o plain.csv p.txt"), 0) << dir.Read("err.txt");
+  ASSERT_EQ(Export("--no-bom --bom -o comma-bom.csv p.txt"), 0) << dir.Read("err.txt");
   ASSERT_EQ(Export("--delimiter ';' p.txt"), 0) << dir.Read("err.txt");
-  std::vector<std::string> semi = Split(dir.Read("out.txt"), "\r\n"), comma = Split(dir.Read("comma.csv"), "\r\n");
+  const std::string bom = "\xEF\xBB\xBF";
+  EXPECT_EQ(dir.Read("out.txt"), bom + dir.Read("plain.csv"));
+  EXPECT_EQ(dir.Read("comma-bom.csv"), bom + dir.Read("comma.csv"));
+  std::vector<std::string> semi = Split(dir.Read("plain.csv"), "\r\n"), comma = Split(dir.Read("comma.csv"), "\r\n");
   ASSERT_EQ(semi.size(), 4u);
   ASSERT_EQ(comma.size(), 4u);
   for (int i : {0, 1}) {
