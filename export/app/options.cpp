@@ -11,8 +11,8 @@ const char kUsage[] =
     "                                   [--xlsx FILE] [--sav FILE] [--spss FILE]\n"
     "                                   [--from DATE] [--to DATE] [--match TEXT]\n"
     "                                   [--sort KEY] [--age-bands LIST]\n"
-    "                                   [--norms FILE] [--title TEXT] [--summary]\n"
-    "                                   [--] FILE...\n"
+    "                                   [--norms FILE] [--levels LIST]\n"
+    "                                   [--title TEXT] [--summary] [--] FILE...\n"
     "Writes the protocols of protocol files (protokol.txt) as CSV, UTF-8,\n"
     "one row per protocol. Damaged protocols and lines that belong to no\n"
     "protocol are reported on standard error and skipped. A FILE of - is\n"
@@ -52,6 +52,8 @@ const char kUsage[] =
     "                     (default 14,18,30,45,60)\n"
     "      --norms FILE   T-scores and norm bands from FILE, a CSV with the\n"
     "                     header scale,sex,age_from,age_to,mean,sd\n"
+    "      --levels LIST  the lowest T-score of the average, raised and high\n"
+    "                     levels (default 40,60,70; below the first: low)\n"
     "      --title TEXT   the organisation or study, on every printed page\n"
     "      --summary      the head, the table and the groups alone, to print\n"
     "  -h, --help         show this help and exit\n"
@@ -167,6 +169,12 @@ bool ParseOptions(int argc, char** argv, Options* o, std::string* error) {
       std::string list;
       if (!Value(a, "--age-bands", argc, argv, &i, &list, "a list of ages", error) ||
           !ParseAgeBands(list, &o->report.bands, error))
+        return false;
+      reportOption = a;
+    } else if (Is(a, "--levels")) {
+      std::string list;
+      if (!Value(a, "--levels", argc, argv, &i, &list, "a list of T-scores", error) ||
+          !ParseLevelCuts(list, &o->report.levels, error))
         return false;
       reportOption = a;
     } else if (a == "--summary") {
