@@ -539,6 +539,31 @@ TEST(ReportCommand, SubjectsTableAndLinks) {
   EXPECT_FALSE(dir.Exists("summary_files"));
 }
 
+// The summary alone of one subject, a file's only one or the one --match
+// leaves: the table's row, with the CSV's figures, and no subject's page.
+TEST(ReportCommand, SummaryOfOneSubject) {
+  TempDir dir;
+  WriteProtocols("one.txt", {{"Иванова Анна", "врач", 0.3}}, 5);
+  WriteProtocols("two.txt", {{"Иванова Анна", "врач", 0.3}, {"Петров Иван", "инженер", 0.6}}, 5);
+  for (const std::string input : {"one.txt", "--match иванова two.txt"}) {
+    SCOPED_TRACE(input);
+    ASSERT_EQ(Export("-o r.csv --summary --html s.html " + input), 0) << dir.Read("err.txt");
+    std::vector<std::vector<std::string>> csv = CsvRows(dir.Read("r.csv"));
+    ASSERT_EQ(csv.size(), 1u);
+    std::string html = dir.Read("s.html");
+    EXPECT_EQ(html.find("<section class=\"subject\""), std::string::npos);
+    Sections s = Parse(html);
+    ASSERT_EQ(s.list.size(), 1u);
+    std::vector<std::pair<std::string, std::vector<std::string>>> rows = TableRows(s.list[0]);
+    ASSERT_EQ(rows.size(), 1u);
+    const std::vector<std::string>& cells = rows[0].second;
+    ASSERT_GE(cells.size(), static_cast<size_t>(kMeasures));
+    EXPECT_EQ(cells[1], "Иванова Анна");
+    EXPECT_EQ(std::vector<std::string>(cells.end() - kMeasures, cells.end()),
+              std::vector<std::string>(csv[0].begin() + kPct0, csv[0].end()));
+  }
+}
+
 // A group for each sex and each age band of two or more subjects, with its
 // heading and N; ages that cannot be read make a group of their own.
 TEST(ReportCommand, GroupsBySexAndAge) {
@@ -672,7 +697,13 @@ TEST(ReportCommand, NormsFromAFile) {
       {"scale,sex,age_from,age_to,mean,sd\nFA,*,18,1,1,1\n", "bad.csv:2: age_from is above age_to"},
       {"scale,sex,age_from,age_to,mean,sd\nFA,*,1.5,2,1,1\n", "bad.csv:2: ages must be whole years"},
       {"scale,sex,age_from,age_to,mean,sd\nFA,*,0,120,abc,1\n", "bad.csv:2: mean 'abc' is not a number"},
-      {"scale,sex,age_from,age_to,mean,sd\nFA,*,0,120,50,0\n", "bad.csv:2: sd '0' is not a number above 0"},
+      {"scale,sex,age_from,age_to,mean,sd\nFA,*,0,120,50,0\n", "bad.csv:2: sd '0' is not a number from 0.01 to 100"},
+      // Values no norm table holds: T would run past an int, or come out 0.
+      {"scale,sex,age_from,age_to,mean,sd\nFA,*,0,120,50,0.0000000001\n", "bad.csv:2: sd '0.0000000001' is not"},
+      {"scale,sex,age_from,age_to,mean,sd\nFA,*,0,120,50,0." + std::string(299, '0') + "1\n", "bad.csv:2: sd '0.000"},
+      {"scale,sex,age_from,age_to,mean,sd\nFA,*,0,120,50,100.5\n", "bad.csv:2: sd '100.5' is not"},
+      {"scale,sex,age_from,age_to,mean,sd\nFA,*,0,120,1" + std::string(299, '0') + ",10\n", "bad.csv:2: mean '1000"},
+      {"scale,sex,age_from,age_to,mean,sd\nFA,*,0,120,-0.5,10\n", "bad.csv:2: mean '-0.5' is not a number from 0 to 100"},
       {"scale,sex,age_from,age_to,mean,sd\nFA,*,0,120,50\n", "bad.csv:2: 5 fields, not 6"},
       {"scale,sex,age_from,age_to,mean,sd\nFA,*,0,20,1,1\nFA,М,15,30,1,1\n", "bad.csv:3: overlaps line 2"},
       {"scale,sex,age_from,age_to,mean,sd\nFA,Ж,14,17,1,1\nFA,*,17,20,1,1\n", "bad.csv:3: overlaps line 2"},

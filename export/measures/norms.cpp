@@ -18,6 +18,7 @@ namespace {
 
 constexpr const char* kHeader[] = {"scale", "sex", "age_from", "age_to", "mean", "sd"};
 constexpr int kNormColumns = 6;
+constexpr double kLeastSd = 0.01;  // a table's two decimals; T then stays within +-10^5
 
 std::string_view Trim(std::string_view s) {
   size_t from = s.find_first_not_of(" \t");
@@ -89,9 +90,13 @@ std::string Row(const std::vector<std::string_view>& f, char separator, NormRow*
   if (!WholeYears(f[2], &r->ageFrom) || !WholeYears(f[3], &r->ageTo))
     return "ages must be whole years from 0 to " + std::to_string(kOldestAge);
   if (r->ageFrom > r->ageTo) return "age_from is above age_to";
-  if (!Decimal(f[4], separator, &r->mean)) return "mean '" + std::string(f[4]) + "' is not a number";
-  if (!Decimal(f[5], separator, &r->sd) || r->sd <= 0)
-    return "sd '" + std::string(f[5]) + "' is not a number above 0";
+  // The measures lie in 0-100: a mean outside that, or a deviation so
+  // small that T runs to millions (or past what an int holds), is a typing
+  // slip, not a norm.
+  if (!Decimal(f[4], separator, &r->mean) || r->mean < 0 || r->mean > kMaxMeasure)
+    return "mean '" + std::string(f[4]) + "' is not a number from 0 to " + std::to_string(kMaxMeasure);
+  if (!Decimal(f[5], separator, &r->sd) || r->sd < kLeastSd || r->sd > kMaxMeasure)
+    return "sd '" + std::string(f[5]) + "' is not a number from 0.01 to " + std::to_string(kMaxMeasure);
   return "";
 }
 

@@ -9,7 +9,7 @@
 //   IA,*,18,99,50,15
 //
 // scale is FA ... CV, IA or IV; sex М, Ж or * for both; ages whole years,
-// both ends inclusive. Lines beginning with # are comments; ; instead of ,
+// both ends inclusive; mean 0-100, sd 0.01-100. Lines beginning with # are comments; ; instead of ,
 // (as a spreadsheet in a Russian locale saves it) allows a decimal comma.
 #pragma once
 

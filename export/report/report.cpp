@@ -216,12 +216,12 @@ bool HtmlReport::Write(std::FILE* out, const std::string& name, const PartOpener
   report::DocumentStart(b.text, title, settings_, pagesHere ? PageRules(order, 0, n) : "");
   Head(b.text, links.folder);
   auto flushLarge = [&] { b.FlushLarge(out); };
-  // One subject's page is the whole report.
-  if (n > 1) {
+  // One subject's page is the whole report; with no pages (the summary
+  // alone) the table's row is, since a group of one says nothing more.
+  if (n > 1 || (n == 1 && !links.pages))
     Table(b.text, order, [&](std::string& to, long id) { report::SubjectHref(to, links, id); }, !links.pages,
           flushLarge);
-    Groups(b.text, flushLarge);
-  }
+  if (n > 1) Groups(b.text, flushLarge);
   if (!left_.empty()) LeftList(b.text, flushLarge);
 
   report::Ranks ranks(all_.percent);

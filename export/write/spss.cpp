@@ -89,6 +89,29 @@ void QuoteValue(std::string& out, std::string_view text) {
   out += quote;
 }
 
+// A long string of the syntax in pieces, each in apostrophes, joined by +
+// on lines of their own: a piece keeps its characters whole and stays
+// within kPiece bytes, apostrophes doubled.
+std::string QuotedOverLines(std::string_view s) {
+  constexpr size_t kPiece = 180;
+  std::string out, piece;
+  size_t size = 0;
+  for (size_t i = 0; i < s.size();) {
+    size_t n = 1;
+    while (i + n < s.size() && (static_cast<unsigned char>(s[i + n]) & 0xC0) == 0x80) n++;
+    size_t cost = n + (s[i] == '\'');
+    if (size + cost > kPiece) {
+      out += (out.empty() ? "" : "\n + ") + Quoted(piece);
+      piece.clear();
+      size = 0;
+    }
+    piece.append(s.substr(i, n));
+    size += cost;
+    i += n;
+  }
+  return out + (out.empty() ? "" : "\n + ") + Quoted(piece);
+}
+
 bool AllDigits(std::string_view s) {
   return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
@@ -135,6 +158,7 @@ void SpssSyntax::Begin(std::FILE* out, const std::vector<std::string>& files) {
 }
 
 void SpssSyntax::Add(std::string_view file, const Protocol& p) {
+  cases_++;
   for (int i = 0; i < kColumnCount; i++) {
     Column c = kColumns[i];
     if (!IsText(c)) {
@@ -151,6 +175,13 @@ void SpssSyntax::Add(std::string_view file, const Protocol& p) {
       value = p.sexWord == kMaleWord ? "1" : "2";
     else
       QuoteValue(value, text_);
+    if (c.kind == ColumnKind::kFile && value.size() > kLineLength) {
+      // Data values cannot go on over lines: this one is set after the data.
+      if (longNames_.empty() || longNames_.back().last != cases_ - 1 || longNames_.back().text != text_)
+        longNames_.push_back({text_, cases_, cases_});
+      longNames_.back().last = cases_;
+      value = "''";
+    }
     Put(value);
     if (i != kTypedDateColumn) continue;
     // The date as EDATE reads it, dd.mm.yyyy.
@@ -164,7 +195,12 @@ void SpssSyntax::Add(std::string_view file, const Protocol& p) {
 }
 
 void SpssSyntax::End() {
-  std::string o = "END DATA.\nVARIABLE LABELS\n";
+  std::string o = "END DATA.\n";
+  for (const LongName& n : longNames_)
+    o += "IF (RANGE($CASENUM, " + std::to_string(n.first) + ", " + std::to_string(n.last) + ")) " +
+         Name(Column{ColumnKind::kFile, 0}) + " = " + QuotedOverLines(n.text) + ".\n";
+  if (!longNames_.empty()) o += "EXECUTE.\n";
+  o += "VARIABLE LABELS\n";
   for (int i = 0; i < kColumnCount; i++) {
     o += i == 0 ? " " : " /";
     o += Name(kColumns[i]) + " " + Quoted(Label(kColumns[i])) + "\n";

@@ -27,4 +27,12 @@ class SpssSyntax {
   std::FILE* out_ = nullptr;
   std::string line_;  // the line being written
   std::string text_;  // one value's text at a time
+  long cases_ = 0;
+  // A file name too long for a data line: its cases have it set after the
+  // data, by a command whose string goes on over lines.
+  struct LongName {
+    std::string text;
+    long first, last;  // cases, from 1
+  };
+  std::vector<LongName> longNames_;
 };
