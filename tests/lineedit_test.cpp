@@ -71,7 +71,11 @@ struct EditCase {
 
 std::string Bytes(const std::vector<KeyCode>& keys) {
   std::string s;
-  for (KeyCode k : keys) s += k < 256 ? std::to_string(k) + " " : "x" + std::to_string(k - 256) + " ";
+  for (KeyCode k : keys) {
+    if (k >= 256) s += 'x';
+    s += std::to_string(k < 256 ? k : k - 256);
+    s += ' ';
+  }
   return s;
 }
 

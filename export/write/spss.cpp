@@ -18,18 +18,24 @@ constexpr size_t kLineLength = 250;
 
 constexpr char kMissing[] = ".";  // a number's system-missing value in the data
 
+// A text's format and a whole number's, of the width given. (Appended to
+// the letter: for "A" + std::to_string(...) GCC 12 at -O3 warns of an
+// overlapping copy that cannot happen.)
+std::string TextFormat(size_t width) { return std::string("A").append(std::to_string(width)); }
+std::string WholeFormat(size_t width) { return std::string("F").append(std::to_string(width)).append(".0"); }
+
 // Each variable's format. A text holds up to three bytes of UTF-8 for each
 // of its CP866 characters.
 std::string Format(Column c, size_t fileWidth) {
   switch (c.kind) {
-    case ColumnKind::kFile: return "A" + std::to_string(fileWidth);
+    case ColumnKind::kFile: return TextFormat(fileWidth);
     case ColumnKind::kProtocol: return "F8.0";
     case ColumnKind::kLine: return "F10.0";
     case ColumnKind::kField: {
       const SubjectField& f = kSubjectFields[c.index];
-      if (f.kind == field::kDigits) return "F" + std::to_string(f.length) + ".0";
+      if (f.kind == field::kDigits) return WholeFormat(f.length);
       if (f.kind == field::kSex) return "F1.0";
-      return "A" + std::to_string(3 * f.length);
+      return TextFormat(3 * f.length);
     }
     case ColumnKind::kAnswer: return "F1.0";
     case ColumnKind::kRaw: return "F2.0";
@@ -172,7 +178,7 @@ void SpssSyntax::Add(std::string_view file, const Protocol& p) {
     if (kind == field::kDigits)
       value = AllDigits(text_) ? text_ : kMissing;
     else if (kind == field::kSex)
-      value = p.sexWord == kMaleWord ? "1" : "2";
+      value = p.sexWord == kMaleWord ? '1' : '2';
     else
       QuoteValue(value, text_);
     if (c.kind == ColumnKind::kFile && value.size() > kLineLength) {
