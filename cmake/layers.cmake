@@ -6,9 +6,9 @@
 # program's rooms are folders of their own in it.
 set(AI_EXPORT_ROOMS export/files export/read export/measures export/write export/report export/app)
 if(WIN32)
-  set(AI_LAYER_FOLDERS console data scoring admin windows ${AI_EXPORT_ROOMS})
+  set(AI_LAYER_FOLDERS intl console data scoring admin windows ${AI_EXPORT_ROOMS})
 else()
-  set(AI_LAYER_FOLDERS console data scoring admin terminal ${AI_EXPORT_ROOMS})
+  set(AI_LAYER_FOLDERS intl console data scoring admin terminal ${AI_EXPORT_ROOMS})
 endif()
 
 set(AI_LAYER_ARGS)

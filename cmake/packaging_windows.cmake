@@ -27,7 +27,9 @@ foreach(AI_RC_PROGRAM AI_RC_DESCRIPTION IN ZIP_LISTS AI_RC_PROGRAMS AI_RC_DESCRI
 endforeach()
 set(CPACK_PACKAGE_INSTALL_DIRECTORY aggression-inventory)
 set(CPACK_PACKAGE_FILE_NAME aggression-inventory-${PROJECT_VERSION}-win64)
-set(CPACK_NSIS_PACKAGE_NAME "aggression-inventory ${PROJECT_VERSION}")
+# The product's name in the installer, the Start menu and Programs and
+# Features (the version stands beside it there).
+set(CPACK_NSIS_PACKAGE_NAME "Методика диагностики агрессии")
 # The installer's and the uninstaller's icon, and the uninstall entry's.
 set(CPACK_NSIS_MUI_ICON ${AI_ICON})
 set(CPACK_NSIS_INSTALLED_ICON_NAME aggression-inventory.exe)

@@ -15,6 +15,7 @@ constexpr const char* kRetryKeys = ". F2 - повтор, ESC - выход"_cp;
 constexpr const char* kCopySaved = "Копия протокола записана в файл"_cp;
 constexpr const char* kCopyFailed = "Копию протокола не удалось записать и в файл"_cp;
 constexpr const char* kCopyNowhere = "Копию протокола записать некуда: не найдена папка пользователя."_cp;
+constexpr const char* kCopyNameTooLong = "Копию протокола записать некуда: слишком длинное имя папки."_cp;
 constexpr const char* kCopyHint = "Её можно дописать в конец protokol.txt позже (см. README)."_cp;
 // Asked on Esc while the protocol is not saved.
 constexpr const char* kLeaveUnsaved = "ВЫЙТИ БЕЗ ЗАПИСИ ?"_cp;

@@ -94,12 +94,14 @@ constexpr int kRecoveryPathMax = 512;  // bytes of the file's full name, UTF-8, 
 struct RecoveryCopy {
   bool written;
   int32_t start;                // where the copy begins in the file
-  char path[kRecoveryPathMax];  // the file's full name, UTF-8; "" when the folder is not known
+  char path[kRecoveryPathMax];  // the file's full name, UTF-8 (the last one tried); "" when there was none
+  bool nameTooLong;             // path "": the folder is known, but its name too long
 };
 
-// Appends text to the recovery file ($XDG_STATE_HOME, else ~/.local/state,
-// /aggression-inventory/; on Windows %LOCALAPPDATA%\aggression-inventory\),
-// making the folders it needs, under the lock the protocol file has.
+// Appends text to the recovery file ($XDG_STATE_HOME, or ~/.local/state
+// where that is not set or does not take the file, /aggression-inventory/;
+// on Windows %LOCALAPPDATA%\aggression-inventory\), making the folders it
+// needs, under the lock the protocol file has.
 RecoveryCopy SaveRecoveryCopy(const ProtocolText& text);
 // Cuts the copy out again when it is still the file's last bytes (another
 // instance may have added one behind it meanwhile: then it stays).

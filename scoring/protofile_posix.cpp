@@ -129,36 +129,53 @@ AppendResult AppendTo(const char* path, const char* folder, mode_t mode, const P
 // The recovery copy waits for another instance's append only briefly.
 constexpr LockWait kRecoveryWait{2000, nullptr};
 
-// The user's recovery folder into out (XDG_STATE_HOME counts only as an
-// absolute name); false when it is not known or too long.
-bool RecoveryFolder(char* out, size_t size) {
-  const char* state = getenv("XDG_STATE_HOME");
-  int n;
-  if (state && state[0] == '/') {
-    n = snprintf(out, size, "%s/%s", state, kRecoveryFolder);
-  } else {
-    const char* home = getenv("HOME");
-    if (!home || home[0] != '/') {
-      const passwd* user = getpwuid(getuid());
-      home = user ? user->pw_dir : nullptr;
-    }
-    if (!home || home[0] != '/') return false;
-    n = snprintf(out, size, "%s/.local/state/%s", home, kRecoveryFolder);
-  }
-  return n > 0 && static_cast<size_t>(n) < size;
+// The user's home folder, from HOME or else the user database; nullptr
+// when neither gives an absolute name.
+const char* HomeFolder() {
+  const char* home = getenv("HOME");
+  if (home && home[0] == '/') return home;
+  const passwd* user = getpwuid(getuid());
+  return user && user->pw_dir[0] == '/' ? user->pw_dir : nullptr;
 }
 
 // Makes folder and the folders above it that are missing, for the user
-// alone (as the state folder is meant to be).
+// alone (as the state folder is meant to be); a new folder's entry is
+// flushed to the disk with the folder that holds it.
 void MakeFolders(char* folder) {
+  char* above = folder;  // the last separator before the part made
   for (char* p = folder + 1;; p++) {
     if (*p != '/' && *p != '\0') continue;
     char c = *p;
     *p = '\0';
-    mkdir(folder, 0700);
+    if (mkdir(folder, 0700) == 0 && above > folder) {
+      *above = '\0';
+      SyncFolder(folder);
+      *above = '/';
+    }
     *p = c;
+    above = p;
     if (c == '\0') return;
   }
+}
+
+// Appends text to the recovery file in state (a state folder: $XDG_STATE_HOME
+// or ~/.local/state). Notes in copy the name tried, or that it is too long.
+bool SaveIn(const char* state, const char* under, const ProtocolText& text, RecoveryCopy* copy) {
+  char folder[kRecoveryPathMax];
+  char path[kRecoveryPathMax];
+  int n = snprintf(folder, sizeof folder, "%s%s/%s", state, under, kRecoveryFolder);
+  int m = n > 0 && n < static_cast<int>(sizeof folder) ? snprintf(path, sizeof path, "%s/%s", folder, kRecoveryName) : -1;
+  if (m <= 0 || m >= static_cast<int>(sizeof path)) {
+    if (!copy->path[0]) copy->nameTooLong = true;
+    return false;
+  }
+  memcpy(copy->path, path, static_cast<size_t>(m) + 1);
+  copy->nameTooLong = false;
+  MakeFolders(folder);
+  AppendResult r = AppendTo(path, folder, 0600, text, kRecoveryWait);
+  copy->written = r.fault == AppendFault::kNone;
+  copy->start = r.start;
+  return copy->written;
 }
 
 }  // namespace
@@ -176,19 +193,14 @@ SaveCause AppendCause(const AppendResult& result) {
   }
 }
 
+// $XDG_STATE_HOME counts only as an absolute name; where it does not take
+// the file (not a folder, not this user's to write, its name too long) the
+// default stands in for it.
 RecoveryCopy SaveRecoveryCopy(const ProtocolText& text) {
-  RecoveryCopy copy{false, -1, ""};
-  char folder[kRecoveryPathMax];
-  if (!RecoveryFolder(folder, sizeof folder)) return copy;
-  int n = snprintf(copy.path, sizeof copy.path, "%s/%s", folder, kRecoveryName);
-  if (n < 0 || n >= static_cast<int>(sizeof copy.path)) {
-    copy.path[0] = '\0';
-    return copy;
-  }
-  MakeFolders(folder);
-  AppendResult r = AppendTo(copy.path, folder, 0600, text, kRecoveryWait);
-  copy.written = r.fault == AppendFault::kNone;
-  copy.start = r.start;
+  RecoveryCopy copy{false, -1, "", false};
+  const char* state = getenv("XDG_STATE_HOME");
+  if (state && state[0] == '/' && SaveIn(state, "", text, &copy)) return copy;
+  if (const char* home = HomeFolder()) SaveIn(home, "/.local/state", text, &copy);
   return copy;
 }
 

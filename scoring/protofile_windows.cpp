@@ -137,13 +137,14 @@ AppendResult AppendTo(const wchar_t* path, const ProtocolText& text, const LockW
 constexpr LockWait kRecoveryWait{2000, nullptr};
 
 // The recovery file's name, wide, into out, its folders made; false when
-// %LOCALAPPDATA% is not set or the name too long.
-bool RecoveryPath(wchar_t* out, DWORD size) {
+// %LOCALAPPDATA% is not set or (tooLong) the name too long.
+bool RecoveryPath(wchar_t* out, DWORD size, bool* tooLong) {
   DWORD n = GetEnvironmentVariableW(L"LOCALAPPDATA", out, size);
+  *tooLong = n >= size;
   if (n == 0 || n >= size) return false;
   for (const char* part : {kRecoveryFolder, kRecoveryName}) {
     if (part == kRecoveryName) CreateDirectoryW(out, nullptr);  // the folder, if missing
-    if (n + 1 + strlen(part) + 1 > size) return false;
+    if (n + 1 + strlen(part) + 1 > size) return *tooLong = true, false;
     out[n++] = L'\\';
     for (const char* c = part; *c; c++) out[n++] = static_cast<wchar_t>(*c);
     out[n] = L'\0';
@@ -168,11 +169,12 @@ SaveCause AppendCause(const AppendResult& result) {
 }
 
 RecoveryCopy SaveRecoveryCopy(const ProtocolText& text) {
-  RecoveryCopy copy{false, -1, ""};
+  RecoveryCopy copy{false, -1, "", false};
   wchar_t path[kRecoveryPathMax];
-  if (!RecoveryPath(path, kRecoveryPathMax)) return copy;
+  if (!RecoveryPath(path, kRecoveryPathMax, &copy.nameTooLong)) return copy;
   if (WideCharToMultiByte(CP_UTF8, 0, path, -1, copy.path, sizeof copy.path, nullptr, nullptr) == 0) {
     copy.path[0] = '\0';
+    copy.nameTooLong = true;  // the only way it fails here: more UTF-8 than the name may hold
     return copy;
   }
   AppendResult r = AppendTo(path, text, kRecoveryWait);

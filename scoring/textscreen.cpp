@@ -116,6 +116,8 @@ constexpr bool NotSavedLinesFit() {
   return true;
 }
 static_assert(NotSavedLinesFit(), "every not-saved line fits its row");
+static_assert(Length(textscreen::kCopyNowhere) <= kNoticeWidth && Length(textscreen::kCopyNameTooLong) <= kNoticeWidth,
+              "the notices without a name fit their row");
 static_assert(sizeof textscreen::kSaveCauses / sizeof *textscreen::kSaveCauses ==
               static_cast<int>(SaveCause::kOther) + 1, "a text for every cause");
 
@@ -168,7 +170,7 @@ int LinePart(const char* name, int length) {
 int16_t Notice(const RecoveryCopy& copy) {
   int16_t n = 0;
   if (!copy.path[0]) {
-    Notice(&n, textscreen::kCopyNowhere, kNoticeWidth);
+    Notice(&n, copy.nameTooLong ? textscreen::kCopyNameTooLong : textscreen::kCopyNowhere, kNoticeWidth);
   } else {
     Notice(&n, copy.written ? textscreen::kCopySaved : textscreen::kCopyFailed, kNoticeWidth);
     char name[kRecoveryPathMax];

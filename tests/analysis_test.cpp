@@ -1,7 +1,7 @@
-// The workbook (--xlsx) and the SPSS syntax (--spss) as the programs that
-// analyse them read them: LibreOffice's values against the CSV's,
-// openpyxl's cell types, PSPP's statistics against the report's; and what
-// happens when the workbook cannot be written.
+// The workbook (--xlsx), the SPSS syntax (--spss) and the SPSS data file
+// (--sav) as the programs that analyse them read them: LibreOffice's values
+// against the CSV's, openpyxl's cell types, PSPP's statistics against the
+// report's; and what happens when the workbook cannot be written.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -154,7 +154,7 @@ class Workbook : public testing::Test {
     for (const std::string& l : bad) damaged += l + "\r\n";
     WriteFile("b.txt", first + damaged + rest);
 
-    status_ = Export("--raw -o raw.csv --xlsx book.xlsx --spss data.sps --html report.html a.txt b.txt",
+    status_ = Export("--raw -o raw.csv --xlsx book.xlsx --spss data.sps --sav data.sav --html report.html a.txt b.txt",
                      std::string("SOURCE_DATE_EPOCH=") + kEpoch);
     errors_ = dir_->Read("err.txt");
     csvOnlyStatus_ = Export("-o plain.csv a.txt b.txt");
@@ -191,12 +191,16 @@ std::string Workbook::errors_, Workbook::csvOnlyErrors_;
 // The same files and outputs, read by PSPP.
 class Spss : public Workbook {
  protected:
-  // Runs PSPP on the syntax file and then on more syntax; the tables as CSV,
-  // in UTF-8 (PSPP writes the locale's character set: under C, no LANG, a
-  // "?" for every Cyrillic letter).
-  static std::string Pspp(const std::string& more) {
+  // The two ways to the data: the syntax file, and the data file opened.
+  static constexpr const char* kSources[] = {"data.sps", "get.sps"};
+
+  // Runs PSPP on source and then on more syntax; the tables as CSV, in
+  // UTF-8 (PSPP writes the locale's character set: under C, no LANG, a "?"
+  // for every Cyrillic letter).
+  static std::string Pspp(const char* source, const std::string& more) {
+    WriteFile("get.sps", "GET FILE='data.sav'.\n");
     WriteFile("more.sps", more);
-    std::string out = Shell("LC_ALL=C.UTF-8 timeout 60 pspp data.sps more.sps -o pspp.csv 2>&1");
+    std::string out = Shell(std::string("LC_ALL=C.UTF-8 timeout 60 pspp ") + source + " more.sps -o pspp.csv 2>&1");
     EXPECT_EQ(out, "");
     return dir_->Read("pspp.csv");
   }
@@ -423,40 +427,47 @@ TEST(WorkbookCommand, UnwritableWorkbook) {
   }
 }
 
-// PSPP runs the file as it is, without a word; its data are the CSV's,
-// the sex coded 1 and 2, the test date also as a date; its lines are as
-// short as SPSS wants them.
+// PSPP runs the syntax file as it is, without a word, and opens the data
+// file; the data of both are the CSV's, the sex coded 1 and 2, the test
+// date also as a date; the syntax file's lines are as short as SPSS wants
+// them.
 TEST_F(Spss, PsppReadsTheCsvValues) {
   EXPECT_EQ(Shell("timeout 60 pspp data.sps 2>&1"), "");
   // SPSS asks that no syntax line be longer than 256 bytes.
   for (const std::string& line : Split(dir_->Read("data.sps"), "\n")) EXPECT_LE(line.size(), 256u) << line;
-  Rows csv = ParseCsv(dir_->Read("raw.csv"));
-  Rows list = Table(Pspp("LIST /VARIABLES=file TO test_date_value q1 q75 FA_raw CV_pct IV.\n"), "Data List");
-  ASSERT_EQ(list.size(), csv.size());
-  const size_t q1 = 8, fa = q1 + kItemCount, cv = fa + 2 * kScaleCount - 1;
-  for (size_t r = 1; r < csv.size(); r++) {
-    SCOPED_TRACE(csv[r][3].text);
-    std::vector<std::string> want;
-    for (size_t c : {0, 1, 2, 3, 4}) want.push_back(csv[r][c].text);
-    want.push_back(std::to_string(std::stoi(csv[r][kBirthYear].text)));  // 0123 is 123
-    want.push_back(csv[r][6].text == "Мужской" ? "1" : "2");
-    want.push_back(csv[r][kTestDate].text);
-    want.push_back("");  // the date, below
-    for (size_t c : {q1, q1 + kItemCount - 1, fa, cv, csv[r].size() - 1}) want.push_back(csv[r][c].text);
-    // A text with both kinds of quote (a forged one) keeps its apostrophe,
-    // its double quotes become ”.
-    if (want[3].find('\'') != std::string::npos)
-      for (size_t at; (at = want[3].find('"')) != std::string::npos;) want[3].replace(at, 1, "”");
-    std::vector<std::string> got = Texts(list[r]);
-    ASSERT_EQ(got.size(), want.size());
-    want[8] = got[8];
-    EXPECT_EQ(got, want);
+  for (const char* source : kSources) {
+    SCOPED_TRACE(source);
+    Rows csv = ParseCsv(dir_->Read("raw.csv"));
+    Rows list = Table(Pspp(source, "LIST /VARIABLES=file TO test_date_value q1 q75 FA_raw CV_pct IV.\n"), "Data List");
+    ASSERT_EQ(list.size(), csv.size());
+    const size_t q1 = 8, fa = q1 + kItemCount, cv = fa + 2 * kScaleCount - 1;
+    for (size_t r = 1; r < csv.size(); r++) {
+      SCOPED_TRACE(csv[r][3].text);
+      std::vector<std::string> want;
+      for (size_t c : {0, 1, 2, 3, 4}) want.push_back(csv[r][c].text);
+      want.push_back(std::to_string(std::stoi(csv[r][kBirthYear].text)));  // 0123 is 123
+      want.push_back(csv[r][6].text == "Мужской" ? "1" : "2");
+      want.push_back(csv[r][kTestDate].text);
+      want.push_back("");  // the date, below
+      // The scores have two decimals, for their means.
+      for (size_t c : {q1, q1 + kItemCount - 1}) want.push_back(csv[r][c].text);
+      for (size_t c : {fa, cv, csv[r].size() - 1})
+        want.push_back(csv[r][c].text == "0" ? ".00" : csv[r][c].text + ".00");
+      // A text with both kinds of quote (a forged one) keeps its apostrophe,
+      // in the syntax its double quotes become ”.
+      if (source == kSources[0] && want[3].find('\'') != std::string::npos)
+        for (size_t at; (at = want[3].find('"')) != std::string::npos;) want[3].replace(at, 1, "”");
+      std::vector<std::string> got = Texts(list[r]);
+      ASSERT_EQ(got.size(), want.size());
+      want[8] = got[8];
+      EXPECT_EQ(got, want);
+    }
+    std::vector<std::string> dates;
+    for (size_t r = 1; r < list.size(); r++) dates.push_back(list[r][8].text);
+    EXPECT_EQ(dates, (std::vector<std::string>{"15.04.1999", "01.02.2003", "16.04.1999", "29.02.2000", ".", ".",
+                                               "01.09.2024", "02.09.2024"}));
+    EXPECT_EQ(list[3][3].text, source == kSources[0] ? "Петров, ”Кузьма” О'Нил" : "Петров, \"Кузьма\" О'Нил");
   }
-  std::vector<std::string> dates;
-  for (size_t r = 1; r < list.size(); r++) dates.push_back(list[r][8].text);
-  EXPECT_EQ(dates, (std::vector<std::string>{"15.04.1999", "01.02.2003", "16.04.1999", "29.02.2000", ".", ".",
-                                             "01.09.2024", "02.09.2024"}));
-  EXPECT_EQ(list[3][3].text, "Петров, ”Кузьма” О'Нил");
 }
 
 // A file name longer than a syntax line may be (a deep folder): every
@@ -495,58 +506,66 @@ TEST(SpssCommand, LongFileNamesKeepTheLinesShort) {
 // N, mean and standard deviation of every scale and index are those of
 // the report's group of all protocols.
 TEST_F(Spss, DescriptivesAreTheReportsFigures) {
-  Rows table = Table(Pspp("DESCRIPTIVES /VARIABLES=FA_pct TO IV.\n"), "Descriptive Statistics");
-  ASSERT_EQ(table.size(), 1u + kScaleCount + 2 + 2) << Texts(table[0]).size();
-  std::string report = dir_->Read("report.html");
-  std::string group = report.substr(report.find("<section class=\"group\" data-group=\"\""));
-  group = group.substr(0, group.find("</section>"));
-  std::string n = group.substr(group.find(" data-n=\"") + 9);
-  n = n.substr(0, n.find('"'));
-  EXPECT_EQ(n, std::to_string(kFirst.size() + kSecond.size()));
-  for (int m = 0; m < kScaleCount + 2; m++) {
-    const std::vector<CsvCell>& row = table[1 + m];
-    std::string label = m < kScaleCount ? ScaleLabels[m] : m == kScaleCount ? "IA" : "IV";
-    SCOPED_TRACE(label);
-    EXPECT_EQ(row[0].text.substr(0, label.size() + 1), label + ":");
-    EXPECT_EQ(row[1].text, n);
-    std::string tr = group.substr(group.find("<tr data-m=\"" + label + "\">"));
-    std::vector<std::string> v;
-    for (size_t at = 0; v.size() < 2 && (at = tr.find(" data-v=\"", at)) != std::string::npos; at += 9)
-      v.push_back(tr.substr(at + 9, tr.find('"', at + 9) - at - 9));
-    ASSERT_EQ(v.size(), 2u);
-    EXPECT_NEAR(std::stod(row[2].text), std::stod(v[0]), 0.006);
-    EXPECT_NEAR(std::stod(row[3].text), std::stod(v[1]), 0.006);
+  for (const char* source : kSources) {
+    SCOPED_TRACE(source);
+    Rows table = Table(Pspp(source, "DESCRIPTIVES /VARIABLES=FA_pct TO IV.\n"), "Descriptive Statistics");
+    ASSERT_EQ(table.size(), 1u + kScaleCount + 2 + 2) << Texts(table[0]).size();
+    std::string report = dir_->Read("report.html");
+    std::string group = report.substr(report.find("<section class=\"group\" data-group=\"\""));
+    group = group.substr(0, group.find("</section>"));
+    std::string n = group.substr(group.find(" data-n=\"") + 9);
+    n = n.substr(0, n.find('"'));
+    EXPECT_EQ(n, std::to_string(kFirst.size() + kSecond.size()));
+    for (int m = 0; m < kScaleCount + 2; m++) {
+      const std::vector<CsvCell>& row = table[1 + m];
+      std::string label = m < kScaleCount ? ScaleLabels[m] : m == kScaleCount ? "IA" : "IV";
+      SCOPED_TRACE(label);
+      EXPECT_EQ(row[0].text.substr(0, label.size() + 1), label + ":");
+      EXPECT_EQ(row[1].text, n);
+      std::string tr = group.substr(group.find("<tr data-m=\"" + label + "\">"));
+      std::vector<std::string> v;
+      for (size_t at = 0; v.size() < 2 && (at = tr.find(" data-v=\"", at)) != std::string::npos; at += 9)
+        v.push_back(tr.substr(at + 9, tr.find('"', at + 9) - at - 9));
+      ASSERT_EQ(v.size(), 2u);
+      EXPECT_NEAR(std::stod(row[2].text), std::stod(v[0]), 0.006);
+      EXPECT_NEAR(std::stod(row[3].text), std::stod(v[1]), 0.006);
+    }
   }
 }
 
 // The labels come out in Cyrillic: the variables', with every statement's
-// text, and the values'; the levels and formats as set.
+// text, and the values'; the levels and formats as set; the data file's
+// dictionary is the syntax file's.
 TEST_F(Spss, LabelsLevelsAndFormats) {
-  std::string out = Pspp("DISPLAY DICTIONARY.\n");
-  std::map<std::string, std::vector<std::string>> variables;
-  for (const std::vector<CsvCell>& row : Table(out, "Variables")) variables[row[0].text] = Texts(row);
-  // The table's head, the CSV's columns and the date.
-  ASSERT_EQ(variables.size(), 1 + ParseCsv(dir_->Read("raw.csv"))[0].size() + 1);
-  struct Want {
-    const char *name, *label, *level, *format;
-  } const wants[] = {
-      {"file", "Файл протоколов", "Nominal", "A5"},
-      {"name", "Испытуемый", "Nominal", "A180"},
-      {"sex", "Пол", "Nominal", "F1.0"},
-      {"test_date_value", "Дата тестирования", "Scale", "EDATE10"},
-      {"q1", "Временами не могу справиться с желанием навредить кому-либо", "Nominal", "F1.0"},
-      {"q7", "Если не одобряю поступки других людей, даю им это почувствовать", "Nominal", "F1.0"},
-      {"Ne_raw", "Ne: негативизм, балл из 5", "Scale", "F2.0"},
-      {"IV", "IV: индекс враждебности, (Ob + Po) / 2", "Scale", "F3.0"},
-  };
-  for (const Want& w : wants) {
-    SCOPED_TRACE(w.name);
-    const std::vector<std::string>& v = variables[w.name];
-    ASSERT_GE(v.size(), 8u);
-    EXPECT_EQ(v[2], w.label);
-    EXPECT_EQ(v[3], w.level);
-    EXPECT_EQ(v[7], w.format);
+  EXPECT_EQ(Pspp(kSources[1], "DISPLAY DICTIONARY.\n"), Pspp(kSources[0], "DISPLAY DICTIONARY.\n"));
+  for (const char* source : kSources) {
+    SCOPED_TRACE(source);
+    std::string out = Pspp(source, "DISPLAY DICTIONARY.\n");
+    std::map<std::string, std::vector<std::string>> variables;
+    for (const std::vector<CsvCell>& row : Table(out, "Variables")) variables[row[0].text] = Texts(row);
+    // The table's head, the CSV's columns and the date.
+    ASSERT_EQ(variables.size(), 1 + ParseCsv(dir_->Read("raw.csv"))[0].size() + 1);
+    struct Want {
+      const char *name, *label, *level, *format;
+    } const wants[] = {
+        {"file", "Файл протоколов", "Nominal", "A5"},
+        {"name", "Испытуемый", "Nominal", "A180"},
+        {"sex", "Пол", "Nominal", "F1.0"},
+        {"test_date_value", "Дата тестирования", "Scale", "EDATE10"},
+        {"q1", "Временами не могу справиться с желанием навредить кому-либо", "Nominal", "F1.0"},
+        {"q7", "Если не одобряю поступки других людей, даю им это почувствовать", "Nominal", "F1.0"},
+        {"Ne_raw", "Ne: негативизм, балл из 5", "Scale", "F5.2"},
+        {"IV", "IV: индекс враждебности, (Ob + Po) / 2", "Scale", "F6.2"},
+    };
+    for (const Want& w : wants) {
+      SCOPED_TRACE(w.name);
+      const std::vector<std::string>& v = variables[w.name];
+      ASSERT_GE(v.size(), 8u);
+      EXPECT_EQ(v[2], w.label);
+      EXPECT_EQ(v[3], w.level);
+      EXPECT_EQ(v[7], w.format);
+    }
+    for (const char* value : {",1,мужской", ",2,женский", ",0,нет", ",1,да"})
+      EXPECT_NE(out.find(value), std::string::npos) << value;
   }
-  for (const char* value : {",1,мужской", ",2,женский", ",0,нет", ",1,да"})
-    EXPECT_NE(out.find(value), std::string::npos) << value;
 }

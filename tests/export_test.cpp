@@ -23,6 +23,7 @@
 #include "export/read/protocol_reader.h"
 #include "export/read/selection.h"
 #include "export/read/utf8.h"
+#include "export/write/xlsx.h"
 #include "scoring/protocol.h"
 #include "scoring/protolayout.h"
 #include "tests/harness.h"
@@ -833,6 +834,40 @@ TEST(ExportCommand, ProtocolsWrittenByTheProgram) {
     if (!s.scores.empty()) {
       EXPECT_EQ(std::vector<std::string>(row.begin() + 83, row.end()), s.scores);
     }
+  }
+}
+
+// The workbook's summary: one subject has no standard deviation, so its
+// cell stays empty, while the mean and the rest are there.
+TEST(ExportWorkbook, NoDeviationForOneSubject) {
+  TempDir dir;
+  WriteFile("p.txt", SampleProtocol());
+  ASSERT_EQ(Export("--xlsx w.xlsx p.txt"), 0) << dir.Read("err.txt");
+  // The columns of the summary sheet's cells below its header row.
+  WriteFile("cells.py", R"py(import re, zipfile
+x = zipfile.ZipFile("w.xlsx").read("xl/worksheets/sheet4.xml").decode()
+print(" ".join(sorted({c for c, row in re.findall(r'<c r="([A-Z]+)([0-9]+)"', x) if row != "1"})))
+)py");
+  ShellRun("python3 cells.py >cells.txt");
+  std::string cells = dir.Read("cells.txt");
+  EXPECT_EQ(cells, "A B C D E G H I\n");
+}
+
+// More protocols than a sheet holds are never dropped without a word: the
+// workbook is refused, and so the run, with the reason.
+TEST(ExportWorkbook, MoreProtocolsThanASheetHolds) {
+  TempDir dir;
+  Outcome read = ReadAll(DistinctProtocols(3));
+  ASSERT_EQ(read.protocols.size(), 3u);
+  for (size_t n : {2, 3}) {
+    SCOPED_TRACE(n);
+    XlsxWorkbook book(3);  // the header and two protocols
+    std::string error;
+    ASSERT_TRUE(book.Open("w.xlsx", &error)) << error;
+    book.BeginFile("p.txt");
+    for (size_t i = 0; i < n; i++) book.Add("p.txt", read.protocols[i]);
+    EXPECT_EQ(book.Close(&error), n == 2);
+    EXPECT_EQ(error, n == 2 ? "" : "a sheet holds 2 protocols at most");
   }
 }
 

@@ -89,6 +89,10 @@ long long BytesRead();
 // or -1. The caller kills and reaps it.
 int HoldWriteLock(const std::string& path, int ms);  // POSIX: harness_posix.cpp
 
+// A folder with the locale ru_RU.UTF-8 compiled by localedef, for LOCPATH
+// (made once per test program; "" when localedef cannot make it). POSIX.
+const std::string& RussianLocales();
+
 // Where this test program's recovery copies of unsaved protocols go: a
 // folder of its own, set for it and the programs it starts.
 std::string RecoveryFile();

@@ -6,8 +6,10 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdlib>
 
 #include "tests/harness.h"
+#include "tests/tmux_pane.h"
 
 int HoldWriteLock(const std::string& path, int ms) {
   int ready[2];
@@ -33,4 +35,32 @@ int HoldWriteLock(const std::string& path, int ms) {
   kill(pid, SIGKILL);
   waitpid(pid, nullptr, 0);
   return -1;
+}
+
+namespace {
+
+// The folder of RussianLocales(), removed when the test program ends.
+struct LocaleFolder {
+  std::string path;
+  ~LocaleFolder() {
+    if (!path.empty()) Shell("rm -rf " + Quote(path));
+  }
+};
+
+}  // namespace
+
+const std::string& RussianLocales() {
+  static LocaleFolder folder = [] {
+    LocaleFolder f;
+    char name[] = "/tmp/ai-locales-XXXXXX";
+    if (!mkdtemp(name)) return f;
+    f.path = name;
+    Shell("localedef -i ru_RU -f UTF-8 " + f.path + "/ru_RU.UTF-8 >/dev/null 2>&1; echo");
+    if (access((f.path + "/ru_RU.UTF-8/LC_MESSAGES").c_str(), F_OK) != 0) {
+      Shell("rm -rf " + Quote(f.path));
+      f.path.clear();
+    }
+    return f;
+  }();
+  return folder.path;
 }

@@ -17,8 +17,20 @@ TEST(Install, IntoTemporaryPrefix) {
   ASSERT_EQ(std::system(cmd.c_str()), 0) << dir.Read("install.txt");
   for (const char* f :
        {"usr/bin/aggression-inventory", "usr/bin/aggression-inventory-export",
-        "usr/share/man/man1/aggression-inventory.1.gz", "usr/share/man/man1/aggression-inventory-export.1.gz"})
+        "usr/share/man/man1/aggression-inventory.1.gz", "usr/share/man/man1/aggression-inventory-export.1.gz",
+        "usr/share/man/ru/man1/aggression-inventory.1.gz", "usr/share/man/ru/man1/aggression-inventory-export.1.gz",
+        "usr/share/locale/ru/LC_MESSAGES/aggression-inventory.mo"})
     EXPECT_TRUE(dir.Exists(f)) << f;
+
+  // man -L ru finds the Russian pages beside the English ones.
+  if (std::system("command -v man >/dev/null") == 0) {
+    for (const char* page : {"aggression-inventory", "aggression-inventory-export"}) {
+      std::string man = "MANPATH=" + dir.path + "/usr/share/man LC_ALL=C.UTF-8 MANWIDTH=80 man -L ru " + page +
+                        " >page.txt 2>&1";
+      EXPECT_EQ(std::system(man.c_str()), 0) << dir.Read("page.txt");
+      EXPECT_NE(dir.Read("page.txt").find("ОПИСАНИЕ"), std::string::npos) << page << ":\n" << dir.Read("page.txt");
+    }
+  }
 
   WriteFile("protokol.txt", SampleProtocol());
   EXPECT_EQ(std::system("usr/bin/aggression-inventory-export protokol.txt >out.csv"), 0);
@@ -40,7 +52,9 @@ TEST(Install, ManPagesRender) {
     const char* page;
     std::vector<std::string> words;
   } cases[] = {{"aggression-inventory.1", {"protokol.txt"}},
-               {"aggression-inventory-export.1", {"Мужской", "Женский"}}};
+               {"aggression-inventory-export.1", {"Мужской", "Женский"}},
+               {"ru/man1/aggression-inventory.1", {"ОПИСАНИЕ", "protokol.txt"}},
+               {"ru/man1/aggression-inventory-export.1", {"ОПИСАНИЕ", "сырые баллы"}}};
   for (auto& c : cases) {
     SCOPED_TRACE(c.page);
     std::string cmd = std::string("LC_ALL=C.UTF-8 MANWIDTH=80 man -l " AI_SOURCE_DIR "/man/") + c.page +
@@ -98,6 +112,8 @@ TEST(Install, DebianPackage) {
   ASSERT_EQ(std::system(("dpkg-deb -x " + deb + " root").c_str()), 0);
   EXPECT_TRUE(dir.Exists("root/usr/bin/aggression-inventory"));
   EXPECT_TRUE(dir.Exists("root/usr/share/man/man1/aggression-inventory-export.1.gz"));
+  EXPECT_TRUE(dir.Exists("root/usr/share/man/ru/man1/aggression-inventory-export.1.gz"));
+  EXPECT_TRUE(dir.Exists("root/usr/share/locale/ru/LC_MESSAGES/aggression-inventory.mo"));
   WriteFile("protokol.txt", SampleProtocol());
   EXPECT_EQ(std::system("root/usr/bin/aggression-inventory-export protokol.txt >out.csv"), 0);
   EXPECT_EQ(Split(dir.Read("out.csv"), "\r\n").size(), 3u);

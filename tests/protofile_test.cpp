@@ -14,7 +14,9 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 
 #include "console/cp866.h"
@@ -386,5 +388,95 @@ TEST(ProtocolFile, TwoInstancesNeverInterleave) {
     ASSERT_EQ(p, expect) << "at " << off;
     EXPECT_FALSE(seen[k][i]);
     seen[k][i] = true;
+  }
+}
+
+// Where the recovery copy goes: $XDG_STATE_HOME while it names a folder
+// that takes the copy, else ~/.local/state, as the XDG rules allow; the
+// copy is the user's alone (the folder 0700, the file 0600, whatever the
+// umask), and when nothing takes it the notice can tell why.
+TEST(ProtocolFile, RecoveryCopyFolderFallsBackToTheHomeFolder) {
+  TempDir dir;
+  chmod(dir.path.c_str(), 0755);
+  const std::string home = dir.path + "/home", state = dir.path + "/state", plain = dir.path + "/plain";
+  const std::string locked = dir.path + "/locked", longName = "/" + std::string(600, 'x');
+  const std::string inState = state + "/aggression-inventory/unsaved-protokol.txt";
+  const std::string inHome = home + "/.local/state/aggression-inventory/unsaved-protokol.txt";
+  std::filesystem::create_directories(home);
+  std::filesystem::create_directories(locked);
+  chmod(home.c_str(), 0777);
+  chmod(locked.c_str(), 0555);
+  WriteFile(plain, "a file, no folder\n");
+  chmod(plain.c_str(), 0666);
+  struct Case {
+    const char* what;
+    const char* xdg;  // nullptr: unset
+    std::string xdgValue;
+    std::string homeValue;
+    bool unprivileged;  // permissions stop no root
+    bool written;
+    std::string path;  // where the copy went, or the last place tried
+    bool tooLong;
+  } const cases[] = {
+      {"a folder of its own", "", state, home, false, true, inState, false},
+      {"not set", nullptr, "", home, false, true, inHome, false},
+      {"empty", "", "", home, false, true, inHome, false},
+      {"a relative name", "", "state", home, false, true, inHome, false},
+      {"naming a file", "", plain, home, false, true, inHome, false},
+      {"a folder this user may not write to", "", locked, home, true, true, inHome, false},
+      {"600 characters", "", longName, home, false, true, inHome, false},
+      {"a file, and the home folder a file too", "", plain, plain, false, false,
+       plain + "/.local/state/aggression-inventory/unsaved-protokol.txt", false},
+      {"600 characters, and the home folder's name too", "", longName, longName, false, false, "", true},
+  };
+  const ProtocolText text = Composed(Subject("Пробная Запись"_cp));
+  bool canDrop = CanDropPrivileges();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.unprivileged && !canDrop) {
+      std::printf("skipped \"%s\": running as root and cannot become nobody\n", c.what);
+      continue;
+    }
+    std::filesystem::remove_all(state);
+    std::filesystem::remove_all(home + "/.local");
+    struct Report {
+      bool done;
+      RecoveryCopy copy;
+      mode_t file, folder;
+    } r{};
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    pid_t pid = fork();
+    if (pid == 0) {
+      close(fds[0]);
+      umask(0);
+      c.xdg ? setenv("XDG_STATE_HOME", c.xdgValue.c_str(), 1) : unsetenv("XDG_STATE_HOME");
+      setenv("HOME", c.homeValue.c_str(), 1);
+      if (!c.unprivileged || DropPrivileges()) {
+        r.done = true;
+        r.copy = SaveRecoveryCopy(text);
+        struct stat st;
+        if (r.copy.written && stat(r.copy.path, &st) == 0) r.file = st.st_mode & 07777;
+        std::string folder = std::filesystem::path(r.copy.path).parent_path().string();
+        if (r.copy.written && stat(folder.c_str(), &st) == 0) r.folder = st.st_mode & 07777;
+      }
+      (void)!write(fds[1], &r, sizeof r);
+      _exit(0);
+    }
+    close(fds[1]);
+    if (read(fds[0], &r, sizeof r) != sizeof r) r = Report{};
+    close(fds[0]);
+    waitpid(pid, nullptr, 0);
+    ASSERT_TRUE(r.done);
+    EXPECT_EQ(r.copy.written, c.written);
+    EXPECT_EQ(std::string(r.copy.path), c.path);
+    EXPECT_EQ(r.copy.nameTooLong, c.tooLong);
+    if (c.written) {
+      std::ifstream in(c.path, std::ios::binary);
+      std::string got((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      EXPECT_TRUE(got == Bytes(text)) << "the copy does not hold the protocol: " << got.size() << " bytes";
+      EXPECT_EQ(r.file, 0600u) << std::oct << r.file;
+      EXPECT_EQ(r.folder, 0700u) << std::oct << r.folder;
+    }
   }
 }

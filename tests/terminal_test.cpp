@@ -219,6 +219,45 @@ TEST(Terminal, SignalsEndTheWaitForALockedFile) {
   }
 }
 
+// The first protocol of a new protokol.txt reaches the disk before the
+// program goes on: the file's data flushed after its write, and then the
+// folder that holds the file's new name, as strace sees the calls.
+TEST(Terminal, FirstProtocolIsFlushedWithItsFolder) {
+  int status = -1;
+  Shell("strace -o /dev/null true 2>&1", &status);
+  if (status != 0) GTEST_SKIP() << "strace cannot trace here";
+  TempDir traces;
+  const std::string trace = traces.path + "/trace";
+  TmuxPane p(80, 25, "", false, "",
+             "strace -f -y -o " + Quote(trace) + " -e trace=openat,write,fsync,fdatasync,rename " + Quote(AI_BINARY));
+  ASSERT_NO_FATAL_FAILURE(AnswerAllButTheLastEnter(p));
+  p.Keys("Enter");
+  ASSERT_TRUE(p.Shows("Испытуемый: Иванов")) << p.Screen();
+  p.Keys("Escape");
+  ASSERT_TRUE(p.Shows(kTitle)) << p.Screen();
+  p.Keys("Escape");
+  ASSERT_TRUE(p.Ended());
+  ASSERT_EQ(p.File("protokol.txt").size(), 1330u);
+  // The calls on the file and on its folder, in their order.
+  const std::string file = "<" + p.dir.path + "/protokol.txt>", folder = "<" + p.dir.path + ">)";
+  std::vector<std::string> calls;
+  std::ifstream in(trace);
+  for (std::string line; std::getline(in, line);) {
+    size_t call = line.find_first_not_of(' ', line.find(' '));  // behind the pid, which strace pads
+    if (call == std::string::npos) continue;
+    line = line.substr(call);
+    if (line.rfind("write(", 0) == 0 && line.find(file) != std::string::npos) calls.push_back("write file");
+    if ((line.rfind("fsync(", 0) == 0 || line.rfind("fdatasync(", 0) == 0) && line.find(" = 0") != std::string::npos) {
+      if (line.find(file) != std::string::npos) calls.push_back("flush file");
+      if (line.find(folder) != std::string::npos) calls.push_back("flush folder");
+    }
+  }
+  std::string seen;
+  for (const std::string& c : calls) seen += c + "; ";
+  EXPECT_EQ(seen, "write file; flush file; flush folder; ") << "in " << file << ", " << folder << ":\n"
+                                                          << Shell("grep -e protokol -e fsync " + Quote(trace));
+}
+
 // A protocol that a real file would not take (held by another program,
 // read-only): the screen says why, names its recovery copy, asks before it
 // is left, and F2 saves it once the file takes it.
@@ -635,6 +674,55 @@ TEST(Terminal, BeepRingsTheBell) {
   p.Keys("-t :0 BSpace");  // nothing to delete
   EXPECT_TRUE(p.Until([&] { return p.Format("#{window_bell_flag}") == "1\n"; }));
   EXPECT_EQ(p.Screen(true), before);
+}
+
+// The write calls a process has made so far.
+long WritesOf(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/io");
+  std::string line;
+  while (std::getline(in, line))
+    if (line.rfind("syscw:", 0) == 0) return std::stol(line.substr(6));
+  return -1;
+}
+
+// A paste arrives in pieces a millisecond or so apart. The program reads
+// it all before it draws, and draws once: a few writes, whatever its
+// length, and one bell for the letters the full field refuses, on a
+// terminal written to directly and on one left to ncurses alike.
+TEST(Terminal, PasteIsDrawnOnceWithOneBell) {
+  constexpr int kPieces = 12, kPiece = 5;  // the 60 letters the name field takes
+  constexpr int kRefused = 40;             // and 40 more in the last piece
+  constexpr long kFewWrites = 6;           // a piece late now and then under load is drawn
+  std::string pasted;
+  for (int i = 0; i < kPieces * kPiece + kRefused; i++) pasted += static_cast<char>('a' + i * 7 % 26);
+  for (const char* term : {"xterm-256color", "xterm"}) {
+    SCOPED_TRACE(term);
+    TempDir dir;
+    Pty pty(dir.path, {{"TERM", term}, {"LC_ALL", "C.UTF-8"}});
+    ASSERT_GE(pty.pid, 0);
+    ASSERT_TRUE(pty.Until("ESC"));
+    ASSERT_EQ(write(pty.master, "\r", 1), 1);
+    ASSERT_TRUE(pty.Until("Фамилию"));
+    pty.Until("");  // the form drawn whole
+    size_t before = pty.out.size();
+    long writes = WritesOf(pty.pid);
+    ASSERT_GE(writes, 0);
+    for (int i = 0; i <= kPieces; i++) {
+      int n = i < kPieces ? kPiece : kRefused;
+      ASSERT_EQ(write(pty.master, pasted.data() + i * kPiece, n), n);
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    pty.Until("");
+    writes = WritesOf(pty.pid) - writes;
+    std::string sent = pty.out.substr(before);
+    std::printf("paste of %zu letters on %s: %ld writes, %zu bytes\n", pasted.size(), term, writes, sent.size());
+    EXPECT_LE(writes, kFewWrites) << "the paste was drawn as it came";
+    EXPECT_EQ(std::count(sent.begin(), sent.end(), '\a'), 1) << "bells for the 40 letters refused";
+    EXPECT_NE(sent.find(pasted.substr(0, kPieces * kPiece)), std::string::npos)
+        << "the field does not show the first 60";
+    ASSERT_EQ(write(pty.master, "\x1b", 1), 1);
+    ASSERT_EQ(write(pty.master, "\x1b", 1), 1);
+  }
 }
 
 std::string Encode(const char* charset, const std::string& utf8) {

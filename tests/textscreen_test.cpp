@@ -33,7 +33,7 @@ const std::vector<KeyCode> kLeaveUnsaved = {kEsc, kLeft, kEnter};
 
 // A recovery copy as the screen names it.
 RecoveryCopy Copy(bool written, const char* path) {
-  RecoveryCopy copy{written, 0, ""};
+  RecoveryCopy copy{written, 0, "", false};
   strcpy(copy.path, path);
   return copy;
 }
@@ -515,6 +515,7 @@ TEST_F(TextScreen, NoticeNamesTheRecoveryCopy) {
     bool written;
     std::string path;
     std::vector<std::string> rows;  // the notice's rows, CP866, trailing blanks cut
+    bool tooLong = false;
   } cases[] = {
       {"written", true, "/s/unsaved-protokol.txt",
        {"Копия протокола записана в файл"_cp, "/s/unsaved-protokol.txt",
@@ -522,6 +523,8 @@ TEST_F(TextScreen, NoticeNamesTheRecoveryCopy) {
       {"not written", false, "/s/unsaved-protokol.txt",
        {"Копию протокола не удалось записать и в файл"_cp, "/s/unsaved-protokol.txt", ""}},
       {"no folder known", false, "", {"Копию протокола записать некуда: не найдена папка пользователя."_cp, ""}},
+      {"a folder whose name is too long", false, "",
+       {"Копию протокола записать некуда: слишком длинное имя папки."_cp, ""}, true},
       {"a long name", true, longName,
        {"Копия протокола записана в файл"_cp, longName.substr(0, 69), longName.substr(69, 69), longName.substr(138),
         "Её можно дописать в конец protokol.txt позже (см. README)."_cp, ""}},
@@ -536,7 +539,7 @@ TEST_F(TextScreen, NoticeNamesTheRecoveryCopy) {
   for (auto& c : cases) {
     SCOPED_TRACE(c.what);
     ScriptPresenter p(kLeaveUnsaved);
-    RecoveryCopy copy{c.written, 0, ""};
+    RecoveryCopy copy{c.written, 0, "", c.tooLong};
     snprintf(copy.path, sizeof copy.path, "%s", c.path.c_str());
     ASSERT_TRUE(RunScript(p, [&] {
       Enter(79);

@@ -7,6 +7,7 @@
 #include "export/files/platform.h"
 #include "export/report/report.h"
 #include "export/read/selection.h"
+#include "export/write/sav.h"
 #include "export/write/spss.h"
 #include "export/measures/table.h"
 #include "export/read/utf8.h"
@@ -102,6 +103,7 @@ int ExportFile(std::FILE* in, std::string_view file, const Destinations& to) {
     if (to.report) to.report->Add(p);
     if (to.workbook) to.workbook->Add(file, p);
     if (to.spss) to.spss->Add(file, p);
+    if (to.sav) to.sav->Add(file, p);
   }
   if (lines.failed()) {
     std::string what = "read error after line " + std::to_string(lines.number()) + ": " + std::strerror(lines.error());

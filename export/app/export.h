@@ -12,6 +12,7 @@ class Duplicates;
 class HtmlReport;
 class XlsxWorkbook;
 class SpssSyntax;
+class SavFile;
 class Selection;
 
 extern const char kProgram[];  // "aggression-inventory-export", as messages begin
@@ -40,6 +41,7 @@ struct Destinations {
   HtmlReport* report = nullptr;
   XlsxWorkbook* workbook = nullptr;
   SpssSyntax* spss = nullptr;
+  SavFile* sav = nullptr;
   const Selection* selection = nullptr;  // which protocols; null: all
   // What the run has read so far: a file read already is not read again,
   // a protocol read already counts once, each with a warning. Null: no

@@ -14,6 +14,7 @@
 #include "export/files/outputs.h"
 #include "export/files/platform.h"
 #include "export/report/report.h"
+#include "export/write/sav.h"
 #include "export/write/spss.h"
 #include "export/write/xlsx.h"
 
@@ -57,7 +58,9 @@ int main(int argc, char** argv) {
   Output* spss = o.spss.empty() ? nullptr : outputs.Add(o.spss, "SPSS syntax");
   HtmlReport report(o.report);
   XlsxWorkbook workbook;
+  Output* sav = o.sav.empty() ? nullptr : outputs.Add(o.sav, "SPSS data file");
   SpssSyntax syntax;
+  SavFile data;
   if (!outputs.Open(o.files, &error) || (html && !report.Open(&error))) {
     Tell(error);
     return 2;
@@ -78,6 +81,8 @@ int main(int argc, char** argv) {
   to.workbook = xlsx ? &workbook : nullptr;
   to.spss = spss ? &syntax : nullptr;
   if (spss) syntax.Begin(spss->stream(), o.files);
+  to.sav = sav ? &data : nullptr;
+  if (sav) data.Begin(o.files);
   Duplicates duplicates;
   to.duplicates = &duplicates;
 
@@ -121,6 +126,7 @@ int main(int argc, char** argv) {
   if (html && !report.Write(html->stream(), o.html, openPart, &error)) html->Fail(error);
   if (xlsx && !workbook.Close(&error)) xlsx->Fail(error);
   if (spss) syntax.End();
+  if (sav && !data.Write(sav->stream(), &error)) sav->Fail(error);
   std::vector<std::string> errors;
   if (!outputs.Commit(&errors)) {
     for (const std::string& e : errors) Tell(e);

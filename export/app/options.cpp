@@ -8,8 +8,8 @@
 const char kUsage[] =
     "Usage: aggression-inventory-export [--output FILE] [--delimiter D] [--bom]\n"
     "                                   [--raw] [--html REPORT] [--xlsx FILE]\n"
-    "                                   [--spss FILE] [--from DATE] [--to DATE]\n"
-    "                                   [--match TEXT] [--sort KEY]\n"
+    "                                   [--sav FILE] [--spss FILE] [--from DATE]\n"
+    "                                   [--to DATE] [--match TEXT] [--sort KEY]\n"
     "                                   [--age-bands LIST] [--norms FILE]\n"
     "                                   [--title TEXT] [--summary] [--] FILE...\n"
     "Writes the protocols of protocol files (protokol.txt) as CSV, UTF-8,\n"
@@ -33,6 +33,8 @@ const char kUsage[] =
     "                     with numbers as numbers and the test date as a\n"
     "                     date, the scales, the statements and the group's\n"
     "                     statistics\n"
+    "      --sav FILE     also write an SPSS data file to FILE (.sav), with\n"
+    "                     Russian labels, for SPSS, PSPP, jamovi and JASP\n"
     "      --spss FILE    also write SPSS syntax with the data inline to FILE\n"
     "                     (.sps), with Russian labels, for SPSS and PSPP\n"
     "      --from DATE    only protocols tested on DATE or later: 15.04.1999,\n"
@@ -121,6 +123,8 @@ bool ParseOptions(int argc, char** argv, Options* o, std::string* error) {
       if (!FileName(a, "--html", argc, argv, &i, &o->html, "report", error)) return false;
     } else if (a == "--xlsx" || a.starts_with("--xlsx=")) {
       if (!FileName(a, "--xlsx", argc, argv, &i, &o->xlsx, "workbook", error)) return false;
+    } else if (a == "--sav" || a.starts_with("--sav=")) {
+      if (!FileName(a, "--sav", argc, argv, &i, &o->sav, "SPSS data file", error)) return false;
     } else if (a == "--spss" || a.starts_with("--spss=")) {
       if (!FileName(a, "--spss", argc, argv, &i, &o->spss, "SPSS syntax", error)) return false;
     } else if (Is(a, "--delimiter")) {

@@ -19,6 +19,7 @@ struct Options {
   ReportSettings report;  // the report's options but its norms
   std::string xlsx;    // the workbook's file; empty: no workbook
   std::string spss;    // the SPSS syntax file; empty: none
+  std::string sav;     // the SPSS data file; empty: none
   Selection selection;  // --from, --to, --match
   std::vector<std::string> files;
 };

@@ -1,6 +1,7 @@
 // aggression-inventory-results: what the Start-menu entry "Результаты
 // (Excel и отчёт)" starts in the protocols folder. The exporter beside it
-// writes results.xlsx and report.html there from protokol.txt, and the
+// writes results.xlsx, results.sav and report.html there from protokol.txt,
+// and the
 // report opens in the default browser: the results without a command line.
 // Its console window stays until a key when it has something to be read:
 // no protocol yet, or protocols left out, or nothing written.
@@ -25,7 +26,7 @@ const wchar_t kProtocolFile[] = L"protokol.txt";
 const wchar_t kReportFile[] = L"report.html";
 const wchar_t kExporter[] = L"aggression-inventory-export.exe";
 // The CSV goes nowhere: standard output is NUL.
-const wchar_t kArguments[] = L" --xlsx results.xlsx --html report.html protokol.txt";
+const wchar_t kArguments[] = L" --xlsx results.xlsx --sav results.sav --html report.html protokol.txt";
 
 std::wstring Wide(const char* utf8) {
   std::wstring w(MultiByteToWideChar(CP_UTF8, 0, utf8, -1, nullptr, 0), L'\0');
@@ -140,12 +141,13 @@ int wmain() {
   const ULONGLONG before = WriteTime(kReportFile);
   int status = RunExporter();
   if ((status != 0 && status != 1) || WriteTime(kReportFile) == before) {
-    Say(Wide("\nТаблица и отчёт не записаны (причина выше). Если results.xlsx открыт в Excel,\n"
-             "закройте его и запустите ярлык снова.\n"));
+    Say(Wide("\nТаблица и отчёт не записаны (причина выше). Если results.xlsx или results.sav\n"
+             "открыт в Excel или SPSS, закройте его и запустите ярлык снова.\n"));
     return AfterKey(kNotWritten);
   }
   Say(Wide("Записано в папке\n  ") + folder +
-      Wide("\nresults.xlsx — таблица для Excel, report.html — отчёт (открывается в браузере).\n"));
+      Wide("\nresults.xlsx — таблица для Excel, results.sav — данные для SPSS, jamovi и JASP,\n"
+           "report.html — отчёт (открывается в браузере).\n"));
   std::wstring report = folder + L"\\" + kReportFile;
   // The browser may be reached through a shell extension, which wants COM.
   CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);

@@ -1,11 +1,9 @@
 #include "export/write/spss.h"
 
-#include <algorithm>
 #include <cstdio>
+#include <utility>
 
-#include "export/read/selection.h"
-#include "export/measures/table.h"
-#include "export/read/utf8.h"
+#include "export/write/spss_dictionary.h"
 
 namespace {
 
@@ -17,57 +15,6 @@ namespace {
 constexpr size_t kLineLength = 250;
 
 constexpr char kMissing[] = ".";  // a number's system-missing value in the data
-
-// A text's format and a whole number's, of the width given. (Appended to
-// the letter: for "A" + std::to_string(...) GCC 12 at -O3 warns of an
-// overlapping copy that cannot happen.)
-std::string TextFormat(size_t width) { return std::string("A").append(std::to_string(width)); }
-std::string WholeFormat(size_t width) { return std::string("F").append(std::to_string(width)).append(".0"); }
-
-// Each variable's format. A text holds up to three bytes of UTF-8 for each
-// of its CP866 characters.
-std::string Format(Column c, size_t fileWidth) {
-  switch (c.kind) {
-    case ColumnKind::kFile: return TextFormat(fileWidth);
-    case ColumnKind::kProtocol: return "F8.0";
-    case ColumnKind::kLine: return "F10.0";
-    case ColumnKind::kField: {
-      const SubjectField& f = kSubjectFields[c.index];
-      if (f.kind == field::kDigits) return WholeFormat(f.length);
-      if (f.kind == field::kSex) return "F1.0";
-      return TextFormat(3 * f.length);
-    }
-    case ColumnKind::kAnswer: return "F1.0";
-    case ColumnKind::kRaw: return "F2.0";
-    case ColumnKind::kPercent:
-    case ColumnKind::kIA:
-    case ColumnKind::kIV: break;
-  }
-  return "F3.0";
-}
-
-std::string Label(Column c) {
-  switch (c.kind) {
-    case ColumnKind::kFile: return "Файл протоколов";
-    case ColumnKind::kProtocol: return "Номер протокола в файле";
-    case ColumnKind::kLine: return "Первая строка протокола в файле";
-    case ColumnKind::kField:
-      return FieldLabel(kSubjectFields[c.index]) + (c.index == kFieldTestDate ? " (как введена)" : "");
-    case ColumnKind::kAnswer: return ItemStatement(c.index);
-    case ColumnKind::kRaw:
-      return std::string(ScaleLabels[c.index]) + ": " + kScaleNames[c.index] + ", балл из " +
-             std::to_string(ScaleSizes[c.index]);
-    case ColumnKind::kPercent: return std::string(ScaleLabels[c.index]) + ": " + kScaleNames[c.index] + ", %";
-    case ColumnKind::kIA:
-    case ColumnKind::kIV: break;
-  }
-  const IndexInfo& index = kIndices[c.kind == ColumnKind::kIA ? 0 : 1];
-  return std::string(index.label) + ": " + index.name + ", " + index.formula;
-}
-
-// The variable's name: the column's, but a raw score's gets _raw, since NE
-// (the scale Ne) is a reserved word of the syntax.
-std::string Name(Column c) { return ColumnName(c) + (c.kind == ColumnKind::kRaw ? "_raw" : ""); }
 
 // A string of the syntax: in apostrophes, an apostrophe in it doubled.
 std::string Quoted(std::string_view s) {
@@ -118,10 +65,6 @@ std::string QuotedOverLines(std::string_view s) {
   return out + (out.empty() ? "" : "\n + ") + Quoted(piece);
 }
 
-bool AllDigits(std::string_view s) {
-  return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
 }  // namespace
 
 void SpssSyntax::Line() {
@@ -139,12 +82,7 @@ void SpssSyntax::Put(std::string_view value) {
 
 void SpssSyntax::Begin(std::FILE* out, const std::vector<std::string>& files) {
   out_ = out;
-  size_t fileWidth = 1;
-  for (const std::string& f : files) {
-    text_.clear();
-    AppendWellFormed(text_, f, kReplacementCharacter);
-    fileWidth = std::max(fileWidth, text_.size());
-  }
+  variables_ = SpssVariables(SpssFileWidth(files));
   std::fputs(
       "\xEF\xBB\xBF"  // the byte order mark: SPSS reads the file as UTF-8
       "* Показатели и формы агрессии: протоколы, баллы и ответы.\n"
@@ -154,10 +92,11 @@ void SpssSyntax::Begin(std::FILE* out, const std::vector<std::string>& files) {
       "DATA LIST FREE\n",
       out_);
   line_ = " /";
-  for (int i = 0; i < kColumnCount; i++) {
-    Put(Name(kColumns[i]) + " (" + Format(kColumns[i], fileWidth) + ")");
-    if (i == kTypedDateColumn) Put(std::string(kDateColumn) + " (EDATE10)");
-  }
+  // The data are whole numbers: read as such, with the decimals only in
+  // the formats set after them, so that no reader applies them as implied
+  // ones.
+  for (const SpssVariable& v : variables_)
+    Put(v.name + " (" + (v.decimals ? v.format.substr(0, v.format.find('.')) + ".0" : v.format) + ")");
   line_ += '.';
   Line();
   std::fputs("BEGIN DATA\n", out_);
@@ -165,37 +104,32 @@ void SpssSyntax::Begin(std::FILE* out, const std::vector<std::string>& files) {
 
 void SpssSyntax::Add(std::string_view file, const Protocol& p) {
   cases_++;
-  for (int i = 0; i < kColumnCount; i++) {
-    Column c = kColumns[i];
-    if (!IsText(c)) {
-      Put(std::to_string(NumberIn(c, p)));
-      continue;
+  SpssCase(values_, file, p);
+  char date[16];
+  for (size_t i = 0; i < values_.size(); i++) {
+    const SpssValue& v = values_[i];
+    switch (v.kind) {
+      case SpssValue::kNumber: Put(std::to_string(v.number)); break;
+      case SpssValue::kMissing: Put(kMissing); break;
+      case SpssValue::kText:
+        text_.clear();
+        QuoteValue(text_, v.text);
+        if (i == kSpssFileVariable && text_.size() > kLineLength) {
+          // Data values cannot go on over lines: the file's name, when too
+          // long for one, is set after the data.
+          if (longNames_.empty() || longNames_.back().last != cases_ - 1 || longNames_.back().text != v.text)
+            longNames_.push_back({v.text, cases_, cases_});
+          longNames_.back().last = cases_;
+          text_ = "''";
+        }
+        Put(text_);
+        break;
+      case SpssValue::kDate:
+        // As EDATE reads it, dd.mm.yyyy.
+        std::snprintf(date, sizeof date, "%02d.%02d.%04d", v.date.day, v.date.month, v.date.year);
+        Put(date);
+        break;
     }
-    std::string value;
-    text_.clear();
-    AppendTextIn(text_, c, file, p);
-    FieldKind kind = c.kind == ColumnKind::kFile ? field::kText : kSubjectFields[c.index].kind;
-    if (kind == field::kDigits)
-      value = AllDigits(text_) ? text_ : kMissing;
-    else if (kind == field::kSex)
-      value = p.sexWord == kMaleWord ? '1' : '2';
-    else
-      QuoteValue(value, text_);
-    if (c.kind == ColumnKind::kFile && value.size() > kLineLength) {
-      // Data values cannot go on over lines: this one is set after the data.
-      if (longNames_.empty() || longNames_.back().last != cases_ - 1 || longNames_.back().text != text_)
-        longNames_.push_back({text_, cases_, cases_});
-      longNames_.back().last = cases_;
-      value = "''";
-    }
-    Put(value);
-    if (i != kTypedDateColumn) continue;
-    // The date as EDATE reads it, dd.mm.yyyy.
-    CalendarDate d;
-    char date[16];
-    bool known = ParseDate(text_, &d);
-    if (known) std::snprintf(date, sizeof date, "%02d.%02d.%04d", d.day, d.month, d.year);
-    Put(known ? date : kMissing);
   }
   Line();
 }
@@ -204,25 +138,53 @@ void SpssSyntax::End() {
   std::string o = "END DATA.\n";
   for (const LongName& n : longNames_)
     o += "IF (RANGE($CASENUM, " + std::to_string(n.first) + ", " + std::to_string(n.last) + ")) " +
-         Name(Column{ColumnKind::kFile, 0}) + " = " + QuotedOverLines(n.text) + ".\n";
+         variables_[kSpssFileVariable].name + " = " + QuotedOverLines(n.text) + ".\n";
   if (!longNames_.empty()) o += "EXECUTE.\n";
   o += "VARIABLE LABELS\n";
-  for (int i = 0; i < kColumnCount; i++) {
-    o += i == 0 ? " " : " /";
-    o += Name(kColumns[i]) + " " + Quoted(Label(kColumns[i])) + "\n";
-    if (i == kTypedDateColumn)
-      o += std::string(" /") + kDateColumn + " " + Quoted(FieldLabel(kSubjectFields[kFieldTestDate])) + "\n";
-  }
+  for (size_t i = 0; i < variables_.size(); i++)
+    o += (i == 0 ? " " : " /") + variables_[i].name + " " + Quoted(variables_[i].label) + "\n";
   o.back() = '.';
   o += "\n";
-  const std::string sex = kSubjectFields[kFieldSex].column, date = kSubjectFields[kFieldTestDate].column;
-  const std::string answers = ColumnName(Column{ColumnKind::kAnswer, 0}) + " TO " +
-                              ColumnName(Column{ColumnKind::kAnswer, kItemCount - 1});
-  const std::string scores = Name(Column{ColumnKind::kRaw, 0}) + " TO " + kIndices[1].label;
-  o += "VALUE LABELS\n /" + sex + " 1 'мужской' 2 'женский'\n /" + answers + " 1 'да' 0 'нет'.\n";
-  o += "VARIABLE LEVEL file " + std::string(kSubjectFields[kFieldName].column) + " " +
-       kSubjectFields[kFieldProfession].column + " " + sex + " " + date + " " + answers + " (NOMINAL)\n" +
-       " /protocol line (ORDINAL)\n /" + kSubjectFields[kFieldBirthYear].column + " " + kDateColumn + " " +
-       scores + " (SCALE).\n";
+  // Each set of value labels and each level with the variables it is for,
+  // runs of neighbours as "a TO b".
+  auto list = [&](auto takes) {
+    std::string names;
+    for (size_t i = 0; i < variables_.size(); i++) {
+      if (!takes(variables_[i])) continue;
+      size_t last = i;
+      while (last + 1 < variables_.size() && takes(variables_[last + 1])) last++;
+      names += " " + variables_[i].name +
+               (last > i + 1    ? " TO " + variables_[last].name
+                : last == i + 1 ? " " + variables_[last].name
+                                : "");
+      i = last;
+    }
+    return names;
+  };
+  std::string labels;
+  for (SpssLabelSet set : {SpssLabelSet::kSex, SpssLabelSet::kAnswer}) {
+    labels += " /" + list([&](const SpssVariable& v) { return v.labels == set; }).substr(1);
+    for (const SpssValueLabel& l : SpssValueLabels(set))
+      labels += " " + std::to_string(l.value) + " " + Quoted(l.label);
+    labels += "\n";
+  }
+  labels.back() = '.';
+  o += "VALUE LABELS\n" + labels + "\n";
+  std::string formats;
+  for (const SpssVariable& v : variables_) {
+    if (!v.decimals || formats.find(" (" + v.format + ")") != std::string::npos) continue;
+    formats +=
+        " /" + list([&](const SpssVariable& w) { return w.format == v.format; }).substr(1) + " (" + v.format + ")\n";
+  }
+  if (!formats.empty()) {
+    formats.back() = '.';
+    o += "FORMATS " + formats.substr(2) + "\n";
+  }
+  std::string levels;
+  for (auto [level, word] : {std::pair{SpssLevel::kNominal, "NOMINAL"}, std::pair{SpssLevel::kOrdinal, "ORDINAL"},
+                             std::pair{SpssLevel::kScale, "SCALE"}})
+    levels += " /" + list([&](const SpssVariable& v) { return v.level == level; }).substr(1) + " (" + word + ")\n";
+  levels.back() = '.';
+  o += "VARIABLE LEVEL " + levels.substr(2) + "\n";
   std::fwrite(o.data(), 1, o.size(), out_);
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "export/read/protocol_reader.h"
+#include "export/write/spss_dictionary.h"
 
 class SpssSyntax {
  public:
@@ -25,6 +26,8 @@ class SpssSyntax {
   void Line();                       // ends the current line
 
   std::FILE* out_ = nullptr;
+  std::vector<SpssVariable> variables_;
+  std::vector<SpssValue> values_;  // one case's
   std::string line_;  // the line being written
   std::string text_;  // one value's text at a time
   long cases_ = 0;

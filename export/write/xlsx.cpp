@@ -16,6 +16,8 @@
 
 namespace {
 
+static_assert(XlsxWorkbook::kSheetRows == LXW_ROW_MAX);
+
 constexpr char kTitle[] = "Показатели и формы агрессии";
 constexpr char kProtocolSheet[] = "Протоколы";
 constexpr char kDateFormat[] = "dd.mm.yyyy";
@@ -203,7 +205,7 @@ void XlsxWorkbook::Add(std::string_view file, const Protocol& p) {
   int16_t v[kMeasures];
   MeasureValues(v, p);
   files_.back().stats.Add(v);
-  if (row_ + 1 >= LXW_ROW_MAX) {
+  if (row_ + 1 >= sheetRows_) {
     full_ = true;
     return;
   }
@@ -319,7 +321,8 @@ bool XlsxWorkbook::Fail(const std::string& why, std::string* error) {
 }
 
 bool XlsxWorkbook::Close(std::string* error) {
-  if (full_) return Fail("a sheet holds " + std::to_string(LXW_ROW_MAX - 1) + " protocols at most", error);
+  // Rows left out would be protocols lost without a sign.
+  if (full_) return Fail("a sheet holds " + std::to_string(sheetRows_ - 1) + " protocols at most", error);
   WriteSummary();
   worksheet_autofilter(protocols_, 0, 0, row_, kSheetColumns - 1);
   Cells(protocols_, widths_).Apply();

@@ -17,7 +17,12 @@ struct lxw_format;
 
 class XlsxWorkbook {
  public:
-  XlsxWorkbook() = default;
+  // The rows a sheet holds, its header's among them.
+  static constexpr unsigned kSheetRows = 1048576;
+
+  // sheetRows: fewer than a sheet holds, for a test of what happens when
+  // the protocols do not fit.
+  explicit XlsxWorkbook(unsigned sheetRows = kSheetRows) : sheetRows_(sheetRows) {}
   XlsxWorkbook(const XlsxWorkbook&) = delete;
   XlsxWorkbook& operator=(const XlsxWorkbook&) = delete;
   ~XlsxWorkbook();
@@ -55,6 +60,7 @@ class XlsxWorkbook {
   lxw_format* decimal_ = nullptr;
   lxw_format* wrap_ = nullptr;
   std::string scratch_;  // the folder of the library's temporary files
+  unsigned sheetRows_;
   unsigned row_ = 0;            // the protocol table's last row written
   bool full_ = false;           // a protocol found no row left
   std::vector<unsigned> widths_;  // of the protocol table's columns, in characters

@@ -21,7 +21,8 @@ file -b "$installer" | grep -q "PE32+" || fail "$installer is no 64-bit program"
 
 user=$(ls -d "$WINEPREFIX"/drive_c/users/*/AppData/.. | grep -v /Public/ | head -1)
 app="$user/AppData/Local/Programs/aggression-inventory"
-menu="$user/AppData/Roaming/Microsoft/Windows/Start Menu/Programs/aggression-inventory"
+product="Методика диагностики агрессии"
+menu="$user/AppData/Roaming/Microsoft/Windows/Start Menu/Programs/$product"
 protocols="$user/Documents/aggression-inventory"
 rm -rf "$app" "$menu" "$protocols" "$WINEPREFIX/drive_c/Tools&Apps"
 
@@ -45,6 +46,11 @@ entry=$(wine reg query "$key" | tr -d '\r') || fail "no uninstall entry"
 value() { sed -n "s/^ *$1 *REG_[A-Z]* *//p" <<<"$entry"; }
 [ "$(value DisplayIcon)" = "$(winepath -w "$app")\aggression-inventory.exe" ] || fail "uninstall entry's icon: $entry"
 [ "$(value Publisher)" = aggression-inventory ] || fail "uninstall entry's publisher: $entry"
+# reg query writes the console's code page, where Cyrillic is "?": the
+# name from regedit's export, UTF-16.
+wine regedit /E 'C:\entry.reg' "HKEY_CURRENT_USER\\${key#HKCU\\}" || fail "regedit cannot export the entry"
+grep -qx "\"DisplayName\"=\"$product\"" <(iconv -f UTF-16 -t UTF-8 "$WINEPREFIX/drive_c/entry.reg" | tr -d '\r') ||
+  fail "uninstall entry's name: $(iconv -f UTF-16 -t UTF-8 "$WINEPREFIX/drive_c/entry.reg")"
 kb=$(( ($(find "$app" -type f -printf '%s+')0) / 1024 ))
 size=$(( $(value EstimatedSize) ))
 [ "$size" -ge $((kb - 2)) ] && [ "$size" -le $((kb + 2)) ] || fail "uninstall entry's size $size KB, installed $kb KB"
@@ -88,6 +94,7 @@ rmdir "$protocols/results.xlsx"
 run_results
 [ "$status" -eq 0 ] || fail "the results entry failed (exit status $status): $said"
 [ "$(head -c 2 "$protocols/results.xlsx" 2>/dev/null)" = PK ] || fail "no workbook written: $said"
+[ "$(head -c 4 "$protocols/results.sav" 2>/dev/null)" = '$FL2' ] || fail "no SPSS data file written: $said"
 grep -q '</html>' "$protocols/report.html" 2>/dev/null || fail "no report written: $said"
 for _ in $(seq 50); do [ -s "$opened" ] && break; sleep 0.2; done
 grep -qi '\\Documents\\aggression-inventory\\report\.html' "$opened" 2>/dev/null ||

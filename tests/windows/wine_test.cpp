@@ -15,7 +15,10 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -250,6 +253,43 @@ TEST(WineConsole, KeysTypedWhileTheFileIsHeldAreDropped) {
   ASSERT_TRUE(wine.Shows("МОСКВА, 1999")) << wine.Screen();
 }
 
+// The recovery copy's file in the prefix, for the user wine runs as.
+std::string WineRecoveryFile() {
+  std::string users = std::string(Env("WINEPREFIX") ? Env("WINEPREFIX") : "") + "/drive_c/users/";
+  std::string user = Shell("id -un");
+  while (!user.empty() && user.back() == '\n') user.pop_back();
+  return users + user + "/AppData/Local/aggression-inventory/unsaved-protokol.txt";
+}
+
+// The console window closed while the append waits for the file: the
+// program ends, and the answers are in the recovery copy, made before the
+// wait began.
+TEST(WineConsole, ClosingTheWindowDuringTheWaitKeepsTheAnswers) {
+  const char* program = Env("AI_WINDOWS_PROGRAM");
+  const char* other = Env("AI_WINDOWS_OTHER");
+  const char* closer = Env("AI_WINDOWS_CLOSER");
+  ASSERT_TRUE(program && other && closer) << "AI_WINDOWS_PROGRAM, AI_WINDOWS_OTHER and AI_WINDOWS_CLOSER name the "
+                                             "Windows programs";
+  const std::string copy = WineRecoveryFile();
+  std::remove(copy.c_str());
+  TmuxPane wine(80, 25, "", false, "", Wine() + " " + Quote(program));
+  ASSERT_NO_FATAL_FAILURE(AnswerAllButTheLastEnter(wine));
+  Shell("cd " + Quote(wine.dir.path) + " && { " + Wine() + " " + Quote(other) + " --hold 5000 >/dev/null 2>&1 & }");
+  ASSERT_TRUE(wine.Until([&] { return wine.dir.Exists("held"); })) << "the file was not taken";
+  wine.Keys("Enter");
+  ASSERT_TRUE(wine.Shows("ОЖИДАНИЕ protokol.txt")) << wine.Screen();
+  int status = -1;
+  Shell(Wine() + " " + Quote(closer) + " aggression-inventory.exe", &status);
+  ASSERT_EQ(status, 0) << "no event delivered";
+  ASSERT_TRUE(wine.Ended());
+  EXPECT_EQ(wine.Status(), 0x3A);
+  EXPECT_EQ(wine.File("protokol.txt"), "");
+  std::ifstream in(copy, std::ios::binary);
+  std::string kept((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(kept.size(), 1330u) << "the answers are lost: " << copy;
+  std::remove(copy.c_str());
+}
+
 // Without a console, one line (CR LF, as Windows writes text) and status
 // 1, as on a terminal.
 TEST(WineConsole, NoConsoleIsRefused) {
@@ -263,7 +303,7 @@ TEST(WineConsole, NoConsoleIsRefused) {
   EXPECT_FALSE(dir.Exists("protokol.txt"));
 }
 
-// The same CSV bytes, the same report, workbook and SPSS syntax as the
+// The same CSV bytes, the same report, workbook and SPSS files as the
 // native exporter's, for a file with a Cyrillic name too: no CR put into
 // standard output, the libraries built alike (numbers, compression), and
 // the scratch files gone afterwards.
@@ -279,12 +319,12 @@ TEST(WineExporter, SameOutputsAsNative) {
   const std::string files = " protokol.txt 'группа 1.txt'";
   const std::string epoch = "SOURCE_DATE_EPOCH=1700000000 ";
   int nativeStatus = -1, wineStatus = -1;
-  std::string want =
-      Shell(epoch + Quote(AI_EXPORT_BINARY) + " --html native.html --xlsx native.xlsx --spss native.sps" + files,
-            &nativeStatus);
-  std::string got = Shell(
-      epoch + Wine() + " " + Quote(exporter) + " --html wine.html --xlsx wine.xlsx --spss wine.sps" + files,
-      &wineStatus);
+  std::string want = Shell(epoch + Quote(AI_EXPORT_BINARY) +
+                               " --html native.html --xlsx native.xlsx --spss native.sps --sav native.sav" + files,
+                           &nativeStatus);
+  std::string got = Shell(epoch + Wine() + " " + Quote(exporter) +
+                              " --html wine.html --xlsx wine.xlsx --spss wine.sps --sav wine.sav" + files,
+                          &wineStatus);
   ASSERT_EQ(nativeStatus, 0);
   EXPECT_EQ(wineStatus, 0);
   EXPECT_NE(want.find("\nгруппа 1.txt,2,31,"), std::string::npos) << want;
@@ -298,6 +338,11 @@ TEST(WineExporter, SameOutputsAsNative) {
   std::string syntax = dir.Read("native.sps");
   EXPECT_NE(syntax.find("BEGIN DATA"), std::string::npos);
   EXPECT_EQ(dir.Read("wine.sps"), syntax);
+  // With the creation time from SOURCE_DATE_EPOCH, in UTC whatever the
+  // time zone.
+  std::string data = dir.Read("native.sav");
+  EXPECT_EQ(data.compare(0, 4, "$FL2"), 0);
+  EXPECT_TRUE(dir.Read("wine.sav") == data) << "the SPSS data files differ";
   std::string left = Shell("find " + Quote(std::string(Env("WINEPREFIX")) + "/drive_c") + " -name 'aie*.tmp'");
   EXPECT_EQ(left, "");
 }

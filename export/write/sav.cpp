@@ -1,0 +1,163 @@
+#include "export/write/sav.h"
+
+#include <readstat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+// The packed cases: per variable a number as an unsigned LEB128 (0 for a
+// missing one, else its zigzag code plus one; a date as its day), a text
+// as its length so and its bytes.
+void PutCount(std::string& out, uint64_t n) {
+  do {
+    uint8_t byte = n & 0x7F;
+    n >>= 7;
+    out += static_cast<char>(n ? byte | 0x80 : byte);
+  } while (n);
+}
+
+uint64_t GetCount(const std::string& in, size_t& at) {
+  uint64_t n = 0;
+  for (int shift = 0;; shift += 7) {
+    uint8_t byte = static_cast<uint8_t>(in[at++]);
+    n |= static_cast<uint64_t>(byte & 0x7F) << shift;
+    if (!(byte & 0x80)) return n;
+  }
+}
+
+uint64_t Zigzag(long v) { return v < 0 ? 2 * static_cast<uint64_t>(-(v + 1)) + 1 : 2 * static_cast<uint64_t>(v); }
+long Unzigzag(uint64_t z) { return z & 1 ? -static_cast<long>(z / 2) - 1 : static_cast<long>(z / 2); }
+
+constexpr double kSecondsPerDay = 86400;
+
+struct Sink {
+  std::FILE* out;
+  int error = 0;  // errno of a failed write
+};
+
+ssize_t WriteBytes(const void* bytes, size_t length, void* context) {
+  Sink* sink = static_cast<Sink*>(context);
+  if (std::fwrite(bytes, 1, length, sink->out) != length) {
+    sink->error = errno ? errno : EIO;
+    return -1;
+  }
+  return static_cast<ssize_t>(length);
+}
+
+readstat_measure_t Measure(SpssLevel level) {
+  switch (level) {
+    case SpssLevel::kNominal: return READSTAT_MEASURE_NOMINAL;
+    case SpssLevel::kOrdinal: return READSTAT_MEASURE_ORDINAL;
+    case SpssLevel::kScale: break;
+  }
+  return READSTAT_MEASURE_SCALE;
+}
+
+// ReadStat writes the creation time as local time; a time that is given
+// (SOURCE_DATE_EPOCH) is meant as UTC, and is the same on every machine.
+std::time_t AsLocal(std::time_t utc) {
+  std::tm tm{};
+#ifdef _WIN32
+  gmtime_s(&tm, &utc);
+#else
+  gmtime_r(&utc, &tm);
+#endif
+  tm.tm_isdst = -1;
+  return std::mktime(&tm);
+}
+
+}  // namespace
+
+void SavFile::Begin(const std::vector<std::string>& files) { variables_ = SpssVariables(SpssFileWidth(files)); }
+
+void SavFile::Add(std::string_view file, const Protocol& p) {
+  SpssCase(values_, file, p);
+  for (const SpssValue& v : values_) {
+    switch (v.kind) {
+      case SpssValue::kMissing: PutCount(packed_, 0); break;
+      case SpssValue::kNumber: PutCount(packed_, Zigzag(v.number) + 1); break;
+      case SpssValue::kDate:
+        PutCount(packed_, Zigzag(static_cast<long>(SpssSeconds(v.date) / kSecondsPerDay)) + 1);
+        break;
+      case SpssValue::kText:
+        PutCount(packed_, v.text.size());
+        packed_ += v.text;
+        break;
+    }
+  }
+  cases_++;
+}
+
+bool SavFile::Write(std::FILE* out, std::string* error) {
+  const char* epoch = std::getenv("SOURCE_DATE_EPOCH");
+  std::time_t created = 0;
+  if (epoch && *epoch && std::strspn(epoch, "0123456789") == std::strlen(epoch))
+    created = static_cast<std::time_t>(std::strtoll(epoch, nullptr, 10));
+  readstat_writer_t* writer = readstat_writer_init();
+  if (!writer) {
+    *error = "out of memory";
+    return false;
+  }
+  Sink sink{out};
+  readstat_set_data_writer(writer, WriteBytes);
+  readstat_writer_set_file_label(writer, "Показатели и формы агрессии");
+  if (created) readstat_writer_set_file_timestamp(writer, AsLocal(created));
+  // Run-length coded, as SPSS writes by default: the answers, ones and
+  // zeros, take a byte each.
+  readstat_writer_set_compression(writer, READSTAT_COMPRESS_ROWS);
+
+  std::vector<readstat_label_set_t*> sets;
+  for (SpssLabelSet set : {SpssLabelSet::kSex, SpssLabelSet::kAnswer}) {
+    readstat_label_set_t* s =
+        readstat_add_label_set(writer, READSTAT_TYPE_DOUBLE, set == SpssLabelSet::kSex ? "sex" : "answer");
+    for (const SpssValueLabel& l : SpssValueLabels(set)) readstat_label_double_value(s, l.value, l.label);
+    sets.push_back(s);
+  }
+  std::vector<readstat_variable_t*> vars;
+  for (const SpssVariable& v : variables_) {
+    readstat_variable_t* r =
+        readstat_add_variable(writer, v.name.c_str(), v.width ? READSTAT_TYPE_STRING : READSTAT_TYPE_DOUBLE, v.width);
+    readstat_variable_set_label(r, v.label.c_str());
+    readstat_variable_set_format(r, v.format.c_str());
+    readstat_variable_set_measure(r, Measure(v.level));
+    readstat_variable_set_alignment(r, v.width ? READSTAT_ALIGNMENT_LEFT : READSTAT_ALIGNMENT_RIGHT);
+    // Columns in the data view as PSPP gives the syntax file's texts.
+    if (v.width) readstat_variable_set_display_width(r, std::min(v.width, 32));
+    if (v.labels == SpssLabelSet::kSex) readstat_variable_set_label_set(r, sets[0]);
+    if (v.labels == SpssLabelSet::kAnswer) readstat_variable_set_label_set(r, sets[1]);
+    vars.push_back(r);
+  }
+
+  readstat_error_t status = readstat_begin_writing_sav(writer, &sink, cases_);
+  std::string text;
+  size_t at = 0;
+  for (long c = 0; c < cases_ && status == READSTAT_OK; c++) {
+    status = readstat_begin_row(writer);
+    for (size_t i = 0; i < variables_.size() && status == READSTAT_OK; i++) {
+      const SpssVariable& v = variables_[i];
+      uint64_t n = GetCount(packed_, at);
+      if (v.width) {
+        text.assign(packed_, at, n);
+        at += n;
+        status = readstat_insert_string_value(writer, vars[i], text.c_str());
+      } else if (n == 0) {
+        status = readstat_insert_missing_value(writer, vars[i]);
+      } else {
+        double value = static_cast<double>(Unzigzag(n - 1));
+        if (v.format.rfind("EDATE", 0) == 0) value *= kSecondsPerDay;
+        status = readstat_insert_double_value(writer, vars[i], value);
+      }
+    }
+    if (status == READSTAT_OK) status = readstat_end_row(writer);
+  }
+  if (status == READSTAT_OK) status = readstat_end_writing(writer);
+  readstat_writer_free(writer);
+  if (status == READSTAT_OK && !sink.error) return true;
+  *error = sink.error ? std::strerror(sink.error) : readstat_error_message(status);
+  return false;
+}

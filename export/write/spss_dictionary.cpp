@@ -1,0 +1,176 @@
+#include "export/write/spss_dictionary.h"
+
+#include <algorithm>
+
+#include "export/measures/table.h"
+#include "export/read/utf8.h"
+
+namespace {
+
+// A number variable's format: its width and decimals. The scores are
+// whole numbers, but their means and deviations want decimals, and SPSS
+// and PSPP show those in the variable's format: two, as the report has.
+struct NumberFormat {
+  int width, decimals;
+};
+
+NumberFormat FormatOf(Column c) {
+  switch (c.kind) {
+    case ColumnKind::kProtocol: return {8, 0};
+    case ColumnKind::kLine: return {10, 0};
+    case ColumnKind::kField: {
+      const SubjectField& f = kSubjectFields[c.index];
+      return {f.kind == field::kDigits ? f.length : 1, 0};
+    }
+    case ColumnKind::kAnswer: return {1, 0};
+    case ColumnKind::kRaw: return {5, 2};
+    case ColumnKind::kFile:
+    case ColumnKind::kPercent:
+    case ColumnKind::kIA:
+    case ColumnKind::kIV: break;
+  }
+  return {6, 2};
+}
+
+std::string Label(Column c) {
+  switch (c.kind) {
+    case ColumnKind::kFile: return "Файл протоколов";
+    case ColumnKind::kProtocol: return "Номер протокола в файле";
+    case ColumnKind::kLine: return "Первая строка протокола в файле";
+    case ColumnKind::kField:
+      return FieldLabel(kSubjectFields[c.index]) + (c.index == kFieldTestDate ? " (как введена)" : "");
+    case ColumnKind::kAnswer: return ItemStatement(c.index);
+    case ColumnKind::kRaw:
+      return std::string(ScaleLabels[c.index]) + ": " + kScaleNames[c.index] + ", балл из " +
+             std::to_string(ScaleSizes[c.index]);
+    case ColumnKind::kPercent: return std::string(ScaleLabels[c.index]) + ": " + kScaleNames[c.index] + ", %";
+    case ColumnKind::kIA:
+    case ColumnKind::kIV: break;
+  }
+  const IndexInfo& index = kIndices[c.kind == ColumnKind::kIA ? 0 : 1];
+  return std::string(index.label) + ": " + index.name + ", " + index.formula;
+}
+
+SpssLevel LevelOf(Column c) {
+  switch (c.kind) {
+    case ColumnKind::kProtocol:
+    case ColumnKind::kLine: return SpssLevel::kOrdinal;
+    case ColumnKind::kField: return c.index == kFieldBirthYear ? SpssLevel::kScale : SpssLevel::kNominal;
+    case ColumnKind::kFile:
+    case ColumnKind::kAnswer: return SpssLevel::kNominal;
+    case ColumnKind::kRaw:
+    case ColumnKind::kPercent:
+    case ColumnKind::kIA:
+    case ColumnKind::kIV: break;
+  }
+  return SpssLevel::kScale;
+}
+
+// The variable's name: the column's, but a raw score's gets _raw, since NE
+// (the scale Ne) is a reserved word of the syntax.
+std::string Name(Column c) { return ColumnName(c) + (c.kind == ColumnKind::kRaw ? "_raw" : ""); }
+
+bool AllDigits(std::string_view s) {
+  return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// Days since 1 January of year 0 of the proleptic Gregorian calendar.
+long DayNumber(int y, int m, int d) {
+  if (m < 3) {
+    y--;
+    m += 12;
+  }
+  return 365L * y + y / 4 - y / 100 + y / 400 + (153 * (m - 3) + 2) / 5 + d;
+}
+
+}  // namespace
+
+std::vector<SpssVariable> SpssVariables(size_t fileWidth) {
+  std::vector<SpssVariable> v;
+  for (int i = 0; i < kColumnCount; i++) {
+    Column c = kColumns[i];
+    SpssVariable var{Name(c), Label(c), 0, 0, "", LevelOf(c), SpssLabelSet::kNone};
+    if (c.kind == ColumnKind::kFile) {
+      var.width = static_cast<int>(fileWidth);
+    } else if (c.kind == ColumnKind::kField && kSubjectFields[c.index].kind != field::kDigits &&
+               kSubjectFields[c.index].kind != field::kSex) {
+      // Up to three bytes of UTF-8 for each of the CP866 characters.
+      var.width = 3 * kSubjectFields[c.index].length;
+    }
+    if (var.width > 0) {
+      var.format = "A" + std::to_string(var.width);
+    } else {
+      NumberFormat f = FormatOf(c);
+      var.decimals = f.decimals;
+      var.format = "F" + std::to_string(f.width) + "." + std::to_string(f.decimals);
+    }
+    if (c.kind == ColumnKind::kAnswer) var.labels = SpssLabelSet::kAnswer;
+    if (c.kind == ColumnKind::kField && c.index == kFieldSex) var.labels = SpssLabelSet::kSex;
+    v.push_back(var);
+    if (i == kTypedDateColumn)
+      v.push_back({kDateColumn, FieldLabel(kSubjectFields[kFieldTestDate]), 0, 0, "EDATE10", SpssLevel::kScale,
+                   SpssLabelSet::kNone});
+  }
+  return v;
+}
+
+std::vector<SpssValueLabel> SpssValueLabels(SpssLabelSet set) {
+  switch (set) {
+    case SpssLabelSet::kSex: return {{1, "мужской"}, {2, "женский"}};
+    case SpssLabelSet::kAnswer: return {{1, "да"}, {0, "нет"}};
+    case SpssLabelSet::kNone: break;
+  }
+  return {};
+}
+
+size_t SpssFileWidth(const std::vector<std::string>& files) {
+  size_t width = 1;
+  std::string text;
+  for (const std::string& f : files) {
+    text.clear();
+    AppendWellFormed(text, f, kReplacementCharacter);
+    width = std::max(width, text.size());
+  }
+  return width;
+}
+
+void SpssCase(std::vector<SpssValue>& values, std::string_view file, const Protocol& p) {
+  size_t n = 0;
+  auto next = [&]() -> SpssValue& {
+    if (n == values.size()) values.emplace_back();
+    SpssValue& v = values[n++];
+    v.text.clear();
+    return v;
+  };
+  for (int i = 0; i < kColumnCount; i++) {
+    Column c = kColumns[i];
+    SpssValue& v = next();
+    if (!IsText(c)) {
+      v.kind = SpssValue::kNumber;
+      v.number = NumberIn(c, p);
+      continue;
+    }
+    AppendTextIn(v.text, c, file, p);
+    FieldKind kind = c.kind == ColumnKind::kFile ? field::kText : kSubjectFields[c.index].kind;
+    if (kind == field::kDigits) {
+      v.kind = AllDigits(v.text) ? SpssValue::kNumber : SpssValue::kMissing;
+      v.number = v.kind == SpssValue::kNumber ? std::stol(v.text) : 0;
+    } else if (kind == field::kSex) {
+      v.kind = SpssValue::kNumber;
+      v.number = p.sexWord == kMaleWord ? 1 : 2;
+    } else {
+      v.kind = SpssValue::kText;
+    }
+    if (i != kTypedDateColumn) continue;
+    CalendarDate d{};
+    bool known = ParseDate(v.text, &d);
+    SpssValue& date = next();
+    date.kind = known ? SpssValue::kDate : SpssValue::kMissing;
+    date.date = d;
+  }
+  values.resize(n);
+}
+
+double SpssSeconds(const CalendarDate& d) {
+  return 86400.0 * static_cast<double>(DayNumber(d.year, d.month, d.day) - DayNumber(1582, 10, 14));
+}

@@ -1,0 +1,55 @@
+// The variables both SPSS files declare, the syntax file (spss.h) and the
+// data file (sav.h): one per column of the protocol table and the test date
+// as a date after the date as typed; and one case's values. Whatever the
+// two files say of a variable is said here once.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "export/read/protocol_reader.h"
+#include "export/read/selection.h"
+
+enum class SpssLevel : int8_t { kNominal, kOrdinal, kScale };
+
+// The value labels a variable takes, from SpssValueLabels.
+enum class SpssLabelSet : int8_t { kNone, kSex, kAnswer };
+
+struct SpssVariable {
+  std::string name;
+  std::string label;   // UTF-8
+  int width;           // a text's, in bytes; 0: a number
+  int decimals;        // a number's, in its format
+  std::string format;  // as the syntax names it: A180, F6.2, EDATE10
+  SpssLevel level;
+  SpssLabelSet labels;
+};
+
+// fileWidth: the longest input file name, in bytes of UTF-8. The file
+// variable comes first.
+std::vector<SpssVariable> SpssVariables(size_t fileWidth);
+constexpr size_t kSpssFileVariable = 0;
+
+struct SpssValueLabel {
+  int value;
+  const char* label;  // UTF-8
+};
+std::vector<SpssValueLabel> SpssValueLabels(SpssLabelSet set);
+
+// The width of the file variable: the longest of the names, as UTF-8.
+size_t SpssFileWidth(const std::vector<std::string>& files);
+
+struct SpssValue {
+  enum Kind : int8_t { kNumber, kMissing, kText, kDate } kind;
+  long number;
+  CalendarDate date;
+  std::string text;  // UTF-8
+};
+
+// One protocol's values in the order of SpssVariables; values is reused.
+void SpssCase(std::vector<SpssValue>& values, std::string_view file, const Protocol& p);
+
+// A date as SPSS stores it: seconds since 14 October 1582.
+double SpssSeconds(const CalendarDate& d);
