@@ -486,7 +486,7 @@ TEST(SpssCommand, LongFileNamesKeepTheLinesShort) {
   WriteProtocols(folder + "/b.txt", {kFirst[3]});
   const std::vector<std::string> files = {"short.txt", folder + "/a.txt", folder + "/b.txt"};
   std::string args;
-  for (const std::string& f : files) args.append(" ").append(Quote(f));
+  for (const std::string& f : files) args += " " + Quote(f);
   ASSERT_EQ(Export("--spss d.sps" + args + " >/dev/null"), 0) << dir.Read("err.txt");
   for (const std::string& line : Split(dir.Read("d.sps"), "\n")) EXPECT_LE(line.size(), 256u) << line;
   WriteFile("list.sps", "LIST /VARIABLES=file protocol.\n");

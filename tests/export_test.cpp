@@ -564,7 +564,7 @@ TEST(ExportCommand, SampleRowFieldByField) {
   std::vector<std::string> want = {"sample.txt",       "1",    "1",       "Пробная Запись",
                                    "инженер-технолог", "1961", "Мужской", "15.04.1999"};
   for (int i = 1; i <= 75; i++) {
-    names.push_back(std::string("q").append(std::to_string(i)));
+    names.push_back("q" + std::to_string(i));
     want.push_back(i % 2 ? "1" : "0");
   }
   for (const char* s : {"FA", "KA", "Ra", "Ne", "Ob", "Po", "VA", "CV"}) names.push_back(s);

@@ -71,11 +71,7 @@ struct EditCase {
 
 std::string Bytes(const std::vector<KeyCode>& keys) {
   std::string s;
-  for (KeyCode k : keys) {
-    if (k >= 256) s += 'x';
-    s += std::to_string(k < 256 ? k : k - 256);
-    s += ' ';
-  }
+  for (KeyCode k : keys) s += k < 256 ? std::to_string(k) + " " : "x" + std::to_string(k - 256) + " ";
   return s;
 }
 

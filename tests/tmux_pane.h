@@ -3,7 +3,6 @@
 // bounded; the server dies with the driver.
 #pragma once
 
-#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
@@ -50,7 +49,7 @@ class TmuxPane {
 
   bool Ended();  // the program has ended (waits)
   std::string File(const std::string& name) { return dir.Read(name); }
-  int Status() { return std::atoi(File("rc").c_str()); }  // 0 while none written
+  int Status() { return std::stoi("0" + File("rc")); }
   void Signal(const char* sig);
 
   TempDir dir;

@@ -9,7 +9,7 @@ std::string ColumnName(Column c) {
     case ColumnKind::kProtocol: return "protocol";
     case ColumnKind::kLine: return "line";
     case ColumnKind::kField: return kSubjectFields[c.index].column;
-    case ColumnKind::kAnswer: return std::string("q").append(std::to_string(c.index + 1));
+    case ColumnKind::kAnswer: return "q" + std::to_string(c.index + 1);
     case ColumnKind::kRaw: return ScaleLabels[c.index];
     case ColumnKind::kPercent: return std::string(ScaleLabels[c.index]) + "_pct";
     case ColumnKind::kIA: return "IA";

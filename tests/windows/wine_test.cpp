@@ -434,7 +434,7 @@ TEST(WineExporter, OutputHeldByAnotherProgramIsRefused) {
   TempDir dir;
   WriteFile(dir.path + "/p.txt", SampleProtocol());
   WriteFile(dir.path + "/protokol.txt", "precious\n");
-  int holder = std::atoi(Shell("{ " + Wine() + " " + Quote(other) + " --hold 3000 >/dev/null 2>&1 & } ; echo $!").c_str());
+  int holder = std::stoi("0" + Shell("{ " + Wine() + " " + Quote(other) + " --hold 3000 >/dev/null 2>&1 & } ; echo $!"));
   for (int i = 0; i < 200 && !dir.Exists("held"); i++) usleep(100000);
   ASSERT_TRUE(dir.Exists("held")) << "the file was not taken";
   int status = -1;
