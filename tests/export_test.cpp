@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <random>
 #include <set>
 #include <string>
@@ -19,7 +20,9 @@
 #include "data/subject.h"
 #include "export/write/csv.h"
 #include "export/read/encoding.h"
+#include "export/app/export.h"
 #include "export/app/options.h"
+#include "export/files/outputs.h"
 #include "export/read/protocol_reader.h"
 #include "export/read/selection.h"
 #include "export/read/utf8.h"
@@ -861,12 +864,14 @@ TEST(ExportWorkbook, MoreProtocolsThanASheetHolds) {
   ASSERT_EQ(read.protocols.size(), 3u);
   for (size_t n : {2, 3}) {
     SCOPED_TRACE(n);
-    XlsxWorkbook book(3);  // the header and two protocols
+    Outputs outputs;
+    XlsxWorkbook book(outputs.Add("w.xlsx", "workbook", true), 3);  // the header and two protocols
     std::string error;
-    ASSERT_TRUE(book.Open("w.xlsx", &error)) << error;
+    ASSERT_TRUE(outputs.Open({}, &error)) << error;
+    ASSERT_TRUE(book.Open(&error)) << error;
     book.BeginFile("p.txt");
-    for (size_t i = 0; i < n; i++) book.Add("p.txt", read.protocols[i]);
-    EXPECT_EQ(book.Close(&error), n == 2);
+    for (size_t i = 0; i < n; i++) book.Add(read.protocols[i]);
+    EXPECT_EQ(book.Finish(outputs, &error), n == 2);
     EXPECT_EQ(error, n == 2 ? "" : "a sheet holds 2 protocols at most");
   }
 }
@@ -925,6 +930,78 @@ TEST(ExportCommand, FailedRunChangesNoOutput) {
   // Nothing read, nothing written, also on standard output.
   EXPECT_EQ(Export("nosuch.txt"), 1);
   EXPECT_EQ(dir.Read("out.txt"), "");
+}
+
+// The run as each of its sinks sees it: every sink is told the same
+// files, protocols and left-out blocks in the order read, and is
+// finished only when something was read; one that fails to finish keeps
+// every output from its place.
+class Recorder : public Sink {
+ public:
+  Recorder(Output* output, std::vector<std::string>* log, bool fails) : Sink(output), log_(log), fails_(fails) {}
+  bool Open(std::string*) override { return Log("open"); }
+  void BeginFile(std::string_view file) override { Log("begin " + std::string(file)); }
+  void Add(const Protocol& p) override { Log("add " + std::to_string(p.line)); }
+  void Skipped(LeftOut kind, std::string_view file, long line, std::string_view) override {
+    const char* kinds[] = {"protocol", "stray", "file"};
+    Log(std::string("skipped ") + kinds[static_cast<int>(kind)] + " " + std::string(file) + ":" +
+        std::to_string(line));
+  }
+  bool Finish(Outputs&, std::string* error) override {
+    Log("finish");
+    *error = "refused";
+    return !fails_;
+  }
+  void Committed() override { Log("committed"); }
+
+ private:
+  bool Log(const std::string& line) {
+    log_->push_back(line);
+    return true;
+  }
+  std::vector<std::string>* log_;
+  bool fails_;
+};
+
+TEST(ExportRun, EverySinkIsToldTheSameRun) {
+  TempDir dir;
+  WriteFile("a.txt", SampleProtocol() + "stray\r\n");
+  WriteFile("b.txt", DistinctProtocols(2) + SampleProtocol());
+  const std::vector<std::string> read = {"open", "begin a.txt", "add 1", "skipped stray a.txt:31",
+                                         "skipped file missing.txt:0", "begin b.txt", "add 1", "add 31"};
+  struct Case {
+    std::vector<std::string> files;
+    bool secondFails;
+    int status;
+    std::vector<std::string> log;  // of either sink
+  } const cases[] = {
+      // a.txt named twice is read once; b.txt's third protocol is a.txt's.
+      {{"a.txt", "missing.txt", "a.txt", "b.txt"}, false, 1, {}},
+      {{"a.txt", "missing.txt", "a.txt", "b.txt"}, true, 2, {}},
+      {{"missing.txt"}, false, 1, {"open", "skipped file missing.txt:0"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.files.size());
+    WriteFile("first.out", "precious\n");
+    std::remove("second.out");
+    std::vector<std::string> logs[2];
+    Outputs outputs;
+    std::vector<std::unique_ptr<Sink>> sinks;
+    sinks.push_back(std::make_unique<Recorder>(outputs.Add("first.out", "first"), &logs[0], false));
+    sinks.push_back(std::make_unique<Recorder>(outputs.Add("second.out", "second"), &logs[1], c.secondFails));
+    EXPECT_EQ(Export(c.files, nullptr, sinks, outputs), c.status);
+    std::vector<std::string> expected = c.log;
+    if (expected.empty()) {
+      expected = read;
+      expected.push_back("finish");
+      if (!c.secondFails) expected.push_back("committed");
+    }
+    EXPECT_EQ(logs[0], expected);
+    EXPECT_EQ(logs[1], expected);
+    bool committed = c.status == 1 && c.log.empty();
+    EXPECT_EQ(dir.Read("first.out"), committed ? "" : "precious\n");
+    EXPECT_EQ(dir.Exists("second.out"), committed);
+  }
 }
 
 // Standard output is written only when it is asked for, by -o - or no

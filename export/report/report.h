@@ -28,6 +28,7 @@
 #include "export/measures/norms.h"
 #include "export/read/protocol_reader.h"
 #include "export/report/records.h"
+#include "export/write/sink.h"
 
 namespace report {
 struct Buffer;
@@ -48,9 +49,6 @@ struct ReportSettings {
 
 // The report's date: SOURCE_DATE_EPOCH's (UTC) when set, else today's.
 std::string ReportDate();
-
-// What a left-out block was.
-enum class LeftOut { kProtocol, kStray, kFile };
 
 class HtmlReport {
  public:

@@ -148,18 +148,19 @@ void XlsxWorkbook::Discard() {
   book_ = nullptr;
 }
 
-bool XlsxWorkbook::Open(const std::string& path, std::string* error) {
+bool XlsxWorkbook::Open(std::string* error) {
   // The temporary files go to the exporter's scratch folder, named, so
   // that their room can be looked at.
   scratch_ = TemporaryFolder();
   lxw_workbook_options options{};
   options.constant_memory = LXW_TRUE;
   options.tmpdir = scratch_.data();
-  book_ = workbook_new_opt(path.c_str(), &options);
-  if (!book_) {
-    *error = "cannot make the workbook";
+  auto refuse = [&](const std::string& why) {
+    *error = "cannot write " + output()->name() + ": " + why;
     return false;
-  }
+  };
+  book_ = workbook_new_opt(output()->path().c_str(), &options);
+  if (!book_) return refuse("cannot make the workbook");
   lxw_doc_properties properties{};
   properties.title = const_cast<char*>(kTitle);
   properties.created = CreationTime();
@@ -180,8 +181,7 @@ bool XlsxWorkbook::Open(const std::string& path, std::string* error) {
     lxw_worksheet* sheet = workbook_add_worksheet(book_, name);
     if (!sheet) {
       Discard();
-      *error = "cannot make the workbook's temporary files in " + scratch_;
-      return false;
+      return refuse("cannot make the workbook's temporary files in " + scratch_);
     }
     sheets_.push_back(sheet);
   }
@@ -197,11 +197,12 @@ bool XlsxWorkbook::Open(const std::string& path, std::string* error) {
 }
 
 void XlsxWorkbook::BeginFile(std::string_view file) {
+  file_ = file;
   files_.push_back(Group{});
   AppendWellFormed(files_.back().name, file, kReplacementCharacter);
 }
 
-void XlsxWorkbook::Add(std::string_view file, const Protocol& p) {
+void XlsxWorkbook::Add(const Protocol& p) {
   int16_t v[kMeasures];
   MeasureValues(v, p);
   files_.back().stats.Add(v);
@@ -219,7 +220,7 @@ void XlsxWorkbook::Add(std::string_view file, const Protocol& p) {
       continue;
     }
     text_.clear();
-    AppendTextIn(text_, c, file, p);
+    AppendTextIn(text_, c, file_, p);
     long year;
     if (text_.empty()) {
       // Left empty, as the CSV has it.
@@ -320,7 +321,7 @@ bool XlsxWorkbook::Fail(const std::string& why, std::string* error) {
   return false;
 }
 
-bool XlsxWorkbook::Close(std::string* error) {
+bool XlsxWorkbook::Finish(Outputs&, std::string* error) {
   // Rows left out would be protocols lost without a sign.
   if (full_) return Fail("a sheet holds " + std::to_string(sheetRows_ - 1) + " protocols at most", error);
   WriteSummary();
