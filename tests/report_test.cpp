@@ -590,7 +590,7 @@ TEST(ReportCommand, SummaryOfOneSubject) {
     ASSERT_GE(cells.size(), static_cast<size_t>(kMeasures));
     EXPECT_EQ(cells[1], "Иванова Анна");
     EXPECT_EQ(std::vector<std::string>(cells.end() - kMeasures, cells.end()),
-              std::vector<std::string>(csv[0].begin() + kPct0, csv[0].end()));
+              std::vector<std::string>(csv[0].begin() + kPct0, csv[0].begin() + kPct0 + kMeasures));
   }
 }
 
