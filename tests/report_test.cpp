@@ -277,7 +277,7 @@ TEST(ReportCommand, NumbersMatchTheCsv) {
     EXPECT_EQ(Attr(page, "data-protocol"), row[1]);
     EXPECT_EQ(Attr(page, "data-line"), row[2]);
     EXPECT_EQ(Unescape(First(page, "<h2>", "</h2>")), row[3]);
-    std::vector<std::string> fields = Between(page, "<dd>", "</dd>");
+    std::vector<std::string> fields = Between(First(page, "<dl class=\"fields\">", "</dl>"), "<dd>", "</dd>");
     for (std::string& f : fields) f = Unescape(f);
     EXPECT_EQ(fields, std::vector<std::string>(row.begin() + 3, row.begin() + 8));
 
@@ -911,9 +911,9 @@ TEST(ReportCommand, MarkupInNamesIsText) {
   Sections s = Parse(html);
   ASSERT_EQ(s.subjects.size(), 2u);
   EXPECT_EQ(Unescape(First(s.subjects[0], "<h2>", "</h2>")), script);
-  EXPECT_EQ(Unescape(Between(s.subjects[0], "<dd>", "</dd>").at(1)), img);
+  EXPECT_EQ(Unescape(Between(First(s.subjects[0], "<dl class=\"fields\">", "</dl>"), "<dd>", "</dd>").at(1)), img);
   EXPECT_EQ(Unescape(First(s.subjects[1], "<h2>", "</h2>")), img);
-  EXPECT_EQ(Unescape(Between(s.subjects[1], "<dd>", "</dd>").at(1)), "a & b");
+  EXPECT_EQ(Unescape(Between(First(s.subjects[1], "<dl class=\"fields\">", "</dl>"), "<dd>", "</dd>").at(1)), "a & b");
   EXPECT_EQ(Unescape(Attr(s.subjects[1], "data-file")), file);
   for (const char* markup : {"<script", "<img", "<b>.txt", "<link", "@import", "http:", "https:"})
     EXPECT_EQ(html.find(markup), std::string::npos) << markup;

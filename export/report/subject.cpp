@@ -46,7 +46,7 @@ void AnswerTable(std::string& o, const Protocol& p) {
 // its ": ".
 void Fields(std::string& o, const Protocol& p) {
   auto values = SubjectFieldValues(p);
-  o += "<dl>";
+  o += "<dl class=\"fields\">";
   for (int f = 0; f < kSubjectFieldCount; f++) {
     std::string_view label = kSubjectFields[f].label;
     o += "<dt>";
@@ -241,17 +241,17 @@ void Profile(std::string& o, const Protocol& p, int age, const SubjectContext& c
 }  // namespace
 
 void Descriptions(std::string& o) {
-  o += "<h3>Что измеряют шкалы и индексы</h3>\n<dl class=\"descriptions\">";
+  o += "<h3>Что измеряют шкалы и индексы</h3>\n<div class=\"descriptions\">";
   for (int m = 0; m < kMeasures; m++) {
-    o += "<div><dt><b>";
+    o += "<p><b>";
     o += MeasureLabel(m);
-    o += "</b> ";
+    o += " ";
     o += MeasureName(m);
-    o += "</dt><dd>";
+    o += "</b> — ";
     o += kDescriptions[m];
-    o += "</dd></div>";
+    o += "</p>";
   }
-  o += "</dl>\n";
+  o += "</div>\n";
 }
 
 Ranks::Ranks(const GroupStats& all) : n(all.size()) {
@@ -271,9 +271,12 @@ void SubjectSection(std::string& o, long id, std::string_view file, const Protoc
   int age = AgeAtTesting(p);
   SubjectIntro(o, id, file, p, c, age);
   Profile(o, p, age, c);
-  Descriptions(o);
-  o += "<h3>Ответы</h3>\n";
+  // The answers and what the scales measure side by side where there is room.
+  o += "<div class=\"answers-and-descriptions\"><div class=\"answers\"><h3>Ответы</h3>\n";
   AnswerTable(o, p);
+  o += "</div><div>";
+  Descriptions(o);
+  o += "</div></div>\n";
   o += "<div class=\"signature\"><span>Психолог (подпись, фамилия)</span><span>Дата</span></div>\n";
   o += "</section>\n";
 }
