@@ -8,7 +8,8 @@
 const char kUsage[] =
     "Usage: aggression-inventory-export [--output FILE] [--delimiter D]\n"
     "                                   [--bom | --no-bom] [--raw] [--html REPORT]\n"
-    "                                   [--xlsx FILE] [--sav FILE] [--spss FILE]\n"
+    "                                   [--handout FILE] [--xlsx FILE] [--sav FILE]\n"
+    "                                   [--spss FILE]\n"
     "                                   [--from DATE] [--to DATE] [--match TEXT]\n"
     "                                   [--sort KEY] [--age-bands LIST]\n"
     "                                   [--norms FILE] [--levels LIST]\n"
@@ -32,6 +33,9 @@ const char kUsage[] =
     "                     each subject's profile, to open in a browser or\n"
     "                     print; past 200 subjects their pages go to files\n"
     "                     in the folder REPORT_files beside it\n"
+    "      --handout FILE also write FILE: an HTML page per subject to print\n"
+    "                     and hand over, with the profile in words, the\n"
+    "                     levels and what each scale means, no answers\n"
     "      --xlsx FILE    also write an Excel workbook to FILE: the protocols\n"
     "                     with numbers as numbers and the test date as a\n"
     "                     date, the scales, the statements and the group's\n"
@@ -129,6 +133,8 @@ bool ParseOptions(int argc, char** argv, Options* o, std::string* error) {
       if (!FileName(a, "--html", argc, argv, &i, &o->html, "report", error)) return false;
     } else if (a == "--xlsx" || a.starts_with("--xlsx=")) {
       if (!FileName(a, "--xlsx", argc, argv, &i, &o->xlsx, "workbook", error)) return false;
+    } else if (Is(a, "--handout")) {
+      if (!FileName(a, "--handout", argc, argv, &i, &o->handout, "handout", error)) return false;
     } else if (a == "--sav" || a.starts_with("--sav=")) {
       if (!FileName(a, "--sav", argc, argv, &i, &o->sav, "SPSS data file", error)) return false;
     } else if (a == "--spss" || a.starts_with("--spss=")) {
@@ -190,8 +196,8 @@ bool ParseOptions(int argc, char** argv, Options* o, std::string* error) {
     *error = "the --from date is after the --to date";
     return false;
   }
-  if (!reportOption.empty() && o->html.empty()) {
-    *error = "option '" + reportOption.substr(0, reportOption.find('=')) + "' needs a report (--html)";
+  if (!reportOption.empty() && o->html.empty() && o->handout.empty()) {
+    *error = "option '" + reportOption.substr(0, reportOption.find('=')) + "' needs a report (--html or --handout)";
     return false;
   }
   if (!o->help && !o->version && o->files.empty()) {
