@@ -12,6 +12,7 @@
 #include "export/measures/table.h"
 #include "export/read/utf8.h"
 #include "export/write/xlsx.h"
+#include "intl/texts.h"
 
 const char kProgram[] = "aggression-inventory-export";
 
@@ -41,36 +42,47 @@ void ProtocolRecord(CsvRecord& r, std::string_view file, const Protocol& p) {
   r.End();
 }
 
-std::string DamageMessage(const Damage& d) {
-  std::string where =
-      d.number > 0 ? "protocol " + std::to_string(d.number) + " (from line " + std::to_string(d.first) + "): "
-                   : "";
-  std::string skipped = d.first == d.last ? "line " + std::to_string(d.first)
-                                          : "lines " + std::to_string(d.first) + "-" + std::to_string(d.last);
-  return where + d.what + "; " + skipped + " skipped";
+Phrase DamageMessage(const Damage& d) {
+  bool one = d.first == d.last;
+  if (d.number == 0)  // lines outside any protocol: nothing to be done about them
+    return one ? Phrase(N_("%s; line %s skipped"), d.what, d.first)
+               : Phrase(N_("%s; lines %s-%s skipped"), d.what, d.first, d.last);
+  Phrase head;
+  if (d.name.empty())
+    head = one ? Phrase(N_("protocol %s (from line %s): %s; line %s skipped"), d.number, d.first, d.what, d.first)
+               : Phrase(N_("protocol %s (from line %s): %s; lines %s-%s skipped"), d.number, d.first, d.what, d.first,
+                        d.last);
+  else
+    head = one ? Phrase(N_("protocol %s (%s, from line %s): %s; line %s skipped"), d.number, d.name, d.first, d.what,
+                        d.first)
+               : Phrase(N_("protocol %s (%s, from line %s): %s; lines %s-%s skipped"), d.number, d.name, d.first,
+                        d.what, d.first, d.last);
+  return Phrase(N_("%s. %s."), head,
+                Phrase(N_("Take the protocol from an earlier copy of the file, or test the subject again")));
 }
 
-// Tells a block left out on standard error and in the report, in the same
-// words.
+// Tells a block left out on standard error in the user's language and in
+// the report in Russian: in a Russian locale the same words.
 static void Report(std::string_view file, const Damage& d, HtmlReport* report) {
-  std::string what = DamageMessage(d);
-  Tell(std::string(file) + ":" + std::to_string(d.line) + ": " + what);
-  if (report) report->LeaveOut(d.number > 0 ? LeftOut::kProtocol : LeftOut::kStray, file, d.line, what);
+  Phrase what = DamageMessage(d);
+  Tell(std::string(file) + ":" + std::to_string(d.line) + ": " + what.Said());
+  if (report) report->LeaveOut(d.number > 0 ? LeftOut::kProtocol : LeftOut::kStray, file, d.line, what.Russian());
 }
 
 int ExportFile(std::FILE* in, std::string_view file, const Destinations& to) {
   std::string first;
   if (to.duplicates && !to.duplicates->FirstFile(in, file, &first)) {
-    Tell(std::string(file) + (first == file ? ": named twice" : ": the same file as " + first) + "; read once");
+    Tell(first == file ? Format(_("%s: named twice; read once"), std::string(file).c_str())
+                       : Format(_("%s: the same file as %s; read once"), std::string(file).c_str(), first.c_str()));
     return 0;
   }
   if (to.report) to.report->BeginFile(file);
   if (to.workbook) to.workbook->BeginFile(file);
   LineReader lines(in);
   lines.onEncoding = [&](Encoding e, bool whole) {
-    std::string what = std::string("в кодировке ") + EncodingName(e);
-    Tell(whole ? std::string(file) + ": файл " + what
-               : std::string(file) + ":" + std::to_string(lines.number()) + ": с этой строки " + what);
+    std::string name(file);
+    Tell(whole ? Format(_("%s: the file is in %s"), name.c_str(), EncodingName(e))
+               : Format(_("%s:%ld: in %s from this line on"), name.c_str(), lines.number(), EncodingName(e)));
   };
   ProtocolReader reader(lines);
   Protocol p;
@@ -87,14 +99,14 @@ int ExportFile(std::FILE* in, std::string_view file, const Destinations& to) {
       skipped++;
       continue;
     }
-    if (!reader.warning().empty()) Tell(std::string(file) + ":" + std::to_string(lines.number()) + ": " + reader.warning());
+    if (!reader.warning().empty())
+      Tell(std::string(file) + ":" + std::to_string(lines.number()) + ": " + reader.warning().Said());
     if (to.selection && !to.selection->Takes(p)) continue;
     std::string_view firstFile;
     long firstLine;
     if (to.duplicates && !to.duplicates->FirstProtocol(p, &firstFile, &firstLine)) {
-      Tell(std::string(file) + ":" + std::to_string(p.line) + ": protocol " + std::to_string(p.number) +
-           " is the same as the one at " + std::string(firstFile) + ":" + std::to_string(firstLine) +
-           "; counted once");
+      Tell(Format(_("%s:%ld: protocol %d is the same as the one at %s:%ld; counted once"), std::string(file).c_str(),
+                  p.line, p.number, std::string(firstFile).c_str(), firstLine));
       continue;
     }
     r.Clear();
@@ -106,9 +118,9 @@ int ExportFile(std::FILE* in, std::string_view file, const Destinations& to) {
     if (to.sav) to.sav->Add(file, p);
   }
   if (lines.failed()) {
-    std::string what = "read error after line " + std::to_string(lines.number()) + ": " + std::strerror(lines.error());
-    Tell(std::string(file) + ": " + what);
-    if (to.report) to.report->LeaveOut(LeftOut::kFile, file, 0, what);
+    Phrase what(N_("read error after line %s: %s"), lines.number(), std::strerror(lines.error()));
+    Tell(std::string(file) + ": " + what.Said());
+    if (to.report) to.report->LeaveOut(LeftOut::kFile, file, 0, what.Russian());
     skipped++;
   }
   return skipped;

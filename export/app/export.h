@@ -22,9 +22,9 @@ extern const char kProgram[];  // "aggression-inventory-export", as messages beg
 // U+FFFD: a file name can neither move the cursor nor retitle the terminal.
 void Tell(std::string_view message);
 
-// What standard error and the report say of a block left out:
-// "protocol 2 (from line 31): ...; lines 31-60 skipped".
-std::string DamageMessage(const Damage& d);
+// What standard error and the report say of a block left out: "protocol 2
+// (Иванова Мария, from line 31): ...; lines 31-60 skipped. Take ...".
+Phrase DamageMessage(const Damage& d);
 
 // The header record: the columns' names (table.h).
 void HeaderRecord(CsvRecord& r);

@@ -17,18 +17,20 @@
 #include "export/write/sav.h"
 #include "export/write/spss.h"
 #include "export/write/xlsx.h"
+#include "intl/texts.h"
 
 int main(int argc, char** argv) {
+  StartTexts();
   bool standardOutput = PrepareStandardStreams();
   Options o;
   std::string error;
   if (!ParseOptions(argc, argv, &o, &error)) {
     Tell(error);
-    WriteMessage(std::string("Try '") + kProgram + " --help'.\n");
+    WriteMessage(Format(_("Try '%s --help'.\n"), kProgram));
     return 2;
   }
   if (o.help) {
-    std::fputs(kUsage, stdout);
+    std::fputs(_(kUsage), stdout);
     return 0;
   }
   if (o.version) {
@@ -50,15 +52,15 @@ int main(int argc, char** argv) {
   // Every output is checked and opened before anything is read: a name
   // that cannot be written costs no other output.
   Outputs outputs(standardOutput);
-  if (!o.norms.empty()) outputs.Reads(o.norms, "norm file");
-  Output* csv = outputs.Add(o.output.empty() ? "-" : o.output, "CSV");
-  Output* html = o.html.empty() ? nullptr : outputs.Add(o.html, "report");
+  if (!o.norms.empty()) outputs.Reads(o.norms, N_("norm file"));
+  Output* csv = outputs.Add(o.output.empty() ? "-" : o.output, N_("CSV"));
+  Output* html = o.html.empty() ? nullptr : outputs.Add(o.html, N_("report"));
   // libxlsxwriter writes the workbook's file by its name.
-  Output* xlsx = o.xlsx.empty() ? nullptr : outputs.Add(o.xlsx, "workbook", true);
-  Output* spss = o.spss.empty() ? nullptr : outputs.Add(o.spss, "SPSS syntax");
+  Output* xlsx = o.xlsx.empty() ? nullptr : outputs.Add(o.xlsx, N_("workbook"), true);
+  Output* spss = o.spss.empty() ? nullptr : outputs.Add(o.spss, N_("SPSS syntax"));
   HtmlReport report(o.report);
   XlsxWorkbook workbook;
-  Output* sav = o.sav.empty() ? nullptr : outputs.Add(o.sav, "SPSS data file");
+  Output* sav = o.sav.empty() ? nullptr : outputs.Add(o.sav, N_("SPSS data file"));
   SpssSyntax syntax;
   SavFile data;
   if (!outputs.Open(o.files, &error) || (html && !report.Open(&error))) {
@@ -66,7 +68,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   if (xlsx && !workbook.Open(xlsx->path(), &error)) {
-    Tell("cannot write " + o.xlsx + ": " + error);
+    Tell(Format(_("cannot write %s: %s"), o.xlsx.c_str(), error.c_str()));
     return 2;
   }
   static char buffer[1 << 16];
@@ -94,9 +96,15 @@ int main(int argc, char** argv) {
     bool folder = f != "-" && KindOfName(f, &id) == NameKind::kFolder;
     std::FILE* in = folder ? nullptr : f == "-" ? stdin : std::fopen(f.c_str(), "rb");
     if (!in) {
-      std::string why = std::string("cannot open: ") + (folder ? "it is a folder" : std::strerror(errno));
-      Tell(f + ": " + why);
-      if (html) report.LeaveOut(LeftOut::kFile, f, 0, why);
+      int error = errno;
+      // The commonest reasons in words of our own: the report says them in
+      // Russian whatever the locale.
+      Phrase why = folder              ? Phrase(N_("cannot open: it is a folder"))
+                   : error == ENOENT   ? Phrase(N_("cannot open: there is no such file"))
+                   : error == EACCES   ? Phrase(N_("cannot open: no permission to read it"))
+                                       : Phrase(N_("cannot open: %s"), std::strerror(error));
+      Tell(f + ": " + why.Said());
+      if (html) report.LeaveOut(LeftOut::kFile, f, 0, why.Russian());
       skipped++;
       continue;
     }
@@ -120,7 +128,7 @@ int main(int argc, char** argv) {
   // A large report's subjects' files are outputs too, put in place with
   // the rest.
   auto openPart = [&](const std::string& path, std::string* why) -> std::FILE* {
-    Output* part = outputs.AddMade(path, "report's subjects' file", why);
+    Output* part = outputs.AddMade(path, N_("report's subjects' file"), why);
     return part ? part->stream() : nullptr;
   };
   if (html && !report.Write(html->stream(), o.html, openPart, &error)) html->Fail(error);

@@ -5,7 +5,9 @@
 #include <string_view>
 #include <utility>
 
-const char kUsage[] =
+#include "intl/texts.h"
+
+const char kUsage[] = N_(
     "Usage: aggression-inventory-export [--output FILE] [--delimiter D] [--bom]\n"
     "                                   [--raw] [--html REPORT] [--xlsx FILE]\n"
     "                                   [--sav FILE] [--spss FILE] [--from DATE]\n"
@@ -58,18 +60,19 @@ const char kUsage[] =
     "only when the run succeeded, and a run that read nothing writes nothing.\n"
     "\n"
     "Exit status: 0 every protocol exported; 1 a protocol was damaged or a\n"
-    "file could not be read; 2 wrong usage or the output could not be written.\n";
+    "file could not be read; 2 wrong usage or the output could not be written.\n");
 
 // The value an option takes, as "--name=VALUE" or as the next argument;
 // false, with the error, when it is missing.
 static bool Value(std::string_view a, std::string_view name, int argc, char** argv, int* i, std::string* to,
                   const char* needs, std::string* error) {
+  // needs is the whole message, with the option for its %s.
   if (a.size() > name.size() && a[name.size()] == '=') {
     *to = a.substr(name.size() + 1);
   } else if (*i + 1 < argc) {
     *to = argv[++*i];
   } else {
-    *error = "option '" + std::string(a) + "' needs " + needs;
+    *error = Format(_(needs), std::string(a).c_str());
     return false;
   }
   return true;
@@ -78,9 +81,9 @@ static bool Value(std::string_view a, std::string_view name, int argc, char** ar
 // The file name an option takes; false, with the error, when it is
 // missing or empty.
 static bool FileName(std::string_view a, std::string_view name, int argc, char** argv, int* i, std::string* to,
-                     const char* what, std::string* error) {
-  if (!Value(a, name, argc, argv, i, to, "a file name", error)) return false;
-  if (to->empty()) *error = std::string("the ") + what + " file name is empty";
+                     const char* empty, std::string* error) {
+  if (!Value(a, name, argc, argv, i, to, N_("option '%s' needs a file name"), error)) return false;
+  if (to->empty()) *error = _(empty);
   return !to->empty();
 }
 
@@ -96,7 +99,7 @@ static bool Delimiter(const std::string& v, char* to, std::string* error) {
     *to = v == "tab" ? '\t' : v[0];
     return true;
   }
-  *error = "the delimiter is ',', ';' or tab, not '" + v + "'";
+  *error = Format(_("the delimiter is ',', ';' or tab, not '%s'"), v.c_str());
   return false;
 }
 
@@ -118,50 +121,50 @@ bool ParseOptions(int argc, char** argv, Options* o, std::string* error) {
     } else if (a == "--raw") {
       o->raw = true;
     } else if (a == "-o" || a == "--output" || a.starts_with("--output=")) {
-      if (!FileName(a, "--output", argc, argv, &i, &o->output, "output", error)) return false;
+      if (!FileName(a, "--output", argc, argv, &i, &o->output, N_("the output file name is empty"), error)) return false;
     } else if (a == "--html" || a.starts_with("--html=")) {
-      if (!FileName(a, "--html", argc, argv, &i, &o->html, "report", error)) return false;
+      if (!FileName(a, "--html", argc, argv, &i, &o->html, N_("the report file name is empty"), error)) return false;
     } else if (a == "--xlsx" || a.starts_with("--xlsx=")) {
-      if (!FileName(a, "--xlsx", argc, argv, &i, &o->xlsx, "workbook", error)) return false;
+      if (!FileName(a, "--xlsx", argc, argv, &i, &o->xlsx, N_("the workbook file name is empty"), error)) return false;
     } else if (a == "--sav" || a.starts_with("--sav=")) {
-      if (!FileName(a, "--sav", argc, argv, &i, &o->sav, "SPSS data file", error)) return false;
+      if (!FileName(a, "--sav", argc, argv, &i, &o->sav, N_("the SPSS data file name is empty"), error)) return false;
     } else if (a == "--spss" || a.starts_with("--spss=")) {
-      if (!FileName(a, "--spss", argc, argv, &i, &o->spss, "SPSS syntax", error)) return false;
+      if (!FileName(a, "--spss", argc, argv, &i, &o->spss, N_("the SPSS syntax file name is empty"), error)) return false;
     } else if (Is(a, "--delimiter")) {
       std::string v;
-      if (!Value(a, "--delimiter", argc, argv, &i, &v, "a delimiter", error) || !Delimiter(v, &o->delimiter, error))
+      if (!Value(a, "--delimiter", argc, argv, &i, &v, N_("option '%s' needs a delimiter"), error) || !Delimiter(v, &o->delimiter, error))
         return false;
     } else if (Is(a, "--from") || Is(a, "--to") || Is(a, "--match")) {
       std::string_view name = a.substr(0, a.find('='));
       std::string v;
-      if (!Value(a, name, argc, argv, &i, &v, name == "--match" ? "a text" : "a date", error)) return false;
+      if (!Value(a, name, argc, argv, &i, &v, name == "--match" ? N_("option '%s' needs a text") : N_("option '%s' needs a date"), error)) return false;
       Selection& s = o->selection;
       if (!(name == "--from" ? s.From(v, error) : name == "--to" ? s.To(v, error) : s.Match(v, error))) return false;
     } else if (Is(a, "--norms")) {
-      if (!FileName(a, "--norms", argc, argv, &i, &o->norms, "norm", error)) return false;
+      if (!FileName(a, "--norms", argc, argv, &i, &o->norms, N_("the norm file name is empty"), error)) return false;
       reportOption = a;
     } else if (Is(a, "--title")) {
-      if (!Value(a, "--title", argc, argv, &i, &o->report.title, "a text", error)) return false;
+      if (!Value(a, "--title", argc, argv, &i, &o->report.title, N_("option '%s' needs a text"), error)) return false;
       if (o->report.title.empty()) {
-        *error = "the title is empty";
+        *error = _("the title is empty");
         return false;
       }
       reportOption = a;
     } else if (Is(a, "--sort")) {
       std::string key;
-      if (!Value(a, "--sort", argc, argv, &i, &key, "a key", error)) return false;
+      if (!Value(a, "--sort", argc, argv, &i, &key, N_("option '%s' needs a key"), error)) return false;
       constexpr std::pair<const char*, SortOrder> kKeys[] = {
           {"name", SortOrder::kName}, {"date", SortOrder::kDate}, {"file", SortOrder::kFile}};
       auto k = std::find_if(std::begin(kKeys), std::end(kKeys), [&](auto& e) { return key == e.first; });
       if (k == std::end(kKeys)) {
-        *error = "--sort takes name, date or file, not '" + key + "'";
+        *error = Format(_("--sort takes name, date or file, not '%s'"), key.c_str());
         return false;
       }
       o->report.sort = k->second;
       reportOption = a;
     } else if (Is(a, "--age-bands")) {
       std::string list;
-      if (!Value(a, "--age-bands", argc, argv, &i, &list, "a list of ages", error) ||
+      if (!Value(a, "--age-bands", argc, argv, &i, &list, N_("option '%s' needs a list of ages"), error) ||
           !ParseAgeBands(list, &o->report.bands, error))
         return false;
       reportOption = a;
@@ -169,20 +172,20 @@ bool ParseOptions(int argc, char** argv, Options* o, std::string* error) {
       o->report.summaryOnly = true;
       reportOption = a;
     } else {
-      *error = "unknown option '" + std::string(a) + "'";
+      *error = Format(_("unknown option '%s'"), std::string(a).c_str());
       return false;
     }
   }
   if (!o->selection.Possible()) {
-    *error = "the --from date is after the --to date";
+    *error = _("the --from date is after the --to date");
     return false;
   }
   if (!reportOption.empty() && o->html.empty()) {
-    *error = "option '" + reportOption.substr(0, reportOption.find('=')) + "' needs a report (--html)";
+    *error = Format(_("option '%s' needs a report (--html)"), reportOption.substr(0, reportOption.find('=')).c_str());
     return false;
   }
   if (!o->help && !o->version && o->files.empty()) {
-    *error = "no protocol file given";
+    *error = _("no protocol file given");
     return false;
   }
   return true;

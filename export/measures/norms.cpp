@@ -13,6 +13,7 @@
 #include "export/measures/groupstats.h"
 #include "export/measures/table.h"
 #include "export/read/utf8.h"
+#include "intl/texts.h"
 
 namespace {
 
@@ -74,11 +75,12 @@ std::vector<std::string_view> Fields(std::string_view line, char separator) {
 // The fault of one data row, or "".
 std::string Row(const std::vector<std::string_view>& f, char separator, NormRow* r) {
   if (f.size() != kNormColumns)
-    return std::to_string(f.size()) + " fields, not " + std::to_string(kNormColumns);
+    return Format(P_("%zu field, not %d", "%zu fields, not %d", f.size()), f.size(), kNormColumns);
   r->measure = -1;
   for (int m = 0; m < kMeasures; m++)
     if (SameLetters(f[0], MeasureLabel(m))) r->measure = m;
-  if (r->measure < 0) return "scale '" + std::string(f[0]) + "' is none of FA KA Ra Ne Ob Po VA CV IA IV";
+  if (r->measure < 0)
+    return Format(_("scale '%s' is none of FA KA Ra Ne Ob Po VA CV IA IV"), std::string(f[0]).c_str());
   if (f[1] == "*")
     r->sex = '*';
   else if (f[1] == "М" || f[1] == "м")
@@ -86,17 +88,17 @@ std::string Row(const std::vector<std::string_view>& f, char separator, NormRow*
   else if (f[1] == "Ж" || f[1] == "ж")
     r->sex = 'F';
   else
-    return "sex '" + std::string(f[1]) + "' is none of М, Ж (Cyrillic) and *";
+    return Format(_("sex '%s' is none of М, Ж (Cyrillic) and *"), std::string(f[1]).c_str());
   if (!WholeYears(f[2], &r->ageFrom) || !WholeYears(f[3], &r->ageTo))
-    return "ages must be whole years from 0 to " + std::to_string(kOldestAge);
-  if (r->ageFrom > r->ageTo) return "age_from is above age_to";
+    return Format(_("ages must be whole years from 0 to %d"), kOldestAge);
+  if (r->ageFrom > r->ageTo) return _("age_from is above age_to");
   // The measures lie in 0-100: a mean outside that, or a deviation so
   // small that T runs to millions (or past what an int holds), is a typing
   // slip, not a norm.
   if (!Decimal(f[4], separator, &r->mean) || r->mean < 0 || r->mean > kMaxMeasure)
-    return "mean '" + std::string(f[4]) + "' is not a number from 0 to " + std::to_string(kMaxMeasure);
+    return Format(_("mean '%s' is not a number from 0 to %d"), std::string(f[4]).c_str(), kMaxMeasure);
   if (!Decimal(f[5], separator, &r->sd) || r->sd < kLeastSd || r->sd > kMaxMeasure)
-    return "sd '" + std::string(f[5]) + "' is not a number from 0.01 to " + std::to_string(kMaxMeasure);
+    return Format(_("sd '%s' is not a number from 0.01 to %d"), std::string(f[5]).c_str(), kMaxMeasure);
   return "";
 }
 
@@ -119,7 +121,7 @@ bool ReadNorms(const std::string& file, Norms* norms, std::string* error) {
   norms->file = file;
   std::FILE* in = std::fopen(file.c_str(), "rb");
   if (!in) {
-    *error = file + ": cannot open: " + std::strerror(errno);
+    *error = Format(_("%s: cannot open: %s"), file.c_str(), std::strerror(errno));
     return false;
   }
   std::string text;
@@ -129,7 +131,7 @@ bool ReadNorms(const std::string& file, Norms* norms, std::string* error) {
   bool failed = std::ferror(in);
   std::fclose(in);
   if (failed) {
-    *error = file + ": read error";
+    *error = Format(_("%s: read error"), file.c_str());
     return false;
   }
   if (text.starts_with("\xEF\xBB\xBF")) text.erase(0, 3);
@@ -170,7 +172,7 @@ bool ReadNorms(const std::string& file, Norms* norms, std::string* error) {
         for (int k = 0; header && k < kNormColumns; k++) header = SameLetters(f[k], kHeader[k]);
         if (header) separator = s;
       }
-      if (!separator) return fault("expected the header scale,sex,age_from,age_to,mean,sd");
+      if (!separator) return fault(_("expected the header scale,sex,age_from,age_to,mean,sd"));
       continue;
     }
     NormRow r;
@@ -179,12 +181,11 @@ bool ReadNorms(const std::string& file, Norms* norms, std::string* error) {
     r.line = number;
     for (const NormRow& before : norms->rows)
       if (Overlap(before, r))
-        return fault("overlaps line " + std::to_string(before.line) + " (" + MeasureLabel(r.measure) +
-                     ", the same sex and ages)");
+        return fault(Format(_("overlaps line %ld (%s, the same sex and ages)"), before.line, MeasureLabel(r.measure)));
     norms->rows.push_back(r);
   }
   if (norms->rows.empty()) {
-    *error = file + ": no norm rows";
+    *error = Format(_("%s: no norm rows"), file.c_str());
     return false;
   }
   return true;

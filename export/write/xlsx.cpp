@@ -13,6 +13,7 @@
 #include "export/read/selection.h"
 #include "export/measures/table.h"
 #include "export/read/utf8.h"
+#include "intl/texts.h"
 
 namespace {
 
@@ -157,7 +158,7 @@ bool XlsxWorkbook::Open(const std::string& path, std::string* error) {
   options.tmpdir = scratch_.data();
   book_ = workbook_new_opt(path.c_str(), &options);
   if (!book_) {
-    *error = "cannot make the workbook";
+    *error = _("cannot make the workbook");
     return false;
   }
   lxw_doc_properties properties{};
@@ -180,7 +181,7 @@ bool XlsxWorkbook::Open(const std::string& path, std::string* error) {
     lxw_worksheet* sheet = workbook_add_worksheet(book_, name);
     if (!sheet) {
       Discard();
-      *error = "cannot make the workbook's temporary files in " + scratch_;
+      *error = Format(_("cannot make the workbook's temporary files in %s"), scratch_.c_str());
       return false;
     }
     sheets_.push_back(sheet);
