@@ -26,6 +26,10 @@ const Case kCases[] = {
     {"two runs of a row go as one", {{3, 2, 4}, {3, 70, 71}}, ~0u, {{3, 2, 3, 71}}},
     {"a block of rows of the same columns", {{14, 25, 54}, {15, 25, 54}, {16, 25, 54}}, ~0u, {{14, 25, 16, 54}}},
     {"rows of other columns apart", {{14, 25, 54}, {15, 26, 53}}, ~0u, {{14, 25, 14, 54}, {15, 26, 15, 53}}},
+    {"rows that share the right edge only apart", {{14, 25, 54}, {15, 30, 54}}, ~0u,
+     {{14, 25, 14, 54}, {15, 30, 15, 54}}},
+    {"rows that share the left edge only apart", {{14, 25, 54}, {15, 25, 60}}, ~0u,
+     {{14, 25, 14, 54}, {15, 25, 15, 60}}},
     {"an unchanged row between", {{2, 0, 79}, {4, 0, 79}}, ~0u, {{2, 0, 2, 79}, {4, 0, 4, 79}}},
     {"a row not asked for", {{2, 0, 9}, {5, 0, 9}}, 1u << 5, {{5, 0, 5, 9}}},
 };

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <random>
 #include <set>
 #include <string>
@@ -19,13 +20,16 @@
 #include "data/subject.h"
 #include "export/write/csv.h"
 #include "export/read/encoding.h"
+#include "export/app/export.h"
 #include "export/app/options.h"
+#include "export/files/outputs.h"
 #include "export/read/protocol_reader.h"
 #include "export/read/selection.h"
 #include "export/read/utf8.h"
 #include "export/write/xlsx.h"
 #include "scoring/protocol.h"
 #include "scoring/protolayout.h"
+#include "intl/texts.h"
 #include "tests/harness.h"
 #include "tests/sample_subject.h"
 
@@ -491,7 +495,10 @@ TEST(ExportOptions, Usage) {
   } const cases[] = {
       {{"p.txt"}, true, "", false, 1, ""},
       {{"-o", "-", "p.txt"}, true, "-", false, 1, ""},
-      {{"--delimiter", ";", "p.txt"}, true, "", false, 1, "", false, ';'},
+      {{"--delimiter", ";", "p.txt"}, true, "", true, 1, "", false, ';'},
+      {{"--delimiter", ";", "--no-bom", "p.txt"}, true, "", false, 1, "", false, ';'},
+      {{"--no-bom", "--bom", "p.txt"}, true, "", true, 1, ""},
+      {{"--bom", "--no-bom", "--delimiter=;", "p.txt"}, true, "", false, 1, "", false, ';'},
       {{"--delimiter=tab", "p.txt"}, true, "", false, 1, "", false, '\t'},
       {{"--delimiter", "\t", "p.txt"}, true, "", false, 1, "", false, '\t'},
       {{"--delimiter", "|", "p.txt"}, false, "", false, 0, "the delimiter is ',', ';' or tab, not '|'"},
@@ -537,14 +544,18 @@ TEST(ExportOptions, Usage) {
   }
 }
 
-// --help in a console of 80 columns: a line that fills the last column
-// wraps there (Windows' console) or leaves a blank line after it.
+// --help in a console of 80 columns, in English and in Russian: a line
+// that fills the last column wraps there (Windows' console) or leaves a
+// blank line after it.
 TEST(ExportOptions, HelpFitsAnEightyColumnWindow) {
-  std::string usage = kUsage;
-  for (size_t at = 0, end; at < usage.size(); at = end + 1) {
-    end = usage.find('\n', at);
-    if (end == std::string::npos) end = usage.size();
-    EXPECT_LE(end - at, 79u) << usage.substr(at, end - at);
+  for (const std::string& usage : {Usage([](const char* s) { return s; }), Usage(RussianText)}) {
+    for (size_t at = 0, end; at < usage.size(); at = end + 1) {
+      end = usage.find('\n', at);
+      if (end == std::string::npos) end = usage.size();
+      size_t columns = 0;  // characters: UTF-8 bytes but continuation bytes
+      for (size_t i = at; i < end; i++) columns += (static_cast<unsigned char>(usage[i]) & 0xC0) != 0x80;
+      EXPECT_LE(columns, 79u) << usage.substr(at, end - at);
+    }
   }
 }
 
@@ -574,8 +585,8 @@ TEST(ExportCommand, SampleRowFieldByField) {
   for (const char* v :
        {"5", "2", "5", "1", "6", "3", "9", "3", "50", "22", "45", "20", "75", "30", "69", "33"})
     want.push_back(v);
-  names.insert(names.end(), {"IA", "IV"});
-  want.insert(want.end(), {"47", "53"});
+  names.insert(names.end(), {"IA", "IV", "test_date_iso", "age"});
+  want.insert(want.end(), {"47", "53", "1999-04-15", "38"});
   EXPECT_EQ(header, names);
   EXPECT_EQ(row, want);
 }
@@ -843,7 +854,7 @@ TEST(ExportCommand, ProtocolsWrittenByTheProgram) {
     const Subject& s = *subjects[n];
     SCOPED_TRACE(n);
     std::vector<std::string> row = Split(records[n + 2], ",");
-    ASSERT_EQ(row.size(), 101u);
+    ASSERT_EQ(row.size(), 103u);
     std::vector<std::string> want = {"protokol.txt",
                                      std::to_string(n + 2),
                                      std::to_string(31 + 30 * n),
@@ -856,7 +867,7 @@ TEST(ExportCommand, ProtocolsWrittenByTheProgram) {
     std::vector<std::string> got(row.begin(), row.begin() + 83);
     EXPECT_EQ(got, want);
     if (!s.scores.empty()) {
-      EXPECT_EQ(std::vector<std::string>(row.begin() + 83, row.end()), s.scores);
+      EXPECT_EQ(std::vector<std::string>(row.begin() + 83, row.end() - 2), s.scores);
     }
   }
 }
@@ -885,12 +896,14 @@ TEST(ExportWorkbook, MoreProtocolsThanASheetHolds) {
   ASSERT_EQ(read.protocols.size(), 3u);
   for (size_t n : {2, 3}) {
     SCOPED_TRACE(n);
-    XlsxWorkbook book(3);  // the header and two protocols
+    Outputs outputs;
+    XlsxWorkbook book(outputs.Add("w.xlsx", "workbook", true), 3);  // the header and two protocols
     std::string error;
-    ASSERT_TRUE(book.Open("w.xlsx", &error)) << error;
+    ASSERT_TRUE(outputs.Open({}, &error)) << error;
+    ASSERT_TRUE(book.Open(&error)) << error;
     book.BeginFile("p.txt");
-    for (size_t i = 0; i < n; i++) book.Add("p.txt", read.protocols[i]);
-    EXPECT_EQ(book.Close(&error), n == 2);
+    for (size_t i = 0; i < n; i++) book.Add(read.protocols[i]);
+    EXPECT_EQ(book.Finish(outputs, &error), n == 2);
     EXPECT_EQ(error, n == 2 ? "" : "a sheet holds 2 protocols at most");
   }
 }
@@ -949,6 +962,78 @@ TEST(ExportCommand, FailedRunChangesNoOutput) {
   // Nothing read, nothing written, also on standard output.
   EXPECT_EQ(Export("nosuch.txt"), 1);
   EXPECT_EQ(dir.Read("out.txt"), "");
+}
+
+// The run as each of its sinks sees it: every sink is told the same
+// files, protocols and left-out blocks in the order read, and is
+// finished only when something was read; one that fails to finish keeps
+// every output from its place.
+class Recorder : public Sink {
+ public:
+  Recorder(Output* output, std::vector<std::string>* log, bool fails) : Sink(output), log_(log), fails_(fails) {}
+  bool Open(std::string*) override { return Log("open"); }
+  void BeginFile(std::string_view file) override { Log("begin " + std::string(file)); }
+  void Add(const Protocol& p) override { Log("add " + std::to_string(p.line)); }
+  void Skipped(LeftOut kind, std::string_view file, long line, std::string_view) override {
+    const char* kinds[] = {"protocol", "stray", "file"};
+    Log(std::string("skipped ") + kinds[static_cast<int>(kind)] + " " + std::string(file) + ":" +
+        std::to_string(line));
+  }
+  bool Finish(Outputs&, std::string* error) override {
+    Log("finish");
+    *error = "refused";
+    return !fails_;
+  }
+  void Committed() override { Log("committed"); }
+
+ private:
+  bool Log(const std::string& line) {
+    log_->push_back(line);
+    return true;
+  }
+  std::vector<std::string>* log_;
+  bool fails_;
+};
+
+TEST(ExportRun, EverySinkIsToldTheSameRun) {
+  TempDir dir;
+  WriteFile("a.txt", SampleProtocol() + "stray\r\n");
+  WriteFile("b.txt", DistinctProtocols(2) + SampleProtocol());
+  const std::vector<std::string> read = {"open", "begin a.txt", "add 1", "skipped stray a.txt:31",
+                                         "skipped file missing.txt:0", "begin b.txt", "add 1", "add 31"};
+  struct Case {
+    std::vector<std::string> files;
+    bool secondFails;
+    int status;
+    std::vector<std::string> log;  // of either sink
+  } const cases[] = {
+      // a.txt named twice is read once; b.txt's third protocol is a.txt's.
+      {{"a.txt", "missing.txt", "a.txt", "b.txt"}, false, 1, {}},
+      {{"a.txt", "missing.txt", "a.txt", "b.txt"}, true, 2, {}},
+      {{"missing.txt"}, false, 1, {"open", "skipped file missing.txt:0"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.files.size());
+    WriteFile("first.out", "precious\n");
+    std::remove("second.out");
+    std::vector<std::string> logs[2];
+    Outputs outputs;
+    std::vector<std::unique_ptr<Sink>> sinks;
+    sinks.push_back(std::make_unique<Recorder>(outputs.Add("first.out", "first"), &logs[0], false));
+    sinks.push_back(std::make_unique<Recorder>(outputs.Add("second.out", "second"), &logs[1], c.secondFails));
+    EXPECT_EQ(Export(c.files, nullptr, sinks, outputs), c.status);
+    std::vector<std::string> expected = c.log;
+    if (expected.empty()) {
+      expected = read;
+      expected.push_back("finish");
+      if (!c.secondFails) expected.push_back("committed");
+    }
+    EXPECT_EQ(logs[0], expected);
+    EXPECT_EQ(logs[1], expected);
+    bool committed = c.status == 1 && c.log.empty();
+    EXPECT_EQ(dir.Read("first.out"), committed ? "" : "precious\n");
+    EXPECT_EQ(dir.Exists("second.out"), committed);
+  }
 }
 
 // Standard output is written only when it is asked for, by -o - or no
@@ -1074,8 +1159,14 @@ TEST(ExportCommand, SemicolonDelimiter) {
   TempDir dir;
   WriteFile("p.txt", SampleProtocol() + Forged("А;Б"_cp, "врач, хирург"_cp, "1.1"));
   ASSERT_EQ(Export("-o comma.csv p.txt"), 0);
+  // With ; the byte order mark comes too, for Excel, unless refused.
+  ASSERT_EQ(Export("--delimiter ';' --no-bom -o plain.csv p.txt"), 0) << dir.Read("err.txt");
+  ASSERT_EQ(Export("--no-bom --bom -o comma-bom.csv p.txt"), 0) << dir.Read("err.txt");
   ASSERT_EQ(Export("--delimiter ';' p.txt"), 0) << dir.Read("err.txt");
-  std::vector<std::string> semi = Split(dir.Read("out.txt"), "\r\n"), comma = Split(dir.Read("comma.csv"), "\r\n");
+  const std::string bom = "\xEF\xBB\xBF";
+  EXPECT_EQ(dir.Read("out.txt"), bom + dir.Read("plain.csv"));
+  EXPECT_EQ(dir.Read("comma-bom.csv"), bom + dir.Read("comma.csv"));
+  std::vector<std::string> semi = Split(dir.Read("plain.csv"), "\r\n"), comma = Split(dir.Read("comma.csv"), "\r\n");
   ASSERT_EQ(semi.size(), 4u);
   ASSERT_EQ(comma.size(), 4u);
   for (int i : {0, 1}) {

@@ -349,34 +349,44 @@ TEST(Terminal, KeysTypedDuringTheLockWaitAreDropped) {
 // the two would merge into Alt+key and both be lost (at an item, the Esc
 // that takes back an answer and the answer that replaces it).
 TEST(Terminal, LoneEscSettlesWhileResizesKeepComing) {
-  TmuxPane p(80, 25);
-  ASSERT_TRUE(p.Shows("МОСКВА, 1999")) << p.Screen();
-  p.Keys("Enter Иванов Enter Врач Enter 1970 Enter М Enter 01.02.2003 Enter");
-  ASSERT_TRUE(p.Shows("ПРАВИЛЬНО ?")) << p.Screen();
-  p.Keys("Enter");
-  ASSERT_TRUE(p.Shows("ИНСТРУКЦИЯ")) << p.Screen();
-  pid_t pid = std::stoi(p.File("pid"));
-  std::atomic<bool> storm{true};
-  std::thread resizes([&] {
-    for (int i = 0; storm && i < 1000; i++) {  // 10 s at most
-      kill(pid, SIGWINCH);
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-  });
-  // Each step must happen while the resizes go on.
-  auto during = [&](const std::function<bool()>& ok) { return p.Until(ok, 2000); };
-  p.Keys("Escape");
-  EXPECT_TRUE(during([&] { return p.Screen().find("ИНСТРУКЦИЯ") == std::string::npos; }))
-      << "Esc did not leave the instruction: " << p.Screen();
-  EXPECT_TRUE(during([&] { return p.Screen().find("1. ") != std::string::npos; })) << p.Screen();
-  p.Keys("1");
-  EXPECT_TRUE(during([&] { return p.Screen().find("ВЫ УВЕРЕНЫ ?") != std::string::npos; })) << p.Screen();
-  p.Keys("Escape");
-  EXPECT_TRUE(during([&] { return p.Screen().find("ВЫ УВЕРЕНЫ ?") == std::string::npos; }))
-      << "Esc did not take the answer back: " << p.Screen();
-  storm = false;
-  resizes.join();
-  p.Keys("Escape");
+  for (int everyMs : {2, 16}) {
+    SCOPED_TRACE(testing::Message() << "a resize every " << everyMs << " ms");
+    TmuxPane p(80, 25);
+    ASSERT_TRUE(p.Shows("МОСКВА, 1999")) << p.Screen();
+    p.Keys("Enter Иванов Enter Врач Enter 1970 Enter М Enter 01.02.2003 Enter");
+    ASSERT_TRUE(p.Shows("ПРАВИЛЬНО ?")) << p.Screen();
+    p.Keys("Enter");
+    ASSERT_TRUE(p.Shows("ИНСТРУКЦИЯ")) << p.Screen();
+    pid_t pid = std::stoi(p.File("pid"));
+    std::atomic<bool> storm{true};
+    std::thread resizes([&] {
+      for (auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+           storm && std::chrono::steady_clock::now() < end;) {
+        kill(pid, SIGWINCH);
+        std::this_thread::sleep_for(std::chrono::milliseconds(everyMs));
+      }
+    });
+    // Each step must happen while the resizes go on.
+    auto during = [&](const std::function<bool()>& ok) { return p.Until(ok, 2000); };
+    p.Keys("Escape");
+    EXPECT_TRUE(during([&] { return p.Screen().find("ИНСТРУКЦИЯ") == std::string::npos; }))
+        << "Esc did not leave the instruction: " << p.Screen();
+    EXPECT_TRUE(during([&] { return p.Screen().find("1. ") != std::string::npos; })) << p.Screen();
+    p.Keys("1");
+    EXPECT_TRUE(during([&] { return p.Screen().find("ВЫ УВЕРЕНЫ ?") != std::string::npos; })) << p.Screen();
+    p.Keys("Escape");
+    EXPECT_TRUE(during([&] { return p.Screen().find("ВЫ УВЕРЕНЫ ?") == std::string::npos; }))
+        << "Esc did not take the answer back: " << p.Screen();
+    // The answer that replaces it is asked about as itself: "1 - ДА" gone.
+    p.Keys("0");
+    EXPECT_TRUE(during([&] {
+      std::string s = p.Screen();
+      return s.find("ВЫ УВЕРЕНЫ ?") != std::string::npos && s.find("0 - НЕТ") != std::string::npos &&
+             s.find("1 - ДА") == std::string::npos;
+    })) << "the new answer was lost: " << p.Screen();
+    storm = false;
+    resizes.join();
+  }
 }
 
 // The size is the terminal's own, whatever LINES and COLUMNS a shell left
@@ -674,6 +684,57 @@ TEST(Terminal, BeepRingsTheBell) {
   p.Keys("-t :0 BSpace");  // nothing to delete
   EXPECT_TRUE(p.Until([&] { return p.Format("#{window_bell_flag}") == "1\n"; }));
   EXPECT_EQ(p.Screen(true), before);
+}
+
+// The write calls a process has made so far.
+long WritesOf(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/io");
+  std::string line;
+  while (std::getline(in, line))
+    if (line.rfind("syscw:", 0) == 0) return std::stol(line.substr(6));
+  return -1;
+}
+
+// A paste arrives in pieces a millisecond or so apart. The program reads
+// it all before it draws, and draws once: a few writes, whatever its
+// length, and one bell for the letters the full field refuses, on a
+// terminal written to directly and on one left to ncurses alike.
+TEST(Terminal, PasteIsDrawnOnceWithOneBell) {
+  constexpr int kPieces = 12, kPiece = 5;  // the 60 letters the name field takes
+  constexpr int kRefused = 40;             // and 40 more in the last piece
+  constexpr long kFewWrites = 6;           // a piece late now and then under load is drawn
+  std::string pasted;
+  for (int i = 0; i < kPieces * kPiece + kRefused; i++) pasted += static_cast<char>('a' + i * 7 % 26);
+  for (const char* term : {"xterm-256color", "xterm"}) {
+    SCOPED_TRACE(term);
+    TempDir dir;
+    Pty pty(dir.path, {{"TERM", term}, {"LC_ALL", "C.UTF-8"}});
+    ASSERT_GE(pty.pid, 0);
+    ASSERT_TRUE(pty.Until("ESC"));
+    ASSERT_EQ(write(pty.master, "\r", 1), 1);
+    ASSERT_TRUE(pty.Until("Фамилию"));
+    pty.Until("");  // the form drawn whole
+    size_t before = pty.out.size();
+    long writes = WritesOf(pty.pid);
+    ASSERT_GE(writes, 0);
+    for (int i = 0; i <= kPieces; i++) {
+      int n = i < kPieces ? kPiece : kRefused;
+      ASSERT_EQ(write(pty.master, pasted.data() + i * kPiece, n), n);
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    pty.Until("");
+    writes = WritesOf(pty.pid) - writes;
+    std::string sent = pty.out.substr(before);
+    std::printf("paste of %zu letters on %s: %ld writes, %zu bytes\n", pasted.size(), term, writes, sent.size());
+    EXPECT_LE(writes, kFewWrites) << "the paste was drawn as it came";
+    EXPECT_EQ(std::count(sent.begin(), sent.end(), '\a'), 1) << "bells for the 40 letters refused";
+    // Drawn once, the 60 letters go out in one run; a piece late under
+    // load may split them, but the last one taken goes out whole.
+    EXPECT_NE(sent.find(pasted.substr((kPieces - 1) * kPiece, kPiece)), std::string::npos)
+        << "the field does not show the last letters it takes";
+    ASSERT_EQ(write(pty.master, "\x1b", 1), 1);
+    ASSERT_EQ(write(pty.master, "\x1b", 1), 1);
+  }
 }
 
 std::string Encode(const char* charset, const std::string& utf8) {

@@ -2,22 +2,39 @@
 // statistics packages, with --html to a report to look at and print, with
 // --xlsx to a workbook, with --spss to SPSS syntax.
 // Opens the protocol files for reading only.
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
-#include "export/read/duplicates.h"
 #include "export/app/export.h"
 #include "export/app/options.h"
 #include "export/files/outputs.h"
 #include "export/files/platform.h"
-#include "export/report/report.h"
+#include "export/report/report_sink.h"
+#include "export/write/csv.h"
 #include "export/write/sav.h"
 #include "export/write/spss.h"
 #include "export/write/xlsx.h"
 #include "intl/texts.h"
+
+namespace {
+
+// A sink for every output asked for, the CSV always first; each names its
+// file among outputs.
+std::vector<std::unique_ptr<Sink>> Sinks(const Options& o, Outputs& outputs) {
+  std::vector<std::unique_ptr<Sink>> sinks;
+  CsvSettings csv{o.bom, o.raw, o.delimiter};
+  sinks.push_back(std::make_unique<CsvSink>(outputs.Add(o.output.empty() ? "-" : o.output, N_("CSV")), csv));
+  if (!o.html.empty()) sinks.push_back(std::make_unique<ReportSink>(outputs.Add(o.html, N_("report")), o.report));
+  // libxlsxwriter writes the workbook's file by its name.
+  if (!o.xlsx.empty()) sinks.push_back(std::make_unique<XlsxWorkbook>(outputs.Add(o.xlsx, N_("workbook"), true)));
+  if (!o.spss.empty()) sinks.push_back(std::make_unique<SpssSyntax>(outputs.Add(o.spss, N_("SPSS syntax")), o.files));
+  if (!o.sav.empty()) sinks.push_back(std::make_unique<SavFile>(outputs.Add(o.sav, N_("SPSS data file")), o.files));
+  return sinks;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   StartTexts();
@@ -30,7 +47,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   if (o.help) {
-    std::fputs(_(kUsage), stdout);
+    std::fputs(Usage(Text).c_str(), stdout);
     return 0;
   }
   if (o.version) {
@@ -49,97 +66,8 @@ int main(int argc, char** argv) {
     o.report.norms = &norms;
   }
 
-  // Every output is checked and opened before anything is read: a name
-  // that cannot be written costs no other output.
   Outputs outputs(standardOutput);
   if (!o.norms.empty()) outputs.Reads(o.norms, N_("norm file"));
-  Output* csv = outputs.Add(o.output.empty() ? "-" : o.output, N_("CSV"));
-  Output* html = o.html.empty() ? nullptr : outputs.Add(o.html, N_("report"));
-  // libxlsxwriter writes the workbook's file by its name.
-  Output* xlsx = o.xlsx.empty() ? nullptr : outputs.Add(o.xlsx, N_("workbook"), true);
-  Output* spss = o.spss.empty() ? nullptr : outputs.Add(o.spss, N_("SPSS syntax"));
-  HtmlReport report(o.report);
-  XlsxWorkbook workbook;
-  Output* sav = o.sav.empty() ? nullptr : outputs.Add(o.sav, N_("SPSS data file"));
-  SpssSyntax syntax;
-  SavFile data;
-  if (!outputs.Open(o.files, &error) || (html && !report.Open(&error))) {
-    Tell(error);
-    return 2;
-  }
-  if (xlsx && !workbook.Open(xlsx->path(), &error)) {
-    Tell(Format(_("cannot write %s: %s"), o.xlsx.c_str(), error.c_str()));
-    return 2;
-  }
-  static char buffer[1 << 16];
-  std::setvbuf(csv->stream(), buffer, _IOFBF, sizeof buffer);
-  Destinations to;
-  to.csv = csv->stream();
-  to.csvConsole = IsConsole(to.csv);
-  to.raw = o.raw;
-  to.delimiter = o.delimiter;
-  to.selection = o.selection.all() ? nullptr : &o.selection;
-  to.report = html ? &report : nullptr;
-  to.workbook = xlsx ? &workbook : nullptr;
-  to.spss = spss ? &syntax : nullptr;
-  if (spss) syntax.Begin(spss->stream(), o.files);
-  to.sav = sav ? &data : nullptr;
-  if (sav) data.Begin(o.files);
-  Duplicates duplicates;
-  to.duplicates = &duplicates;
-
-  int skipped = 0;
-  bool read = false;
-  for (const std::string& f : o.files) {
-    // A folder opens on POSIX, but there is nothing in it to read.
-    FileId id;
-    bool folder = f != "-" && KindOfName(f, &id) == NameKind::kFolder;
-    std::FILE* in = folder ? nullptr : f == "-" ? stdin : std::fopen(f.c_str(), "rb");
-    if (!in) {
-      int error = errno;
-      // The commonest reasons in words of our own: the report says them in
-      // Russian whatever the locale.
-      Phrase why = folder              ? Phrase(N_("cannot open: it is a folder"))
-                   : error == ENOENT   ? Phrase(N_("cannot open: there is no such file"))
-                   : error == EACCES   ? Phrase(N_("cannot open: no permission to read it"))
-                                       : Phrase(N_("cannot open: %s"), std::strerror(error));
-      Tell(f + ": " + why.Said());
-      if (html) report.LeaveOut(LeftOut::kFile, f, 0, why.Russian());
-      skipped++;
-      continue;
-    }
-    // The header goes out with the first file read: a run that reads
-    // nothing writes nothing.
-    if (!read) {
-      // A console shows no byte order mark, only a stray character.
-      if (o.bom && !to.csvConsole) std::fputs("\xEF\xBB\xBF", to.csv);
-      CsvRecord header;
-      header.delimiter = o.delimiter;
-      HeaderRecord(header);
-      WriteText(to.csv, to.csvConsole, header.text);
-      read = true;
-    }
-    skipped += ExportFile(in, f, to);
-    if (in != stdin) std::fclose(in);
-  }
-  if (!read) return 1;  // the outputs are discarded
-
-  errno = 0;
-  // A large report's subjects' files are outputs too, put in place with
-  // the rest.
-  auto openPart = [&](const std::string& path, std::string* why) -> std::FILE* {
-    Output* part = outputs.AddMade(path, N_("report's subjects' file"), why);
-    return part ? part->stream() : nullptr;
-  };
-  if (html && !report.Write(html->stream(), o.html, openPart, &error)) html->Fail(error);
-  if (xlsx && !workbook.Close(&error)) xlsx->Fail(error);
-  if (spss) syntax.End();
-  if (sav && !data.Write(sav->stream(), &error)) sav->Fail(error);
-  std::vector<std::string> errors;
-  if (!outputs.Commit(&errors)) {
-    for (const std::string& e : errors) Tell(e);
-    return 2;
-  }
-  if (html) report.RemoveStaleParts();
-  return skipped > 0 ? 1 : 0;
+  std::vector<std::unique_ptr<Sink>> sinks = Sinks(o, outputs);
+  return Export(o.files, o.selection.all() ? nullptr : &o.selection, sinks, outputs);
 }

@@ -7,60 +7,74 @@
 
 #include "intl/texts.h"
 
-const char kUsage[] = N_(
-    "Usage: aggression-inventory-export [--output FILE] [--delimiter D] [--bom]\n"
-    "                                   [--raw] [--html REPORT] [--xlsx FILE]\n"
-    "                                   [--sav FILE] [--spss FILE] [--from DATE]\n"
-    "                                   [--to DATE] [--match TEXT] [--sort KEY]\n"
-    "                                   [--age-bands LIST] [--norms FILE]\n"
-    "                                   [--title TEXT] [--summary] [--] FILE...\n"
-    "Writes the protocols of protocol files (protokol.txt) as CSV, UTF-8,\n"
-    "one row per protocol. Damaged protocols and lines that belong to no\n"
-    "protocol are reported on standard error and skipped. A FILE of - is\n"
-    "standard input; after -- every argument is a file.\n"
-    "\n"
-    "  -o, --output FILE  write the CSV to FILE instead of standard output;\n"
-    "                     - is standard output\n"
-    "      --delimiter D  put D between the CSV's fields: , (the default), ;\n"
-    "                     (for a spreadsheet in a Russian locale) or tab\n"
-    "      --bom          begin the CSV with a UTF-8 byte order mark\n"
-    "      --raw          write cells that a spreadsheet would take for a\n"
-    "                     formula as they are, without the leading '\n"
-    "      --html REPORT  also write a report to REPORT: an HTML page with a\n"
-    "                     table of the subjects, the groups' statistics and\n"
-    "                     each subject's profile, to open in a browser or\n"
-    "                     print; past 200 subjects their pages go to files\n"
-    "                     in the folder REPORT_files beside it\n"
-    "      --xlsx FILE    also write an Excel workbook to FILE: the protocols\n"
-    "                     with numbers as numbers and the test date as a\n"
-    "                     date, the scales, the statements and the group's\n"
-    "                     statistics\n"
-    "      --sav FILE     also write an SPSS data file to FILE (.sav), with\n"
-    "                     Russian labels, for SPSS, PSPP, jamovi and JASP\n"
-    "      --spss FILE    also write SPSS syntax with the data inline to FILE\n"
-    "                     (.sps), with Russian labels, for SPSS and PSPP\n"
-    "      --from DATE    only protocols tested on DATE or later: 15.04.1999,\n"
-    "                     15/04/1999, 5.4.99 and the like\n"
-    "      --to DATE      only protocols tested on DATE or earlier\n"
-    "      --match TEXT   only protocols whose name or profession holds TEXT,\n"
-    "                     capitals or not\n"
-    "The report's options:\n"
-    "      --sort KEY     order the table and the pages by name, date (of\n"
-    "                     the test) or file; without it, as read\n"
-    "      --age-bands LIST  the lower bounds of the age groups, in years\n"
-    "                     (default 14,18,30,45,60)\n"
-    "      --norms FILE   T-scores and norm bands from FILE, a CSV with the\n"
-    "                     header scale,sex,age_from,age_to,mean,sd\n"
-    "      --title TEXT   the organisation or study, on every printed page\n"
-    "      --summary      the head, the table and the groups alone, to print\n"
-    "  -h, --help         show this help and exit\n"
-    "  -V, --version      show the version and exit\n"
-    "\n"
-    "Every output is written whole or not at all: an existing file is replaced\n"
-    "only when the run succeeded, and a run that read nothing writes nothing.\n"
-    "\n"
-    "Exit status: 0 every protocol exported; 1 a protocol was damaged or a\n"
-    "file could not be read; 2 wrong usage or the output could not be written.\n");
+// --help, a piece per option, so that a change to one needs one new
+// translation.
+const char* const kUsage[] = {
+    N_("Usage: aggression-inventory-export [--output FILE] [--delimiter D]\n"
+       "                                   [--bom | --no-bom] [--raw] [--html REPORT]\n"
+       "                                   [--xlsx FILE] [--sav FILE] [--spss FILE]\n"
+       "                                   [--from DATE] [--to DATE] [--match TEXT]\n"
+       "                                   [--sort KEY] [--age-bands LIST]\n"
+       "                                   [--norms FILE] [--levels LIST]\n"
+       "                                   [--title TEXT] [--summary] [--] FILE...\n"),
+    N_("Writes the protocols of protocol files (protokol.txt) as CSV, UTF-8,\n"
+       "one row per protocol. Damaged protocols and lines that belong to no\n"
+       "protocol are reported on standard error and skipped. A FILE of - is\n"
+       "standard input; after -- every argument is a file.\n"),
+    "\n",
+    N_("  -o, --output FILE  write the CSV to FILE instead of standard output;\n"
+       "                     - is standard output\n"),
+    N_("      --delimiter D  put D between the CSV's fields: , (the default), ;\n"
+       "                     (for a spreadsheet in a Russian locale) or tab\n"),
+    N_("      --bom          begin the CSV with a UTF-8 byte order mark; the\n"
+       "                     default with --delimiter ';', for Excel\n"),
+    N_("      --no-bom       no byte order mark, also with ;\n"),
+    N_("      --raw          write cells that a spreadsheet would take for a\n"
+       "                     formula as they are, without the leading '\n"),
+    N_("      --html REPORT  also write a report to REPORT: an HTML page with a\n"
+       "                     table of the subjects, the groups' statistics and\n"
+       "                     each subject's profile, to open in a browser or\n"
+       "                     print; past 200 subjects their pages go to files\n"
+       "                     in the folder REPORT_files beside it\n"),
+    N_("      --xlsx FILE    also write an Excel workbook to FILE: the protocols\n"
+       "                     with numbers as numbers and the test date as a\n"
+       "                     date, the scales, the statements and the group's\n"
+       "                     statistics\n"),
+    N_("      --sav FILE     also write an SPSS data file to FILE (.sav), with\n"
+       "                     Russian labels, for SPSS, PSPP, jamovi and JASP\n"),
+    N_("      --spss FILE    also write SPSS syntax with the data inline to FILE\n"
+       "                     (.sps), with Russian labels, for SPSS and PSPP\n"),
+    N_("      --from DATE    only protocols tested on DATE or later: 15.04.1999,\n"
+       "                     15/04/1999, 5.4.99 and the like\n"),
+    N_("      --to DATE      only protocols tested on DATE or earlier\n"),
+    N_("      --match TEXT   only protocols whose name or profession holds TEXT,\n"
+       "                     capitals or not\n"),
+    N_("The report's options:\n"),
+    N_("      --sort KEY     order the table and the pages by name, date (of\n"
+       "                     the test) or file; without it, as read\n"),
+    N_("      --age-bands LIST  the lower bounds of the age groups, in years\n"
+       "                     (default 14,18,30,45,60)\n"),
+    N_("      --norms FILE   T-scores and norm bands from FILE, a CSV with the\n"
+       "                     header scale,sex,age_from,age_to,mean,sd\n"),
+    N_("      --levels LIST  the lowest T-score of the average, raised and high\n"
+       "                     levels (default 40,60,70; below the first: low)\n"),
+    N_("      --title TEXT   the organisation or study, on every printed page\n"),
+    N_("      --summary      the head, the table and the groups alone, to print\n"),
+    N_("  -h, --help         show this help and exit\n"),
+    N_("  -V, --version      show the version and exit\n"),
+    "\n",
+    N_("Every output is written whole or not at all: an existing file is replaced\n"
+       "only when the run succeeded, and a run that read nothing writes nothing.\n"),
+    "\n",
+    N_("Exit status: 0 every protocol exported; 1 a protocol was damaged or a\n"
+       "file could not be read; 2 wrong usage or the output could not be written.\n"),
+};
+
+std::string Usage(const char* (*translate)(const char*)) {
+  std::string s;
+  for (const char* piece : kUsage) s += translate(piece);
+  return s;
+}
 
 // The value an option takes, as "--name=VALUE" or as the next argument;
 // false, with the error, when it is missing.
@@ -106,6 +120,7 @@ static bool Delimiter(const std::string& v, char* to, std::string* error) {
 bool ParseOptions(int argc, char** argv, Options* o, std::string* error) {
   bool options = true;
   std::string reportOption;  // the last one given
+  int bom = -1;              // --bom 1, --no-bom 0, neither -1
   for (int i = 1; i < argc; i++) {
     std::string_view a = argv[i];
     if (!options || a == "-" || a.empty() || a[0] != '-') {
@@ -116,8 +131,8 @@ bool ParseOptions(int argc, char** argv, Options* o, std::string* error) {
       o->help = true;
     } else if (a == "-V" || a == "--version") {
       o->version = true;
-    } else if (a == "--bom") {
-      o->bom = true;
+    } else if (a == "--bom" || a == "--no-bom") {
+      bom = a == "--bom";
     } else if (a == "--raw") {
       o->raw = true;
     } else if (a == "-o" || a == "--output" || a.starts_with("--output=")) {
@@ -168,6 +183,12 @@ bool ParseOptions(int argc, char** argv, Options* o, std::string* error) {
           !ParseAgeBands(list, &o->report.bands, error))
         return false;
       reportOption = a;
+    } else if (Is(a, "--levels")) {
+      std::string list;
+      if (!Value(a, "--levels", argc, argv, &i, &list, N_("option '%s' needs a list of T-scores"), error) ||
+          !ParseLevelCuts(list, &o->report.levels, error))
+        return false;
+      reportOption = a;
     } else if (a == "--summary") {
       o->report.summaryOnly = true;
       reportOption = a;
@@ -176,6 +197,7 @@ bool ParseOptions(int argc, char** argv, Options* o, std::string* error) {
       return false;
     }
   }
+  o->bom = bom < 0 ? o->delimiter == ';' : bom == 1;
   if (!o->selection.Possible()) {
     *error = _("the --from date is after the --to date");
     return false;

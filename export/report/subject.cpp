@@ -104,7 +104,7 @@ void ProfileStart(std::string& o, const SubjectContext& c) {
   ChartAxis(o);
   o += R"(<div class="column-head">балл, %</div>)";
   if (c.ranks.n > 1) o += R"(<div class="column-head">PR</div>)";
-  if (c.norms) o += R"(<div class="column-head">T</div>)";
+  if (c.norms) o += R"(<div class="column-head">Т-балл, уровень</div>)";
   o += '\n';
 }
 
@@ -112,7 +112,7 @@ void ProfileStart(std::string& o, const SubjectContext& c) {
 struct ProfileValue {
   int m;
   int value;           // in the report's units
-  const NormRow* norm;  // or none
+  Standing standing;   // against the norms, where a row covers the subject
   bool compared;       // there is a group to rank against
 };
 
@@ -132,9 +132,11 @@ void RowAttributes(std::string& o, const Protocol& p, const ProfileValue& v, con
     o += R"(" data-pr=")";
     AddInt(o, c.ranks.rank[v.m][v.value]);
   }
-  if (v.norm) {
+  if (v.standing.norm) {
     o += R"(" data-t=")";
-    AddInt(o, TScore(v.value, *v.norm));
+    AddInt(o, v.standing.t);
+    o += R"(" data-level=")";
+    o += NormLevelName(v.standing.level);
   }
   o += "\">";
 }
@@ -144,9 +146,11 @@ void RowAttributes(std::string& o, const Protocol& p, const ProfileValue& v, con
 void ProfileBar(std::string& o, const ProfileValue& v, const SubjectContext& c) {
   o += "<div>";
   BarSvg(o, v.m, v.value, 6.5);
-  if (v.norm) {
-    double from = std::clamp(v.norm->mean - v.norm->sd, 0.0, 100.0);
-    double to = std::clamp(v.norm->mean + v.norm->sd, 0.0, 100.0);
+  if (const NormRow* norm = v.standing.norm) {
+    // On the percentage axis: a raw-score norm is scaled by the scale's size.
+    double scale = norm->unit == NormUnit::kRaw && v.m < kScaleCount ? 100.0 / ScaleSizes[v.m] : 1.0;
+    double from = std::clamp((norm->mean - norm->sd) * scale, 0.0, 100.0);
+    double to = std::clamp((norm->mean + norm->sd) * scale, 0.0, 100.0);
     o += R"(<rect class="bar-norm" y="7.5" height="2.5" x=")";
     AddX(o, from);
     o += R"(" width=")";
@@ -180,10 +184,12 @@ void ProfileNumbers(std::string& o, const Protocol& p, const ProfileValue& v, co
     AddInt(o, c.ranks.rank[v.m][v.value]);
     o += "</div>";
   }
-  if (v.norm) {
-    o += "<div class=\"value\">T&nbsp;";
-    AddInt(o, TScore(v.value, *v.norm));
-    o += "</div>";
+  if (v.standing.norm) {
+    o += "<div class=\"value\">Т&nbsp;";
+    AddInt(o, v.standing.t);
+    o += " · <span class=\"level\">";
+    o += NormLevelName(v.standing.level);
+    o += "</span></div>";
   } else if (c.norms) {
     o += "<div class=\"value\">нет норм</div>";
   }
@@ -202,9 +208,9 @@ void ProfileNote(std::string& o, const SubjectContext& c) {
   }
   if (c.norms) {
     o += compared ? " " : "";
-    o += "Полоса под столбиком — норма, среднее ± стандартное отклонение; T = 50 + 10·(значение − среднее) / "
-         "ст. откл., по нормам из файла ";
-    AppendHtml(o, c.norms->file);
+    o += "Полоса под столбиком — норма, среднее ± стандартное отклонение; Т = 50 + 10·(значение − среднее) / "
+         "ст. откл. Уровни: ";
+    LevelRanges(o, c.cuts);
     o += ".";
   }
   o += "</p>\n";
@@ -215,13 +221,12 @@ void Profile(std::string& o, const Protocol& p, int age, const SubjectContext& c
   ProfileStart(o, c);
   int16_t values[kMeasures];
   MeasureValues(values, p);
-  bool male = IsMale(p);
   for (int m = 0; m < kMeasures; m++) {
     if (m == kScaleCount) {
       o += "</div>\n<h3>Индексы</h3>\n";
       ProfileStart(o, c);
     }
-    ProfileValue v{m, values[m], c.norms ? c.norms->Find(m, male, age) : nullptr, c.ranks.n > 1};
+    ProfileValue v{m, values[m], StandingOf(c.norms, c.cuts, m, p, age), c.ranks.n > 1};
     RowAttributes(o, p, v, c);
     NameCell(o, m);
     ProfileBar(o, v, c);
