@@ -278,7 +278,7 @@ TEST(ReportCommand, NumbersMatchTheCsv) {
     EXPECT_EQ(Attr(page, "data-protocol"), row[1]);
     EXPECT_EQ(Attr(page, "data-line"), row[2]);
     EXPECT_EQ(Unescape(First(page, "<h2>", "</h2>")), row[3]);
-    std::vector<std::string> fields = Between(page, "<dd>", "</dd>");
+    std::vector<std::string> fields = Between(First(page, "<dl class=\"fields\">", "</dl>"), "<dd>", "</dd>");
     for (std::string& f : fields) f = Unescape(f);
     EXPECT_EQ(fields, std::vector<std::string>(row.begin() + 3, row.begin() + 8));
 
@@ -795,6 +795,51 @@ TEST(ReportCommand, NormsFromAFile) {
   }
 }
 
+// A norm file in raw scores, as handbooks print them, gives the same
+// T-scores as its percentage form; the unit may be the file's or a row's.
+TEST(ReportCommand, NormsInRawScores) {
+  TempDir dir;
+  WriteProtocols("p.txt", {{"А", "ученик", 0.2}, {"Б", "ученик", 0.5}, {"В", "ученик", 0.7}, {"Г", "ученик", 0.9}},
+                 4);
+  // FA has 10 statements and Ne 5, so that the percentages are exact.
+  const std::pair<std::string, std::string> files[] = {
+      {"percent.csv", "scale,sex,age_from,age_to,mean,sd\nFA,*,0,120,50,20\nNe,*,0,120,40,20\nIA,*,0,120,45.5,9\n"},
+      {"raw.csv", "# Искусственные\nunit,raw\nscale,sex,age_from,age_to,mean,sd\nFA,*,0,120,5,2\nNe,*,0,120,2,1\n"
+                  "IA,*,0,120,45.5,9\n"},
+      {"rows.csv", "scale;sex;age_from;age_to;mean;sd;unit\nFA;*;0;120;5;2;баллы\nNe;*;0;120;40;20;percent\n"
+                   "IA;*;0;120;45,5;9;\n"},
+  };
+  std::vector<std::string> first;
+  for (const auto& [name, text] : files) {
+    SCOPED_TRACE(name);
+    WriteFile(name, text);
+    ASSERT_EQ(Export("--html r.html -o r.csv --norms " + name + " p.txt"), 0) << dir.Read("err.txt");
+    std::vector<std::string> ts;
+    for (const std::string& page : Parse(dir.Read("r.html")).subjects)
+      for (const std::string& bar : Between(page, "<div class=\"chart-row\"", ">"))
+        ts.push_back(Attr(bar, "data-m") + "=" + Attr(bar, "data-t"));
+    ASSERT_EQ(ts.size(), 4u * kMeasures);
+    EXPECT_NE(ts[0], "FA=");
+    if (first.empty())
+      first = ts;
+    else
+      EXPECT_EQ(ts, first);
+  }
+  const std::pair<std::string, std::string> faults[] = {
+      {"unit,points\nscale,sex,age_from,age_to,mean,sd\nFA,*,0,120,5,2\n", "bad.csv:1: unit 'points' is neither"},
+      {"unit,raw\nscale,sex,age_from,age_to,mean,sd\nFA,*,0,120,11,2\n", "bad.csv:3: mean '11' is not a number from 0 to 10"},
+      {"unit,raw\nscale,sex,age_from,age_to,mean,sd\nNe,*,0,120,2,6\n", "bad.csv:3: sd '6' is not a number from 0.01 to 5"},
+      {"scale,sex,age_from,age_to,mean,sd,unit\nFA,*,0,120,5,2,raw,x\n", "bad.csv:2: 8 fields, not 7"},
+      {"scale,sex,age_from,age_to,mean,sd,unit\nFA,*,0,120,5,2,сырые\n", "bad.csv:2: unit 'сырые' is neither"},
+  };
+  for (const auto& [text, error] : faults) {
+    SCOPED_TRACE(text);
+    WriteFile("bad.csv", text);
+    EXPECT_EQ(Export("--html r.html -o r.csv --norms bad.csv p.txt"), 2);
+    EXPECT_NE(dir.Read("err.txt").find(error), std::string::npos) << dir.Read("err.txt");
+  }
+}
+
 // The report options are checked like the others.
 TEST(ReportCommand, WrongReportOptions) {
   TempDir dir;
@@ -876,9 +921,9 @@ TEST(ReportCommand, MarkupInNamesIsText) {
   Sections s = Parse(html);
   ASSERT_EQ(s.subjects.size(), 2u);
   EXPECT_EQ(Unescape(First(s.subjects[0], "<h2>", "</h2>")), script);
-  EXPECT_EQ(Unescape(Between(s.subjects[0], "<dd>", "</dd>").at(1)), img);
+  EXPECT_EQ(Unescape(Between(First(s.subjects[0], "<dl class=\"fields\">", "</dl>"), "<dd>", "</dd>").at(1)), img);
   EXPECT_EQ(Unescape(First(s.subjects[1], "<h2>", "</h2>")), img);
-  EXPECT_EQ(Unescape(Between(s.subjects[1], "<dd>", "</dd>").at(1)), "a & b");
+  EXPECT_EQ(Unescape(Between(First(s.subjects[1], "<dl class=\"fields\">", "</dl>"), "<dd>", "</dd>").at(1)), "a & b");
   EXPECT_EQ(Unescape(Attr(s.subjects[1], "data-file")), file);
   for (const char* markup : {"<script", "<img", "<b>.txt", "<link", "@import", "http:", "https:"})
     EXPECT_EQ(html.find(markup), std::string::npos) << markup;

@@ -334,7 +334,10 @@ bool XlsxWorkbook::Fail(const std::string& why, std::string* error) {
 
 bool XlsxWorkbook::Finish(Outputs&, std::string* error) {
   // Rows left out would be protocols lost without a sign.
-  if (full_) return Fail("a sheet holds " + std::to_string(sheetRows_ - 1) + " protocols at most", error);
+  if (full_)
+    return Fail(Format(P_("a sheet holds %ld protocol at most", "a sheet holds %ld protocols at most", sheetRows_ - 1),
+                       static_cast<long>(sheetRows_ - 1)),
+                error);
   WriteSummary();
   worksheet_autofilter(protocols_, 0, 0, row_, kSheetColumns - 1);
   Cells(protocols_, widths_).Apply();
@@ -348,7 +351,7 @@ bool XlsxWorkbook::Finish(Outputs&, std::string* error) {
     std::FILE* rows = sheet->optimize_tmpfile;
     if (!rows) continue;
     long size = (std::fflush(rows) == 0 && !std::ferror(rows)) ? std::ftell(rows) : -1;
-    if (size < 0) return Fail("its temporary file in " + scratch_ + " failed", error);
+    if (size < 0) return Fail(Format(_("its temporary file in %s failed"), scratch_.c_str()), error);
     largest = std::max(largest, static_cast<uintmax_t>(size));
   }
   std::error_code failed;
