@@ -62,9 +62,10 @@ void WriteProtocols(const std::string& file, const std::vector<Person>& people, 
   std::filesystem::rename("protokol.txt", file);
 }
 
-// Runs the exporter with args in the current directory, stderr to err.txt.
-int Export(const std::string& args) {
-  std::string cmd = std::string(AI_EXPORT_BINARY) + " " + args + " 2>err.txt";
+// Runs the exporter with args in the current directory, stderr to err.txt;
+// env goes before it (InRussian()).
+int Export(const std::string& args, const std::string& env = "") {
+  std::string cmd = env + AI_EXPORT_BINARY + " " + args + " 2>err.txt";
   int status = std::system(cmd.c_str());
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
@@ -865,10 +866,12 @@ TEST(ReportCommand, WrongReportOptions) {
   }
 }
 
-// What was left out is listed in the report with the file, the line and
-// the message standard error has; the head counts damaged protocols, stray
-// lines and unread files apart.
+// What was left out is listed in the report, in Russian, with the file, the
+// line and the message standard error has in a Russian locale (in another,
+// the report's list is the same and standard error speaks English); the
+// head counts damaged protocols, stray lines and unread files apart.
 TEST(ReportCommand, LeftOutList) {
+  if (InRussian().empty()) GTEST_SKIP() << "localedef cannot make ru_RU.UTF-8";
   TempDir dir;
   WriteProtocols("p.txt", {{"А Б", "врач", 0.2}, {"В Г", "врач", 0.5}, {"Д Е", "врач", 0.8}}, 9);
   std::string text = dir.Read("p.txt");
@@ -876,11 +879,18 @@ TEST(ReportCommand, LeftOutList) {
   ASSERT_NE(second, std::string::npos);
   text.replace(text.find("IA (", second), 4, "IA [");
   WriteFile("damaged.txt", "a stray line\r\nand another\r\n" + text);
-  EXPECT_EQ(Export("--html r.html -o r.csv damaged.txt missing.txt"), 1);
+  EXPECT_EQ(Export("--html r.html -o r.csv damaged.txt missing.txt", "LC_ALL=C.UTF-8 "), 1);
+  std::string english = dir.Read("err.txt"), report = Parse(dir.Read("r.html")).left.at(0);
+  EXPECT_NE(english.find("damaged.txt:60: protocol 2 (В Г, from line 33): IA line reads"), std::string::npos) << english;
+  EXPECT_EQ(Export("--html r.html -o r.csv damaged.txt missing.txt", InRussian()), 1);
   std::vector<std::string> errors = Split(dir.Read("err.txt"), "\n");
   errors.pop_back();
   ASSERT_EQ(errors.size(), 3u) << dir.Read("err.txt");
+  EXPECT_EQ(errors[1], "aggression-inventory-export: damaged.txt:60: протокол 2 (В Г, со строки 33): в строке IA "
+                       "«IA [60+44+69)/3 = 58», по ответам «IA (60+44+69)/3 = 58»; строки 33–62 пропущены. Возьмите "
+                       "протокол из более ранней копии файла или проведите тестирование заново.");
   std::string html = dir.Read("r.html");
+  EXPECT_EQ(Parse(html).left.at(0), report);
   EXPECT_NE(html.find("<b>Не вошли в отчёт:</b> 1 повреждённый протокол, 1 блок строк вне протоколов, 1 файл не "
                       "прочитан"),
             std::string::npos);
@@ -1048,7 +1058,12 @@ TEST(ReportBrowser, PrintsAPagePerGroupAndSubject) {
   WriteFile("norms.csv", "# artificial\nscale,sex,age_from,age_to,mean,sd\nIA,*,0,120,40,8\n");
   // The report's date is SOURCE_DATE_EPOCH's when it is set.
   setenv("SOURCE_DATE_EPOCH", "1700000000", 1);
-  ASSERT_EQ(Export("--html report.html --title 'Школа № 5 «А»' --norms norms.csv -o results.csv a.txt " + bFile), 1)
+  // In a Russian locale standard error has the report's words for what was
+  // left out.
+  if (InRussian().empty()) GTEST_SKIP() << "localedef cannot make ru_RU.UTF-8";
+  ASSERT_EQ(Export("--html report.html --title 'Школа № 5 «А»' --norms norms.csv -o results.csv a.txt " + bFile,
+                   InRussian()),
+            1)
       << dir.Read("err.txt");
   unsetenv("SOURCE_DATE_EPOCH");
   // "program: a.txt:1: message": the list's row reads "a.txt 1 message".

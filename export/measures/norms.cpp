@@ -13,6 +13,7 @@
 #include "export/measures/groupstats.h"
 #include "export/measures/table.h"
 #include "export/read/utf8.h"
+#include "intl/texts.h"
 
 namespace {
 
@@ -115,7 +116,7 @@ bool FileUnit(std::string_view line, Layout* layout, std::string* what) {
   for (char s : {',', ';'}) {
     std::vector<std::string_view> f = Fields(line, s);
     if (f.size() != 2 || !SameLetters(f[0], "unit")) continue;
-    if (!UnitWord(f[1], &layout->unit)) *what = "unit '" + std::string(f[1]) + "' is neither percent nor raw";
+    if (!UnitWord(f[1], &layout->unit)) *what = Format(_("unit '%s' is neither percent nor raw"), std::string(f[1]).c_str());
     return true;
   }
   return false;
@@ -125,14 +126,15 @@ bool FileUnit(std::string_view line, Layout* layout, std::string* what) {
 std::string Row(const std::vector<std::string_view>& f, const Layout& layout, NormRow* r) {
   const char separator = layout.separator;
   const size_t columns = kNormColumns + layout.unitColumn;
-  if (f.size() != columns) return std::to_string(f.size()) + " fields, not " + std::to_string(columns);
+  if (f.size() != columns) return Format(P_("%zu field, not %zu", "%zu fields, not %zu", f.size()), f.size(), columns);
   r->unit = layout.unit;
   if (layout.unitColumn && !f[6].empty() && !UnitWord(f[6], &r->unit))
-    return "unit '" + std::string(f[6]) + "' is neither percent nor raw";
+    return Format(_("unit '%s' is neither percent nor raw"), std::string(f[6]).c_str());
   r->measure = -1;
   for (int m = 0; m < kMeasures; m++)
     if (SameLetters(f[0], MeasureLabel(m))) r->measure = m;
-  if (r->measure < 0) return "scale '" + std::string(f[0]) + "' is none of FA KA Ra Ne Ob Po VA CV IA IV";
+  if (r->measure < 0)
+    return Format(_("scale '%s' is none of FA KA Ra Ne Ob Po VA CV IA IV"), std::string(f[0]).c_str());
   if (f[1] == "*")
     r->sex = '*';
   else if (f[1] == "М" || f[1] == "м")
@@ -140,18 +142,18 @@ std::string Row(const std::vector<std::string_view>& f, const Layout& layout, No
   else if (f[1] == "Ж" || f[1] == "ж")
     r->sex = 'F';
   else
-    return "sex '" + std::string(f[1]) + "' is none of М, Ж (Cyrillic) and *";
+    return Format(_("sex '%s' is none of М, Ж (Cyrillic) and *"), std::string(f[1]).c_str());
   if (!WholeYears(f[2], &r->ageFrom) || !WholeYears(f[3], &r->ageTo))
-    return "ages must be whole years from 0 to " + std::to_string(kOldestAge);
-  if (r->ageFrom > r->ageTo) return "age_from is above age_to";
+    return Format(_("ages must be whole years from 0 to %d"), kOldestAge);
+  if (r->ageFrom > r->ageTo) return _("age_from is above age_to");
   // The measures lie in 0-100, a raw score in 0 to the scale's number of
   // statements: a mean outside that, or a deviation so small that T runs
   // to millions (or past what an int holds), is a typing slip, not a norm.
   const int most = r->unit == NormUnit::kRaw && r->measure < kScaleCount ? ScaleSizes[r->measure] : kMaxMeasure;
   if (!Decimal(f[4], separator, &r->mean) || r->mean < 0 || r->mean > most)
-    return "mean '" + std::string(f[4]) + "' is not a number from 0 to " + std::to_string(most);
+    return Format(_("mean '%s' is not a number from 0 to %d"), std::string(f[4]).c_str(), most);
   if (!Decimal(f[5], separator, &r->sd) || r->sd < kLeastSd || r->sd > most)
-    return "sd '" + std::string(f[5]) + "' is not a number from 0.01 to " + std::to_string(most);
+    return Format(_("sd '%s' is not a number from 0.01 to %d"), std::string(f[5]).c_str(), most);
   return "";
 }
 
@@ -174,7 +176,7 @@ const NormRow* Norms::Find(int measure, bool male, int age) const {
 static bool ReadText(const std::string& file, std::string* text, std::string* error) {
   std::FILE* in = std::fopen(file.c_str(), "rb");
   if (!in) {
-    *error = file + ": cannot open: " + std::strerror(errno);
+    *error = Format(_("%s: cannot open: %s"), file.c_str(), std::strerror(errno));
     return false;
   }
   char chunk[1 << 14];
@@ -183,7 +185,7 @@ static bool ReadText(const std::string& file, std::string* text, std::string* er
   bool failed = std::ferror(in);
   std::fclose(in);
   if (failed) {
-    *error = file + ": read error";
+    *error = Format(_("%s: read error"), file.c_str());
     return false;
   }
   if (text->starts_with("\xEF\xBB\xBF")) text->erase(0, 3);
@@ -229,7 +231,7 @@ bool ReadNorms(const std::string& file, Norms* norms, std::string* error) {
         if (!what.empty()) return fault(what);
         continue;
       }
-      if (!Header(line, &layout)) return fault("expected the header scale,sex,age_from,age_to,mean,sd");
+      if (!Header(line, &layout)) return fault(_("expected the header scale,sex,age_from,age_to,mean,sd"));
       continue;
     }
     NormRow r;
@@ -238,12 +240,11 @@ bool ReadNorms(const std::string& file, Norms* norms, std::string* error) {
     r.line = number;
     for (const NormRow& before : norms->rows)
       if (Overlap(before, r))
-        return fault("overlaps line " + std::to_string(before.line) + " (" + MeasureLabel(r.measure) +
-                     ", the same sex and ages)");
+        return fault(Format(_("overlaps line %ld (%s, the same sex and ages)"), before.line, MeasureLabel(r.measure)));
     norms->rows.push_back(r);
   }
   if (norms->rows.empty()) {
-    *error = file + ": no norm rows";
+    *error = Format(_("%s: no norm rows"), file.c_str());
     return false;
   }
   return true;
