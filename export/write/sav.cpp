@@ -9,6 +9,8 @@
 #include <cstring>
 #include <iterator>
 
+#include "intl/texts.h"
+
 namespace {
 
 // The packed cases: per variable a number as an unsigned LEB128 (0 for a
@@ -105,7 +107,7 @@ bool SavFile::Finish(Outputs&, std::string* error) {
     created = static_cast<std::time_t>(std::strtoll(epoch, nullptr, 10));
   readstat_writer_t* writer = readstat_writer_init();
   if (!writer) {
-    *error = "out of memory";
+    *error = _("out of memory");
     return false;
   }
   Target target{out};
