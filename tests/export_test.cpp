@@ -989,13 +989,12 @@ TEST(ExportCommand, OutputReplacesItsFile) {
 }
 
 // A file one may write in a folder where one may not make files (a shared
-// folder set up by someone else) is still written, over itself, and still
-// only when the run succeeds. The exporter runs as nobody when the test is
-// root, whom no folder refuses.
+// folder set up by someone else) is refused, with the reason: written over
+// in place, a failure (a full disk) would leave it cut short. The exporter
+// runs as nobody when the test is root, whom no folder refuses.
 TEST(ExportCommand, FileInAFolderThatTakesNoNewFile) {
   TempDir dir;
   WriteFile("p.txt", SampleProtocol());
-  ASSERT_EQ(Export("-o want.csv p.txt"), 0);
   std::filesystem::copy_file(AI_EXPORT_BINARY, "exporter");
   ASSERT_EQ(mkdir("shared", 0755), 0);
   WriteFile("shared/res.csv", "precious\n");
@@ -1003,10 +1002,10 @@ TEST(ExportCommand, FileInAFolderThatTakesNoNewFile) {
   ASSERT_EQ(chmod(dir.path.c_str(), 0755), 0);
   ASSERT_EQ(chmod("shared", 0555), 0);
   const std::string as = geteuid() == 0 ? "setpriv --reuid=65534 --regid=65534 --clear-groups " : "";
-  EXPECT_EQ(ShellRun(as + "./exporter --html /nonexistent/r.html -o shared/res.csv p.txt 2>/dev/null"), 2);
+  EXPECT_EQ(ShellRun(as + "./exporter -o shared/res.csv p.txt 2>err.txt"), 2);
+  EXPECT_EQ(dir.Read("err.txt"), "aggression-inventory-export: cannot write shared/res.csv: Permission denied (its "
+                                 "folder takes no new file beside it)\n");
   EXPECT_EQ(dir.Read("shared/res.csv"), "precious\n");
-  EXPECT_EQ(ShellRun(as + "./exporter -o shared/res.csv p.txt 2>err.txt"), 0) << dir.Read("err.txt");
-  EXPECT_EQ(dir.Read("shared/res.csv"), dir.Read("want.csv"));
   chmod("shared", 0755);
 }
 

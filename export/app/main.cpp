@@ -127,11 +127,12 @@ int main(int argc, char** argv) {
   if (xlsx && !workbook.Close(&error)) xlsx->Fail(error);
   if (spss) syntax.End();
   if (sav && !data.Write(sav->stream(), &error)) sav->Fail(error);
+  if (html) report.StaleParts([&](const std::string& page) { outputs.RemoveOnCommit(page); });
   std::vector<std::string> errors;
   if (!outputs.Commit(&errors)) {
     for (const std::string& e : errors) Tell(e);
     return 2;
   }
-  if (html) report.RemoveStaleParts();
+  if (html) report.RemoveEmptyPartsFolder();
   return skipped > 0 ? 1 : 0;
 }
