@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <random>
 #include <set>
 #include <string>
@@ -22,13 +23,16 @@
 #include "data/subject.h"
 #include "export/write/csv.h"
 #include "export/read/encoding.h"
+#include "export/app/export.h"
 #include "export/app/options.h"
+#include "export/files/outputs.h"
 #include "export/read/protocol_reader.h"
 #include "export/read/selection.h"
 #include "export/read/utf8.h"
 #include "export/write/xlsx.h"
 #include "scoring/protocol.h"
 #include "scoring/protolayout.h"
+#include "intl/texts.h"
 #include "tests/harness.h"
 #include "tests/sample_subject.h"
 
@@ -62,7 +66,7 @@ Outcome ReadAll(const std::string& bytes) {
   for (ProtocolReader::Result r; (r = reader.Next(&p, &d)) != ProtocolReader::kEnd;) {
     if (r == ProtocolReader::kProtocol) {
       o.protocols.push_back(p);
-      o.warnings.push_back(reader.warning());
+      o.warnings.push_back(reader.warning().Said());
     } else {
       o.damages.push_back(d);
     }
@@ -87,8 +91,9 @@ std::string DistinctProtocols(int n) {
 
 // Runs the export with args in the current directory; stdout goes to
 // out.txt unless redirect says otherwise, stderr to err.txt.
-int Export(const std::string& args, const std::string& redirect = ">out.txt") {
-  std::string cmd = std::string(AI_EXPORT_BINARY) + " " + args + " 2>err.txt " + redirect;
+// env goes before the exporter: InRussian() for its Russian messages.
+int Export(const std::string& args, const std::string& redirect = ">out.txt", const std::string& env = "") {
+  std::string cmd = env + AI_EXPORT_BINARY + " " + args + " 2>err.txt " + redirect;
   int status = std::system(cmd.c_str());
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
@@ -188,7 +193,7 @@ TEST(ExportReader, DamagedProtocolInTheMiddleIsSkipped) {
     const Damage& d = o.damages[0];
     EXPECT_EQ(d.number, 2);
     EXPECT_EQ(d.line, c.line);
-    EXPECT_NE(d.what.find(c.what), std::string::npos) << d.what;
+    EXPECT_NE(d.what.Said().find(c.what), std::string::npos) << d.what.Said();
     EXPECT_EQ(d.first, 31);
     EXPECT_EQ(d.last, 30 + static_cast<long>(spoilt.size()));
     ASSERT_EQ(o.protocols.size(), 2u);
@@ -205,7 +210,7 @@ TEST(ExportReader, TruncatedProtocols) {
   Outcome o = ReadAll(SampleProtocol() + Join(head) + SampleProtocol());
   ASSERT_EQ(o.damages.size(), 1u);
   EXPECT_EQ(o.damages[0].line, 45);
-  EXPECT_NE(o.damages[0].what.find("new protocol starts at line 15"), std::string::npos) << o.damages[0].what;
+  EXPECT_NE(o.damages[0].what.Said().find("new protocol starts at line 15"), std::string::npos) << o.damages[0].what.Said();
   EXPECT_EQ(o.damages[0].first, 31);
   EXPECT_EQ(o.damages[0].last, 44);
   ASSERT_EQ(o.protocols.size(), 2u);
@@ -217,7 +222,7 @@ TEST(ExportReader, TruncatedProtocols) {
     o = ReadAll(SampleProtocol() + tail);
     ASSERT_EQ(o.damages.size(), 1u);
     EXPECT_EQ(o.damages[0].line, 44);
-    EXPECT_NE(o.damages[0].what.find("file ends at line 14"), std::string::npos) << o.damages[0].what;
+    EXPECT_NE(o.damages[0].what.Said().find("file ends at line 14"), std::string::npos) << o.damages[0].what.Said();
     EXPECT_EQ(o.protocols.size(), 1u);
   }
 
@@ -378,7 +383,7 @@ TEST(ExportReader, EveryProtocolTheFormAllowsIsRead) {
     file.append(t.bytes, t.length);
   }
   Outcome o = ReadAll(file);
-  for (const Damage& d : o.damages) ADD_FAILURE() << "line " << d.line << ": " << d.what;
+  for (const Damage& d : o.damages) ADD_FAILURE() << "line " << d.line << ": " << d.what.Said();
   ASSERT_EQ(o.protocols.size(), subjects.size());
   for (size_t n = 0; n < subjects.size(); n++) {
     const SubjectRecord& r = subjects[n];
@@ -499,7 +504,10 @@ TEST(ExportOptions, Usage) {
   } const cases[] = {
       {{"p.txt"}, true, "", false, 1, ""},
       {{"-o", "-", "p.txt"}, true, "-", false, 1, ""},
-      {{"--delimiter", ";", "p.txt"}, true, "", false, 1, "", false, ';'},
+      {{"--delimiter", ";", "p.txt"}, true, "", true, 1, "", false, ';'},
+      {{"--delimiter", ";", "--no-bom", "p.txt"}, true, "", false, 1, "", false, ';'},
+      {{"--no-bom", "--bom", "p.txt"}, true, "", true, 1, ""},
+      {{"--bom", "--no-bom", "--delimiter=;", "p.txt"}, true, "", false, 1, "", false, ';'},
       {{"--delimiter=tab", "p.txt"}, true, "", false, 1, "", false, '\t'},
       {{"--delimiter", "\t", "p.txt"}, true, "", false, 1, "", false, '\t'},
       {{"--delimiter", "|", "p.txt"}, false, "", false, 0, "the delimiter is ',', ';' or tab, not '|'"},
@@ -545,14 +553,18 @@ TEST(ExportOptions, Usage) {
   }
 }
 
-// --help in a console of 80 columns: a line that fills the last column
-// wraps there (Windows' console) or leaves a blank line after it.
+// --help in a console of 80 columns, in English and in Russian: a line
+// that fills the last column wraps there (Windows' console) or leaves a
+// blank line after it.
 TEST(ExportOptions, HelpFitsAnEightyColumnWindow) {
-  std::string usage = kUsage;
-  for (size_t at = 0, end; at < usage.size(); at = end + 1) {
-    end = usage.find('\n', at);
-    if (end == std::string::npos) end = usage.size();
-    EXPECT_LE(end - at, 79u) << usage.substr(at, end - at);
+  for (const std::string& usage : {Usage([](const char* s) { return s; }), Usage(RussianText)}) {
+    for (size_t at = 0, end; at < usage.size(); at = end + 1) {
+      end = usage.find('\n', at);
+      if (end == std::string::npos) end = usage.size();
+      size_t columns = 0;  // characters: UTF-8 bytes but continuation bytes
+      for (size_t i = at; i < end; i++) columns += (static_cast<unsigned char>(usage[i]) & 0xC0) != 0x80;
+      EXPECT_LE(columns, 79u) << usage.substr(at, end - at);
+    }
   }
 }
 
@@ -582,13 +594,16 @@ TEST(ExportCommand, SampleRowFieldByField) {
   for (const char* v :
        {"5", "2", "5", "1", "6", "3", "9", "3", "50", "22", "45", "20", "75", "30", "69", "33"})
     want.push_back(v);
-  names.insert(names.end(), {"IA", "IV"});
-  want.insert(want.end(), {"47", "53"});
+  names.insert(names.end(), {"IA", "IV", "test_date_iso", "age"});
+  want.insert(want.end(), {"47", "53", "1999-04-15", "38"});
   EXPECT_EQ(header, names);
   EXPECT_EQ(row, want);
 }
 
+// The messages in English, and in a Russian locale in Russian.
 TEST(ExportCommand, ExitStatusAndMessages) {
+  const std::string russian = InRussian();
+  if (russian.empty()) GTEST_SKIP() << "localedef cannot make ru_RU.UTF-8";
   TempDir dir;
   WriteFile("sample.txt", SampleProtocol());
   std::vector<std::string> spoilt = SampleProtocolLines();
@@ -602,29 +617,42 @@ TEST(ExportCommand, ExitStatusAndMessages) {
     std::string args;
     int status;
     size_t rows;  // CSV records after the header; -1: no CSV at all
-    std::string err;
+    std::string err, ru;
   } const cases[] = {
-      {"sample.txt empty.txt", 0, 1, ""},
+      {"sample.txt empty.txt", 0, 1, "", ""},
       {"damaged.txt", 1, 2,
-       "aggression-inventory-export: damaged.txt:53: protocol 2 (from line 31): raw scores disagree with the "
-       "answers: FA reads 6, the answers give 5; lines 31-60 skipped\n"},
-      {"notes.txt sample.txt", 1, 1,
-       "aggression-inventory-export: notes.txt:1: not part of a protocol; line 1 skipped\n"},
-      {"missing.txt sample.txt", 1, 1, "aggression-inventory-export: missing.txt: cannot open: "},
-      {"- < sample.txt", 0, 1, ""},
-      {"", 2, size_t(-1), "aggression-inventory-export: no protocol file given\n"},
-      {"--rows sample.txt", 2, size_t(-1), "aggression-inventory-export: unknown option '--rows'"},
-      {"sample.txt -o", 2, size_t(-1), "aggression-inventory-export: option '-o' needs a file name"},
+       "aggression-inventory-export: damaged.txt:53: protocol 2 (Пробная Запись, from line 31): raw scores disagree "
+       "with the answers: FA reads 6, the answers give 5; lines 31-60 skipped. Take the protocol from an earlier copy "
+       "of the file, or test the subject again.\n",
+       "aggression-inventory-export: damaged.txt:53: протокол 2 (Пробная Запись, со строки 31): сырые баллы не "
+       "сходятся с ответами: FA — 6, по ответам 5; строки 31–60 пропущены. Возьмите протокол из более ранней копии "
+       "файла или проведите тестирование заново.\n"},
+      {"notes.txt sample.txt", 1, 1, "aggression-inventory-export: notes.txt:1: not part of a protocol; line 1 skipped\n",
+       "aggression-inventory-export: notes.txt:1: не протокол; строка 1 пропущена\n"},
+      {"missing.txt sample.txt", 1, 1, "aggression-inventory-export: missing.txt: cannot open: there is no such file\n",
+       "aggression-inventory-export: missing.txt: не открывается: такого файла нет\n"},
+      {"- < sample.txt", 0, 1, "", ""},
+      {"", 2, size_t(-1), "aggression-inventory-export: no protocol file given\n",
+       "aggression-inventory-export: не указан файл протоколов\nСправка: aggression-inventory-export --help\n"},
+      {"--rows sample.txt", 2, size_t(-1), "aggression-inventory-export: unknown option '--rows'",
+       "aggression-inventory-export: неизвестный параметр «--rows»"},
+      {"sample.txt -o", 2, size_t(-1), "aggression-inventory-export: option '-o' needs a file name",
+       "aggression-inventory-export: параметру «-o» нужно имя файла"},
       {"--output sample.txt sample.txt", 2, size_t(-1),
-       "aggression-inventory-export: the output is the protocol file sample.txt"},
+       "aggression-inventory-export: the output is the protocol file sample.txt",
+       "aggression-inventory-export: выходной файл — это файл протоколов sample.txt; он не будет перезаписан"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args);
-    EXPECT_EQ(Export(c.args), c.status);
+    EXPECT_EQ(Export(c.args, ">out.txt", russian), c.status);
+    std::string ru = dir.Read("err.txt");
+    EXPECT_EQ(ru.substr(0, c.ru.size()), c.ru);
+    EXPECT_EQ(Export(c.args, ">out.txt", "LC_ALL=C.UTF-8 "), c.status);
     std::string err = dir.Read("err.txt");
     EXPECT_EQ(err.substr(0, c.err.size()), c.err);
     if (c.err.empty()) {
       EXPECT_EQ(err, "");
+      EXPECT_EQ(ru, "");
     }
     std::string out = dir.Read("out.txt");
     if (c.rows == size_t(-1)) {
@@ -721,6 +749,9 @@ TEST(ExportCommand, DuplicatesCountOnce) {
 // encoding is told; so is a later part in another one, as when the program
 // appended to the file after it was saved.
 TEST(ExportCommand, FilesInOtherEncodings) {
+  // Told in the Russian locale's words.
+  const std::string russian = InRussian();
+  if (russian.empty()) GTEST_SKIP() << "localedef cannot make ru_RU.UTF-8";
   TempDir dir;
   WriteFile("a.txt", SampleProtocol() + DistinctProtocols(1));
   ASSERT_EQ(Export("a.txt"), 0);
@@ -746,7 +777,7 @@ TEST(ExportCommand, FilesInOtherEncodings) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.made);
     ASSERT_EQ(ShellRun("(" + c.made + ") >f.txt"), 0);
-    EXPECT_EQ(Export("f.txt"), 0);
+    EXPECT_EQ(Export("f.txt", ">out.txt", russian), 0);
     EXPECT_EQ(dir.Read("err.txt"), "aggression-inventory-export: f.txt: " + c.told + "\n");
     std::vector<std::string> got = Split(dir.Read("out.txt"), "\r\n");
     ASSERT_EQ(got.size(), c.rows + 2);
@@ -766,8 +797,12 @@ TEST(ExportCommand, OutputFileBomHelpVersion) {
   ASSERT_EQ(Export("sample.txt"), 0);
   EXPECT_EQ(dir.Read("results.csv").substr(3), dir.Read("out.txt"));
 
-  EXPECT_EQ(Export("--help"), 0);
+  EXPECT_EQ(Export("--help", ">out.txt", "LC_ALL=C.UTF-8 "), 0);
   EXPECT_EQ(dir.Read("out.txt").substr(0, 34), "Usage: aggression-inventory-export");
+  if (!InRussian().empty()) {
+    EXPECT_EQ(Export("--help", ">out.txt", InRussian()), 0);
+    EXPECT_EQ(dir.Read("out.txt").substr(0, 55), "Использование: aggression-inventory-export");
+  }
   EXPECT_EQ(Export("--version"), 0);
   EXPECT_EQ(dir.Read("out.txt").substr(0, 28), "aggression-inventory-export ");
 
@@ -828,7 +863,7 @@ TEST(ExportCommand, ProtocolsWrittenByTheProgram) {
     const Subject& s = *subjects[n];
     SCOPED_TRACE(n);
     std::vector<std::string> row = Split(records[n + 2], ",");
-    ASSERT_EQ(row.size(), 101u);
+    ASSERT_EQ(row.size(), 103u);
     std::vector<std::string> want = {"protokol.txt",
                                      std::to_string(n + 2),
                                      std::to_string(31 + 30 * n),
@@ -841,7 +876,7 @@ TEST(ExportCommand, ProtocolsWrittenByTheProgram) {
     std::vector<std::string> got(row.begin(), row.begin() + 83);
     EXPECT_EQ(got, want);
     if (!s.scores.empty()) {
-      EXPECT_EQ(std::vector<std::string>(row.begin() + 83, row.end()), s.scores);
+      EXPECT_EQ(std::vector<std::string>(row.begin() + 83, row.end() - 2), s.scores);
     }
   }
 }
@@ -870,12 +905,14 @@ TEST(ExportWorkbook, MoreProtocolsThanASheetHolds) {
   ASSERT_EQ(read.protocols.size(), 3u);
   for (size_t n : {2, 3}) {
     SCOPED_TRACE(n);
-    XlsxWorkbook book(3);  // the header and two protocols
+    Outputs outputs;
+    XlsxWorkbook book(outputs.Add("w.xlsx", "workbook", true), 3);  // the header and two protocols
     std::string error;
-    ASSERT_TRUE(book.Open("w.xlsx", &error)) << error;
+    ASSERT_TRUE(outputs.Open({}, &error)) << error;
+    ASSERT_TRUE(book.Open(&error)) << error;
     book.BeginFile("p.txt");
-    for (size_t i = 0; i < n; i++) book.Add("p.txt", read.protocols[i]);
-    EXPECT_EQ(book.Close(&error), n == 2);
+    for (size_t i = 0; i < n; i++) book.Add(read.protocols[i]);
+    EXPECT_EQ(book.Finish(outputs, &error), n == 2);
     EXPECT_EQ(error, n == 2 ? "" : "a sheet holds 2 protocols at most");
   }
 }
@@ -936,6 +973,78 @@ TEST(ExportCommand, FailedRunChangesNoOutput) {
   // Nothing read, nothing written, also on standard output.
   EXPECT_EQ(Export("nosuch.txt"), 1);
   EXPECT_EQ(dir.Read("out.txt"), "");
+}
+
+// The run as each of its sinks sees it: every sink is told the same
+// files, protocols and left-out blocks in the order read, and is
+// finished only when something was read; one that fails to finish keeps
+// every output from its place.
+class Recorder : public Sink {
+ public:
+  Recorder(Output* output, std::vector<std::string>* log, bool fails) : Sink(output), log_(log), fails_(fails) {}
+  bool Open(std::string*) override { return Log("open"); }
+  void BeginFile(std::string_view file) override { Log("begin " + std::string(file)); }
+  void Add(const Protocol& p) override { Log("add " + std::to_string(p.line)); }
+  void Skipped(LeftOut kind, std::string_view file, long line, std::string_view) override {
+    const char* kinds[] = {"protocol", "stray", "file"};
+    Log(std::string("skipped ") + kinds[static_cast<int>(kind)] + " " + std::string(file) + ":" +
+        std::to_string(line));
+  }
+  bool Finish(Outputs&, std::string* error) override {
+    Log("finish");
+    *error = "refused";
+    return !fails_;
+  }
+  void Committed() override { Log("committed"); }
+
+ private:
+  bool Log(const std::string& line) {
+    log_->push_back(line);
+    return true;
+  }
+  std::vector<std::string>* log_;
+  bool fails_;
+};
+
+TEST(ExportRun, EverySinkIsToldTheSameRun) {
+  TempDir dir;
+  WriteFile("a.txt", SampleProtocol() + "stray\r\n");
+  WriteFile("b.txt", DistinctProtocols(2) + SampleProtocol());
+  const std::vector<std::string> read = {"open", "begin a.txt", "add 1", "skipped stray a.txt:31",
+                                         "skipped file missing.txt:0", "begin b.txt", "add 1", "add 31"};
+  struct Case {
+    std::vector<std::string> files;
+    bool secondFails;
+    int status;
+    std::vector<std::string> log;  // of either sink
+  } const cases[] = {
+      // a.txt named twice is read once; b.txt's third protocol is a.txt's.
+      {{"a.txt", "missing.txt", "a.txt", "b.txt"}, false, 1, {}},
+      {{"a.txt", "missing.txt", "a.txt", "b.txt"}, true, 2, {}},
+      {{"missing.txt"}, false, 1, {"open", "skipped file missing.txt:0"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.files.size());
+    WriteFile("first.out", "precious\n");
+    std::remove("second.out");
+    std::vector<std::string> logs[2];
+    Outputs outputs;
+    std::vector<std::unique_ptr<Sink>> sinks;
+    sinks.push_back(std::make_unique<Recorder>(outputs.Add("first.out", "first"), &logs[0], false));
+    sinks.push_back(std::make_unique<Recorder>(outputs.Add("second.out", "second"), &logs[1], c.secondFails));
+    EXPECT_EQ(Export(c.files, nullptr, sinks, outputs), c.status);
+    std::vector<std::string> expected = c.log;
+    if (expected.empty()) {
+      expected = read;
+      expected.push_back("finish");
+      if (!c.secondFails) expected.push_back("committed");
+    }
+    EXPECT_EQ(logs[0], expected);
+    EXPECT_EQ(logs[1], expected);
+    bool committed = c.status == 1 && c.log.empty();
+    EXPECT_EQ(dir.Read("first.out"), committed ? "" : "precious\n");
+    EXPECT_EQ(dir.Exists("second.out"), committed);
+  }
 }
 
 // Standard output is written only when it is asked for, by -o - or no
@@ -1137,8 +1246,14 @@ TEST(ExportCommand, SemicolonDelimiter) {
   TempDir dir;
   WriteFile("p.txt", SampleProtocol() + Forged("А;Б"_cp, "врач, хирург"_cp, "1.1"));
   ASSERT_EQ(Export("-o comma.csv p.txt"), 0);
+  // With ; the byte order mark comes too, for Excel, unless refused.
+  ASSERT_EQ(Export("--delimiter ';' --no-bom -o plain.csv p.txt"), 0) << dir.Read("err.txt");
+  ASSERT_EQ(Export("--no-bom --bom -o comma-bom.csv p.txt"), 0) << dir.Read("err.txt");
   ASSERT_EQ(Export("--delimiter ';' p.txt"), 0) << dir.Read("err.txt");
-  std::vector<std::string> semi = Split(dir.Read("out.txt"), "\r\n"), comma = Split(dir.Read("comma.csv"), "\r\n");
+  const std::string bom = "\xEF\xBB\xBF";
+  EXPECT_EQ(dir.Read("out.txt"), bom + dir.Read("plain.csv"));
+  EXPECT_EQ(dir.Read("comma-bom.csv"), bom + dir.Read("comma.csv"));
+  std::vector<std::string> semi = Split(dir.Read("plain.csv"), "\r\n"), comma = Split(dir.Read("comma.csv"), "\r\n");
   ASSERT_EQ(semi.size(), 4u);
   ASSERT_EQ(comma.size(), 4u);
   for (int i : {0, 1}) {

@@ -20,6 +20,7 @@
 #include "console/cp866.h"
 #include "data/subject.h"
 #include "export/measures/groupstats.h"
+#include "export/measures/levels.h"
 #include "scoring/protocol.h"
 #include "tests/harness.h"
 #include "tests/tmux_pane.h"
@@ -61,9 +62,10 @@ void WriteProtocols(const std::string& file, const std::vector<Person>& people, 
   std::filesystem::rename("protokol.txt", file);
 }
 
-// Runs the exporter with args in the current directory, stderr to err.txt.
-int Export(const std::string& args) {
-  std::string cmd = std::string(AI_EXPORT_BINARY) + " " + args + " 2>err.txt";
+// Runs the exporter with args in the current directory, stderr to err.txt;
+// env goes before it (InRussian()).
+int Export(const std::string& args, const std::string& env = "") {
+  std::string cmd = env + AI_EXPORT_BINARY + " " + args + " 2>err.txt";
   int status = std::system(cmd.c_str());
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
@@ -225,6 +227,25 @@ TEST(ReportGroupStats, QuantilesMeanAndDeviation) {
   }
 }
 
+// A T-score's level on each side of each cut-off, the usual ones and others.
+TEST(ReportLevels, EachSideOfEachCutOff) {
+  const struct {
+    LevelCuts cuts;
+    std::vector<std::pair<int, NormLevel>> scores;
+  } cases[] = {
+      {{}, {{0, NormLevel::kLow}, {39, NormLevel::kLow}, {40, NormLevel::kAverage}, {59, NormLevel::kAverage},
+            {60, NormLevel::kRaised}, {69, NormLevel::kRaised}, {70, NormLevel::kHigh}, {120, NormLevel::kHigh}}},
+      {{45, 55, 65}, {{44, NormLevel::kLow}, {45, NormLevel::kAverage}, {54, NormLevel::kAverage},
+                      {55, NormLevel::kRaised}, {64, NormLevel::kRaised}, {65, NormLevel::kHigh}}},
+  };
+  for (const auto& c : cases)
+    for (auto [t, level] : c.scores) EXPECT_EQ(NormLevelOf(t, c.cuts), level) << c.cuts.average << " T " << t;
+  LevelCuts cuts;
+  std::string error;
+  ASSERT_TRUE(ParseLevelCuts("45,55,65", &cuts, &error)) << error;
+  EXPECT_EQ(std::tuple(cuts.average, cuts.raised, cuts.high), std::tuple(45, 55, 65));
+}
+
 // Every number a subject's page shows is the CSV's, and every group's
 // statistics are those worked out here from the CSV's columns.
 TEST(ReportCommand, NumbersMatchTheCsv) {
@@ -257,7 +278,7 @@ TEST(ReportCommand, NumbersMatchTheCsv) {
     EXPECT_EQ(Attr(page, "data-protocol"), row[1]);
     EXPECT_EQ(Attr(page, "data-line"), row[2]);
     EXPECT_EQ(Unescape(First(page, "<h2>", "</h2>")), row[3]);
-    std::vector<std::string> fields = Between(page, "<dd>", "</dd>");
+    std::vector<std::string> fields = Between(First(page, "<dl class=\"fields\">", "</dl>"), "<dd>", "</dd>");
     for (std::string& f : fields) f = Unescape(f);
     EXPECT_EQ(fields, std::vector<std::string>(row.begin() + 3, row.begin() + 8));
 
@@ -361,9 +382,11 @@ TEST(ReportCommand, NumbersMatchTheCsv) {
         for (size_t i = 0; i < want.size(); i++)
           EXPECT_NEAR(std::stod(got[i]), want[i], 1e-3) << label << attribute << i;
       }
-      // The distribution's bins, 0-9, 10-19, ..., 90-100, as "bin:count" for those not empty.
+      // The distribution's bars, as "bar:count" for those not empty.
       std::map<int, int> bins;
-      for (size_t r : members) bins[std::min(std::stoi(rows[r][kPct0 + m]) / 10, 9)]++;
+      // A scale's by raw score, one for each it can take; an index's by tenths.
+      for (size_t r : members)
+        bins[m < kScaleCount ? std::stoi(rows[r][kRaw0 + m]) : std::min(std::stoi(rows[r][kPct0 + m]) / 10, 9)]++;
       std::vector<std::string> wantBins, gotBins;
       for (auto [bin, count] : bins) wantBins.push_back(std::to_string(bin) + ":" + std::to_string(count));
       std::string chart = First(page, "<div class=\"chart-row\" data-m=\"" + label + "\">", "\n");
@@ -449,6 +472,14 @@ TEST(ReportCommand, SubjectsTableAndLinks) {
     ASSERT_EQ(s.list.size(), 1u);
     auto rows = TableRows(s.list[0]);
     ASSERT_EQ(rows.size(), c.names.size());
+    // The file column's numbers, and the files they stand for under the table.
+    std::map<std::string, std::string> legend;
+    for (const std::string& span : Between(s.list[0], "<span data-file=\"", "</span>")) {
+      std::string number = span.substr(0, span.find('"')), text = span.substr(span.find('>') + 1);
+      EXPECT_TRUE(text.starts_with(number + " — ")) << text;
+      legend[number] = text.substr(number.size() + 5, text.rfind(" (") - number.size() - 5);
+    }
+    EXPECT_EQ(legend.size(), 2u);
     ASSERT_EQ(s.subjects.size(), c.names.size());
     for (size_t i = 0; i < rows.size(); i++) {
       const auto& [id, cells] = rows[i];
@@ -463,7 +494,7 @@ TEST(ReportCommand, SubjectsTableAndLinks) {
       // (Day, month and year, or no age.)
       bool dated = std::count_if(row[7].begin(), row[7].end(), [](char c) { return c == '.' || c == '/'; }) == 2;
       std::string age = dated ? std::to_string(std::stoi(row[7].substr(row[7].size() - 4)) - std::stoi(row[5])) : "—";
-      EXPECT_EQ((std::vector<std::string>{cells[2], cells[3], cells[4], cells[5], cells[6]}),
+      EXPECT_EQ((std::vector<std::string>{cells[2], cells[3], cells[4], cells[5], legend[cells[6]]}),
                 (std::vector<std::string>{row[6].substr(0, 2), row[5], age, row[7], row[0]}));
       EXPECT_EQ(std::vector<std::string>(cells.begin() + 7, cells.end()),
                 std::vector<std::string>(row.begin() + kPct0, row.begin() + kPct0 + kMeasures));
@@ -560,7 +591,7 @@ TEST(ReportCommand, SummaryOfOneSubject) {
     ASSERT_GE(cells.size(), static_cast<size_t>(kMeasures));
     EXPECT_EQ(cells[1], "Иванова Анна");
     EXPECT_EQ(std::vector<std::string>(cells.end() - kMeasures, cells.end()),
-              std::vector<std::string>(csv[0].begin() + kPct0, csv[0].end()));
+              std::vector<std::string>(csv[0].begin() + kPct0, csv[0].begin() + kPct0 + kMeasures));
   }
 }
 
@@ -658,10 +689,18 @@ TEST(ReportCommand, NormsFromAFile) {
     SCOPED_TRACE(file);
     ASSERT_EQ(Export("--html r.html -o r.csv --norms " + file + " p.txt"), 0) << dir.Read("err.txt");
     std::string html = dir.Read("r.html");
-    EXPECT_NE(html.find("Нормы: файл " + file + " — " + source + "."), std::string::npos);
+    // The file's own words once, without its name; the cut-offs stated.
+    EXPECT_NE(html.find("Нормы: " + source + ". "), std::string::npos);
+    EXPECT_EQ(html.find(file), std::string::npos);
+    EXPECT_NE(html.find("низкий — ниже 40, средний — 40–59, повышенный — 60–69, высокий — 70 и выше"),
+              std::string::npos);
     std::vector<std::vector<std::string>> rows = CsvRows(dir.Read("r.csv"));
     Sections s = Parse(html);
     ASSERT_EQ(s.subjects.size(), rows.size());
+    auto tableRows = TableRows(s.list.at(0));
+    ASSERT_EQ(tableRows.size(), rows.size());
+    // Subjects per level and measure, recounted here for the group of all.
+    std::map<std::string, std::vector<int>> levels;
     for (size_t i = 0; i < rows.size(); i++) {
       std::vector<std::string> bars = Between(s.subjects[i], "<div class=\"chart-row\"", "</div></div>");
       ASSERT_EQ(bars.size(), static_cast<size_t>(kMeasures));
@@ -673,18 +712,39 @@ TEST(ReportCommand, NormsFromAFile) {
           if (n.scale == label && (n.sex == "*" || rows[i][6].starts_with(n.sex)) && ages[i] >= n.from &&
               ages[i] <= n.to)
             covering = &n;
+        std::string cell = tableRows[i].second.at(6 + m);  // after №, name, sex, year, age, date
+        levels[label].resize(5);
         if (!covering) {
           EXPECT_EQ(Attr(bars[m], "data-t"), "");
           EXPECT_NE(bars[m].find("нет норм"), std::string::npos);
           EXPECT_EQ(bars[m].find("class=\"bar-norm\""), std::string::npos);
+          EXPECT_EQ(cell, "—");
+          levels[label][4]++;
           continue;
         }
         double x = std::stod(rows[i][kPct0 + m]);
         long t = std::lround(50 + 10 * (x - covering->mean) / covering->sd);
+        int level = t < 40 ? 0 : t < 60 ? 1 : t < 70 ? 2 : 3;
+        const char* words[] = {"низкий", "средний", "повышенный", "высокий"};
+        levels[label][level]++;
         EXPECT_EQ(Attr(bars[m], "data-t"), std::to_string(t));
-        EXPECT_TRUE(bars[m].ends_with("T&nbsp;" + std::to_string(t))) << bars[m];
+        EXPECT_EQ(Attr(bars[m], "data-level"), words[level]);
+        EXPECT_TRUE(bars[m].ends_with("Т&nbsp;" + std::to_string(t) + " · <span class=\"level\">" + words[level] +
+                                      "</span>"))
+            << bars[m];
         EXPECT_NE(bars[m].find("class=\"bar-norm\""), std::string::npos);
+        // The table: the T-score, marked by its level.
+        const char* marks[] = {"↓", "", "↑", "↑↑"};
+        EXPECT_EQ(cell, std::to_string(t) + marks[level]);
       }
+    }
+    std::string levelTable = First(s.groups.at(0), "<table class=\"level-table\">", "</table>");
+    for (const auto& [label, counts] : levels) {
+      std::vector<int> got;
+      for (const std::string& n : Between(First(levelTable, "<tr data-m=\"" + label + "\">", "</tr>"),
+                                          "data-count=\"", "\""))
+        got.push_back(std::stoi(n));
+      EXPECT_EQ(got, counts) << label;
     }
   }
 
@@ -735,6 +795,51 @@ TEST(ReportCommand, NormsFromAFile) {
   }
 }
 
+// A norm file in raw scores, as handbooks print them, gives the same
+// T-scores as its percentage form; the unit may be the file's or a row's.
+TEST(ReportCommand, NormsInRawScores) {
+  TempDir dir;
+  WriteProtocols("p.txt", {{"А", "ученик", 0.2}, {"Б", "ученик", 0.5}, {"В", "ученик", 0.7}, {"Г", "ученик", 0.9}},
+                 4);
+  // FA has 10 statements and Ne 5, so that the percentages are exact.
+  const std::pair<std::string, std::string> files[] = {
+      {"percent.csv", "scale,sex,age_from,age_to,mean,sd\nFA,*,0,120,50,20\nNe,*,0,120,40,20\nIA,*,0,120,45.5,9\n"},
+      {"raw.csv", "# Искусственные\nunit,raw\nscale,sex,age_from,age_to,mean,sd\nFA,*,0,120,5,2\nNe,*,0,120,2,1\n"
+                  "IA,*,0,120,45.5,9\n"},
+      {"rows.csv", "scale;sex;age_from;age_to;mean;sd;unit\nFA;*;0;120;5;2;баллы\nNe;*;0;120;40;20;percent\n"
+                   "IA;*;0;120;45,5;9;\n"},
+  };
+  std::vector<std::string> first;
+  for (const auto& [name, text] : files) {
+    SCOPED_TRACE(name);
+    WriteFile(name, text);
+    ASSERT_EQ(Export("--html r.html -o r.csv --norms " + name + " p.txt"), 0) << dir.Read("err.txt");
+    std::vector<std::string> ts;
+    for (const std::string& page : Parse(dir.Read("r.html")).subjects)
+      for (const std::string& bar : Between(page, "<div class=\"chart-row\"", ">"))
+        ts.push_back(Attr(bar, "data-m") + "=" + Attr(bar, "data-t"));
+    ASSERT_EQ(ts.size(), 4u * kMeasures);
+    EXPECT_NE(ts[0], "FA=");
+    if (first.empty())
+      first = ts;
+    else
+      EXPECT_EQ(ts, first);
+  }
+  const std::pair<std::string, std::string> faults[] = {
+      {"unit,points\nscale,sex,age_from,age_to,mean,sd\nFA,*,0,120,5,2\n", "bad.csv:1: unit 'points' is neither"},
+      {"unit,raw\nscale,sex,age_from,age_to,mean,sd\nFA,*,0,120,11,2\n", "bad.csv:3: mean '11' is not a number from 0 to 10"},
+      {"unit,raw\nscale,sex,age_from,age_to,mean,sd\nNe,*,0,120,2,6\n", "bad.csv:3: sd '6' is not a number from 0.01 to 5"},
+      {"scale,sex,age_from,age_to,mean,sd,unit\nFA,*,0,120,5,2,raw,x\n", "bad.csv:2: 8 fields, not 7"},
+      {"scale,sex,age_from,age_to,mean,sd,unit\nFA,*,0,120,5,2,сырые\n", "bad.csv:2: unit 'сырые' is neither"},
+  };
+  for (const auto& [text, error] : faults) {
+    SCOPED_TRACE(text);
+    WriteFile("bad.csv", text);
+    EXPECT_EQ(Export("--html r.html -o r.csv --norms bad.csv p.txt"), 2);
+    EXPECT_NE(dir.Read("err.txt").find(error), std::string::npos) << dir.Read("err.txt");
+  }
+}
+
 // The report options are checked like the others.
 TEST(ReportCommand, WrongReportOptions) {
   TempDir dir;
@@ -748,6 +853,10 @@ TEST(ReportCommand, WrongReportOptions) {
       {"--html r.html --age-bands 14,,18 p.txt", "age band bound '' is not"},
       {"--html r.html --title= p.txt", "the title is empty"},
       {"--norms n.csv p.txt", "option '--norms' needs a report (--html)"},
+      {"--html r.html --levels 40,60 p.txt", "--levels takes three increasing T-scores"},
+      {"--html r.html --levels 60,40,70 p.txt", "--levels takes three increasing T-scores"},
+      {"--html r.html --levels 40,60,100 p.txt", "--levels takes three T-scores from 1 to 99"},
+      {"--html r.html --levels=40,,70 p.txt", "--levels takes three T-scores from 1 to 99"},
       {"--summary p.txt", "option '--summary' needs a report (--html)"},
   };
   for (const Case& c : cases) {
@@ -757,10 +866,12 @@ TEST(ReportCommand, WrongReportOptions) {
   }
 }
 
-// What was left out is listed in the report with the file, the line and
-// the message standard error has; the head counts damaged protocols, stray
-// lines and unread files apart.
+// What was left out is listed in the report, in Russian, with the file, the
+// line and the message standard error has in a Russian locale (in another,
+// the report's list is the same and standard error speaks English); the
+// head counts damaged protocols, stray lines and unread files apart.
 TEST(ReportCommand, LeftOutList) {
+  if (InRussian().empty()) GTEST_SKIP() << "localedef cannot make ru_RU.UTF-8";
   TempDir dir;
   WriteProtocols("p.txt", {{"А Б", "врач", 0.2}, {"В Г", "врач", 0.5}, {"Д Е", "врач", 0.8}}, 9);
   std::string text = dir.Read("p.txt");
@@ -768,11 +879,18 @@ TEST(ReportCommand, LeftOutList) {
   ASSERT_NE(second, std::string::npos);
   text.replace(text.find("IA (", second), 4, "IA [");
   WriteFile("damaged.txt", "a stray line\r\nand another\r\n" + text);
-  EXPECT_EQ(Export("--html r.html -o r.csv damaged.txt missing.txt"), 1);
+  EXPECT_EQ(Export("--html r.html -o r.csv damaged.txt missing.txt", "LC_ALL=C.UTF-8 "), 1);
+  std::string english = dir.Read("err.txt"), report = Parse(dir.Read("r.html")).left.at(0);
+  EXPECT_NE(english.find("damaged.txt:60: protocol 2 (В Г, from line 33): IA line reads"), std::string::npos) << english;
+  EXPECT_EQ(Export("--html r.html -o r.csv damaged.txt missing.txt", InRussian()), 1);
   std::vector<std::string> errors = Split(dir.Read("err.txt"), "\n");
   errors.pop_back();
   ASSERT_EQ(errors.size(), 3u) << dir.Read("err.txt");
+  EXPECT_EQ(errors[1], "aggression-inventory-export: damaged.txt:60: протокол 2 (В Г, со строки 33): в строке IA "
+                       "«IA [60+44+69)/3 = 58», по ответам «IA (60+44+69)/3 = 58»; строки 33–62 пропущены. Возьмите "
+                       "протокол из более ранней копии файла или проведите тестирование заново.");
   std::string html = dir.Read("r.html");
+  EXPECT_EQ(Parse(html).left.at(0), report);
   EXPECT_NE(html.find("<b>Не вошли в отчёт:</b> 1 повреждённый протокол, 1 блок строк вне протоколов, 1 файл не "
                       "прочитан"),
             std::string::npos);
@@ -803,9 +921,9 @@ TEST(ReportCommand, MarkupInNamesIsText) {
   Sections s = Parse(html);
   ASSERT_EQ(s.subjects.size(), 2u);
   EXPECT_EQ(Unescape(First(s.subjects[0], "<h2>", "</h2>")), script);
-  EXPECT_EQ(Unescape(Between(s.subjects[0], "<dd>", "</dd>").at(1)), img);
+  EXPECT_EQ(Unescape(Between(First(s.subjects[0], "<dl class=\"fields\">", "</dl>"), "<dd>", "</dd>").at(1)), img);
   EXPECT_EQ(Unescape(First(s.subjects[1], "<h2>", "</h2>")), img);
-  EXPECT_EQ(Unescape(Between(s.subjects[1], "<dd>", "</dd>").at(1)), "a & b");
+  EXPECT_EQ(Unescape(Between(First(s.subjects[1], "<dl class=\"fields\">", "</dl>"), "<dd>", "</dd>").at(1)), "a & b");
   EXPECT_EQ(Unescape(Attr(s.subjects[1], "data-file")), file);
   for (const char* markup : {"<script", "<img", "<b>.txt", "<link", "@import", "http:", "https:"})
     EXPECT_EQ(html.find(markup), std::string::npos) << markup;
@@ -940,7 +1058,12 @@ TEST(ReportBrowser, PrintsAPagePerGroupAndSubject) {
   WriteFile("norms.csv", "# artificial\nscale,sex,age_from,age_to,mean,sd\nIA,*,0,120,40,8\n");
   // The report's date is SOURCE_DATE_EPOCH's when it is set.
   setenv("SOURCE_DATE_EPOCH", "1700000000", 1);
-  ASSERT_EQ(Export("--html report.html --title 'Школа № 5 «А»' --norms norms.csv -o results.csv a.txt " + bFile), 1)
+  // In a Russian locale standard error has the report's words for what was
+  // left out.
+  if (InRussian().empty()) GTEST_SKIP() << "localedef cannot make ru_RU.UTF-8";
+  ASSERT_EQ(Export("--html report.html --title 'Школа № 5 «А»' --norms norms.csv -o results.csv a.txt " + bFile,
+                   InRussian()),
+            1)
       << dir.Read("err.txt");
   unsetenv("SOURCE_DATE_EPOCH");
   // "program: a.txt:1: message": the list's row reads "a.txt 1 message".
@@ -965,9 +1088,10 @@ TEST(ReportBrowser, PrintsAPagePerGroupAndSubject) {
   std::filesystem::create_directories(keep);
   std::filesystem::copy_file("report.pdf", keep + "/report.pdf", std::filesystem::copy_options::overwrite_existing);
   std::string info = Shell("pdfinfo report.pdf");
-  // The head and the table, 5 groups (all, two files, two sexes), what was
-  // left out, 5 subjects.
-  EXPECT_NE(info.find("Pages:           12\n"), std::string::npos) << info;
+  // The head and the table, 5 groups (all, two files, two sexes) of two
+  // pages each (the figures, then the distributions), what was left out,
+  // 5 subjects.
+  EXPECT_NE(info.find("Pages:           17\n"), std::string::npos) << info;
   EXPECT_NE(info.find("(A4)"), std::string::npos) << info;
   auto pageText = [](int page) {
     return Shell("pdftotext -f " + std::to_string(page) + " -l " + std::to_string(page) + " report.pdf -");
@@ -991,17 +1115,19 @@ TEST(ReportBrowser, PrintsAPagePerGroupAndSubject) {
   const std::pair<std::string, int> groups[] = {{"Группа: все протоколы", 5}, {"Группа: файл a.txt", 3},
                                                  {"Группа: файл " + bFile, 2}, {"Группа: Мужской пол", 2},
                                                  {"Группа: Женский пол", 3}};
-  for (int page = 2; page <= 6; page++) {
-    std::string flat = NoSpace(pageText(page));
-    const auto& [title, n] = groups[page - 2];
+  for (int g = 0; g < 5; g++) {
+    std::string flat = NoSpace(pageText(2 + 2 * g));
+    const auto& [title, n] = groups[g];
     EXPECT_NE(flat.find(NoSpace(title) + "Испытуемых(N):" + std::to_string(n)), std::string::npos) << flat;
+    EXPECT_TRUE(NoSpace(pageText(3 + 2 * g)).starts_with(NoSpace("Школа № 5 «А»Отчёт от 14.11.2023Распределение")))
+        << pageText(3 + 2 * g);
   }
-  EXPECT_NE(NoSpace(pageText(7)).find("Невошливотчёт"), std::string::npos);
-  EXPECT_NE(NoSpace(pageText(7)).find(NoSpace(stray)), std::string::npos) << pageText(7) << stray;
-  for (int page = 1; page <= 12; page++) {
+  EXPECT_NE(NoSpace(pageText(12)).find("Невошливотчёт"), std::string::npos);
+  EXPECT_NE(NoSpace(pageText(12)).find(NoSpace(stray)), std::string::npos) << pageText(12) << stray;
+  for (int page = 1; page <= 17; page++) {
     auto [top, bottom] = margins(page);
     EXPECT_EQ(top, NoSpace("Школа № 5 «А»Отчёт от 14.11.2023")) << "page " << page;
-    EXPECT_NE(bottom.find(NoSpace("стр. " + std::to_string(page) + " из 12")), std::string::npos) << bottom;
+    EXPECT_NE(bottom.find(NoSpace("стр. " + std::to_string(page) + " из 17")), std::string::npos) << bottom;
   }
   // The text is printed at its size (10 pt; a word's box is some 1.15 em high).
   std::string words = Shell("pdftotext -f 1 -l 1 -bbox report.pdf -");
@@ -1010,7 +1136,7 @@ TEST(ReportBrowser, PrintsAPagePerGroupAndSubject) {
   std::string box = words.substr(word, words.find('>', word) - word);
   EXPECT_GT(std::stod(Attr(box, "yMax")) - std::stod(Attr(box, "yMin")), 10.0) << box;
   for (size_t n = 0; n < rows.size(); n++) {
-    int page = 8 + static_cast<int>(n);
+    int page = 13 + static_cast<int>(n);
     std::string text = pageText(page);
     std::string flat = NoSpace(text);
     SCOPED_TRACE("page " + std::to_string(page));
@@ -1033,17 +1159,19 @@ TEST(ReportBrowser, PrintsAPagePerGroupAndSubject) {
     long t = std::lround(50 + 10 * (std::stod(rows[n][kIA]) - 40) / 8);
     std::string ia = layout.substr(layout.find("IA индекс агрессивности"));
     ia = ia.substr(0, ia.find("IV индекс враждебности"));
-    EXPECT_NE(ia.find(" T " + std::to_string(t) + "\n"), std::string::npos) << ia;
+    const char* level = t < 40 ? "низкий" : t < 60 ? "средний" : t < 70 ? "повышенный" : "высокий";
+    EXPECT_NE(ia.find(" Т " + std::to_string(t) + " · " + level + "\n"), std::string::npos) << ia;
     EXPECT_NE(flat.find("нетнорм"), std::string::npos);
   }
 
-  // The summary alone prints as the head with the table and a page a group.
+  // The summary alone prints as the head with the table, two pages a group
+  // and the left-out list.
   ASSERT_EQ(Export("--summary --html summary.html -o results.csv a.txt " + bFile), 1) << dir.Read("err.txt");
   ASSERT_EQ(Chromium(browser, "--no-pdf-header-footer --print-to-pdf=summary.pdf",
                      "file://" + dir.path + "/summary.html"),
             0)
       << dir.Read("chromium.txt");
-  EXPECT_NE(Shell("pdfinfo summary.pdf").find("Pages:           7\n"), std::string::npos)
+  EXPECT_NE(Shell("pdfinfo summary.pdf").find("Pages:           12\n"), std::string::npos)
       << Shell("pdfinfo summary.pdf");
   EXPECT_EQ(Shell("pdftotext summary.pdf -").find("Психолог"), std::string::npos);
 
@@ -1051,7 +1179,7 @@ TEST(ReportBrowser, PrintsAPagePerGroupAndSubject) {
   // same subject on screen.
   ASSERT_EQ(
       std::system(
-          ("pdftoppm -f 8 -l 8 -r 80 -png -singlefile report.pdf " + keep + "/first-subject-print").c_str()),
+          ("pdftoppm -f 13 -l 13 -r 80 -png -singlefile report.pdf " + keep + "/first-subject-print").c_str()),
       0);
   WriteProtocols("first.txt", {a[0]}, 3);
   ASSERT_EQ(Export("--html first.html -o first.csv first.txt"), 0);

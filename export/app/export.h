@@ -1,19 +1,16 @@
-// From protocol files to CSV rows.
+// The run: every protocol file read once, its protocols fed to every sink
+// (write/sink.h), what is left out told on standard error and to every
+// sink, then the sinks finished and the outputs committed together.
 #pragma once
 
-#include <cstdio>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
-#include "export/write/csv.h"
-#include "export/read/protocol_reader.h"
-
-class Duplicates;
-class HtmlReport;
-class XlsxWorkbook;
-class SpssSyntax;
-class SavFile;
-class Selection;
+#include "export/files/outputs.h"
+#include "export/read/selection.h"
+#include "export/write/sink.h"
 
 extern const char kProgram[];  // "aggression-inventory-export", as messages begin
 
@@ -22,36 +19,12 @@ extern const char kProgram[];  // "aggression-inventory-export", as messages beg
 // U+FFFD: a file name can neither move the cursor nor retitle the terminal.
 void Tell(std::string_view message);
 
-// What standard error and the report say of a block left out:
-// "protocol 2 (from line 31): ...; lines 31-60 skipped".
-std::string DamageMessage(const Damage& d);
-
-// The header record: the columns' names (table.h).
-void HeaderRecord(CsvRecord& r);
-
-// One protocol's record; file is the name the file was given by.
-void ProtocolRecord(CsvRecord& r, std::string_view file, const Protocol& p);
-
-// Where the sound protocols of a file go.
-struct Destinations {
-  std::FILE* csv = nullptr;
-  bool csvConsole = false;  // csv is a Windows console (IsConsole)
-  bool raw = false;  // formula-like text cells as they are (CsvRecord)
-  char delimiter = ',';
-  HtmlReport* report = nullptr;
-  XlsxWorkbook* workbook = nullptr;
-  SpssSyntax* spss = nullptr;
-  SavFile* sav = nullptr;
-  const Selection* selection = nullptr;  // which protocols; null: all
-  // What the run has read so far: a file read already is not read again,
-  // a protocol read already counts once, each with a warning. Null: no
-  // such checks.
-  Duplicates* duplicates = nullptr;
-};
-
-// Writes every sound protocol in the file that the selection takes to the
-// destinations, a file begun for it in the report and the workbook, and
-// tells every damaged or foreign block as "file:line: ...". Returns the
-// number of blocks skipped, one more if the file could not be read to its
-// end; duplicates are only told.
-int ExportFile(std::FILE* in, std::string_view file, const Destinations& to);
+// Opens the outputs (every one added to outputs, each sink's among them)
+// and the sinks, reads files ("-": standard input) into every sink, the
+// protocols selection takes (null: all), a file named twice and a
+// protocol present twice once; then finishes the sinks and commits.
+// Returns the exit status: 0; 1 when anything was left out, or nothing
+// could be read (no output is then made); 2 when an output could not be
+// opened or written.
+int Export(const std::vector<std::string>& files, const Selection* selection,
+           const std::vector<std::unique_ptr<Sink>>& sinks, Outputs& outputs);

@@ -4,11 +4,17 @@
 #include <cerrno>
 #include <cstring>
 
+#include "intl/texts.h"
+
 namespace {
 
 bool IsStandard(const Output& o) { return o.name() == "-"; }
 
-std::string Shown(const Output& o) { return IsStandard(o) ? "standard output" : o.name(); }
+std::string Shown(const Output& o) { return IsStandard(o) ? _("standard output") : o.name(); }
+
+std::string CannotWrite(const std::string& name, const std::string& why) {
+  return Format(_("cannot write %s: %s"), name.c_str(), why.c_str());
+}
 
 // Where a name's last part begins, behind its folder's (0 for none).
 size_t LeafAt(const std::string& name) {
@@ -75,7 +81,7 @@ Output* Outputs::AddMade(const std::string& name, const char* what, std::string*
 bool Outputs::Resolve(Output& o, std::string* error) {
   if (IsStandard(o)) {
     if (!standardOutput_) {
-      *error = "standard output is closed; name a file for the " + std::string(o.what_);
+      *error = Format(_("standard output is closed; name a file for the %s"), _(o.what_));
       return false;
     }
     o.known_ = IdOfStream(stdout, &o.id_);
@@ -87,19 +93,19 @@ bool Outputs::Resolve(Output& o, std::string* error) {
   }
   std::string target, why;
   if (!ReplacedName(o.name_, &target, &why)) {
-    *error = "cannot write " + o.name_ + ": " + why;
+    *error = CannotWrite(o.name_, why);
     return false;
   }
   switch (KindOfName(target, &o.id_)) {
     case NameKind::kFolder:
-      *error = "cannot write " + o.name_ + ": it is a folder";
+      *error = CannotWrite(o.name_, _("it is a folder"));
       return false;
     case NameKind::kStream: {
       // A terminal, pipe or device is written as it is; there is nothing
       // to put in place.
       std::FILE* f = std::fopen(o.name_.c_str(), "wb");
       if (!f) {
-        *error = "cannot write " + o.name_ + ": " + std::strerror(errno);
+        *error = CannotWrite(o.name_, std::strerror(errno));
         return false;
       }
       (o.byName_ ? o.copyTo_ : o.stream_) = f;
@@ -109,7 +115,7 @@ bool Outputs::Resolve(Output& o, std::string* error) {
     case NameKind::kFile: {
       std::string refusal = ReplaceRefusal(target);
       if (!refusal.empty()) {
-        *error = "cannot write " + o.name_ + ": " + refusal;
+        *error = CannotWrite(o.name_, refusal);
         return false;
       }
       o.known_ = true;
@@ -120,7 +126,7 @@ bool Outputs::Resolve(Output& o, std::string* error) {
       // short, and would not tell.
       std::string refusal = NewNameRefusal(target);
       if (!refusal.empty()) {
-        *error = "cannot write " + o.name_ + ": " + refusal;
+        *error = CannotWrite(o.name_, refusal);
         return false;
       }
       // Two names for one new file: the same folder and the same name there.
@@ -144,8 +150,8 @@ bool Outputs::Make(Output& o, std::string* error) {
   if (!f) {
     // A file one may write in a folder that takes no new file is not
     // written over in place either: a failure would leave it cut short.
-    *error = "cannot write " + Shown(o) + ": " + why +
-             (o.target_.empty() || o.missing_ ? "" : " (its folder takes no new file beside it)");
+    if (!o.target_.empty() && !o.missing_) why = Format(_("%s (its folder takes no new file beside it)"), why.c_str());
+    *error = CannotWrite(Shown(o), why);
     return false;
   }
   if (o.byName_)
@@ -163,7 +169,7 @@ bool Outputs::IsInput(const Output& o, std::string* error) const {
     FileId in;
     bool known = f == "-" ? IdOfStream(stdin, &in) : IdOfName(f.c_str(), &in);
     if (known && SameFile(in, o.id_)) {
-      *error = "the output is the " + std::string(what) + " " + f + "; not writing over it";
+      *error = Format(_("the output is the %s %s; not writing over it"), _(what), f.c_str());
       return true;
     }
   }
@@ -183,7 +189,7 @@ bool Outputs::IsEarlier(size_t i, std::string* error) const {
       same = a.missing_ == b.missing_ && SameFile(a.id_, b.id_) &&
              (a.missing_ ? SameLeaf(a.leaf_, b.leaf_) : !(nullKnown && SameFile(a.id_, null)));
     if (same) {
-      *error = "the " + std::string(b.what_) + " and the " + a.what_ + " would be the same file";
+      *error = Format(_("the %s and the %s would be the same file"), _(b.what_), _(a.what_));
       return true;
     }
   }
@@ -197,7 +203,7 @@ bool Outputs::Open(const std::vector<std::string>& inputs, std::string* error) {
       return false;
     }
   read_ = reads_;
-  for (const std::string& f : inputs) read_.push_back({f, "protocol file"});
+  for (const std::string& f : inputs) read_.push_back({f, N_("protocol file")});
   for (auto& o : outputs_)
     if (IsInput(*o, error)) {
       Discard();
@@ -224,8 +230,9 @@ bool Outputs::Commit(std::vector<std::string>* errors) {
     std::string why;
     if (written && o->why_.empty() && !o->target_.empty() && !SyncFile(o->path_, &why)) o->Fail(why);
     if (!o->why_.empty() || !written)
-      errors->push_back("cannot write " + Shown(*o) + ": " +
-                        (!o->why_.empty() ? o->why_ : error ? std::strerror(error) : "write error"));
+      errors->push_back(CannotWrite(Shown(*o), !o->why_.empty() ? o->why_
+                                               : error        ? std::strerror(error)
+                                                              : _("write error")));
   }
   // Streams cannot be taken back: they get their bytes once every output
   // is whole.
@@ -237,7 +244,7 @@ bool Outputs::Commit(std::vector<std::string>* errors) {
     bool finished = Finish(o->copyTo_);
     if (!finished && errno) error = errno;
     if (!copied || !finished)
-      errors->push_back("cannot write " + Shown(*o) + ": " + (error ? std::strerror(error) : "write error"));
+      errors->push_back(CannotWrite(Shown(*o), error ? std::strerror(error) : _("write error")));
   }
   if (errors->size() > told || !PutInPlace(errors)) {
     Discard();
@@ -256,11 +263,12 @@ bool Outputs::PutInPlace(std::vector<std::string>* errors) {
     if (o->target_.empty()) continue;
     std::string why;
     if (!o->missing_ && !SetAside(o->target_, &o->aside_, &why)) {
-      failure = "cannot write " + Shown(*o) + ": cannot keep the old file while the new one is put in place: " + why;
+      failure = CannotWrite(Shown(*o), Format(_("cannot keep the old file while the new one is put in place: %s"),
+                                              why.c_str()));
       break;
     }
     if (!Replace(o->path_, o->target_, &why)) {
-      failure = "cannot write " + Shown(*o) + ": " + why;
+      failure = CannotWrite(Shown(*o), why);
       break;
     }
     o->path_.clear();
@@ -268,7 +276,8 @@ bool Outputs::PutInPlace(std::vector<std::string>* errors) {
   }
   for (auto& [name, aside] : removed_) {
     std::string why;
-    if (failure.empty() && !SetAside(name, &aside, &why)) failure = "cannot remove " + name + ": " + why;
+    if (failure.empty() && !SetAside(name, &aside, &why))
+      failure = Format(_("cannot remove %s: %s"), name.c_str(), why.c_str());
     if (!aside.empty()) Remove(name);  // its second name, where it has one
   }
   if (!failure.empty()) {

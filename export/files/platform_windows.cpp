@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "export/files/platform.h"
+#include "intl/texts.h"
 
 namespace {
 
@@ -44,9 +45,9 @@ std::string Reason(DWORD error) {
   switch (error) {
     case ERROR_SHARING_VIOLATION:
     case ERROR_LOCK_VIOLATION:
-      return "the file is open in another program";
+      return _("the file is open in another program");
     case ERROR_ACCESS_DENIED:
-      return "access denied";
+      return _("access denied");
     default:
       break;
   }
@@ -163,7 +164,7 @@ std::FILE* CreateBeside(const std::string& target, std::string* temp, std::strin
   int fd = h == INVALID_HANDLE_VALUE ? -1 : _open_osfhandle(reinterpret_cast<intptr_t>(h), _O_WRONLY | _O_BINARY);
   std::FILE* f = fd < 0 ? nullptr : _fdopen(fd, "wb");
   if (!f) {
-    *why = h == INVALID_HANDLE_VALUE ? Reason(GetLastError()) : "cannot open it";
+    *why = h == INVALID_HANDLE_VALUE ? Reason(GetLastError()) : _("cannot open it");
     if (fd >= 0)
       _close(fd);
     else if (h != INVALID_HANDLE_VALUE)
@@ -179,7 +180,7 @@ std::FILE* CreateBeside(const std::string& target, std::string* temp, std::strin
 std::string ReplaceRefusal(const std::string& target) {
   std::wstring name = Wide(target);
   DWORD attributes = GetFileAttributesW(name.c_str());
-  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY)) return "the file is read-only";
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY)) return _("the file is read-only");
   // Replacing takes the right to delete it; a program that holds the file
   // (Excel with the workbook open) lets nobody have that.
   HANDLE h = CreateFileW(name.c_str(), GENERIC_WRITE | DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,

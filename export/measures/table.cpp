@@ -1,6 +1,10 @@
 #include "export/measures/table.h"
 
+#include <cstdio>
+
 #include "data/items.h"
+#include "export/measures/cohort.h"
+#include "export/read/selection.h"
 #include "export/read/utf8.h"
 
 std::string ColumnName(Column c) {
@@ -14,6 +18,8 @@ std::string ColumnName(Column c) {
     case ColumnKind::kPercent: return std::string(ScaleLabels[c.index]) + "_pct";
     case ColumnKind::kIA: return "IA";
     case ColumnKind::kIV: return "IV";
+    case ColumnKind::kDate: return "test_date_iso";
+    case ColumnKind::kAge: return "age";
   }
   return "";
 }
@@ -34,8 +40,13 @@ long NumberIn(Column c, const Protocol& p) {
     case ColumnKind::kPercent: return p.percent[c.index];
     case ColumnKind::kIA: return p.ia;
     case ColumnKind::kIV: return p.iv;
+    case ColumnKind::kAge: {
+      int age = AgeAtTesting(p);
+      return age == kNoAge ? kNoNumber : age;
+    }
     case ColumnKind::kFile:
-    case ColumnKind::kField: break;
+    case ColumnKind::kField:
+    case ColumnKind::kDate: break;
   }
   return 0;
 }
@@ -47,6 +58,11 @@ void AppendTextIn(std::string& out, Column c, std::string_view file, const Proto
     AppendWellFormed(out, file, kReplacementCharacter);
   else if (c.kind == ColumnKind::kField)
     AppendUtf8(out, *SubjectFieldValues(p)[c.index]);
+  else if (CalendarDate d; c.kind == ColumnKind::kDate && ParseDate(p.testDate, &d)) {
+    char iso[16];
+    std::snprintf(iso, sizeof iso, "%04d-%02d-%02d", d.year, d.month, d.day);
+    out += iso;
+  }
 }
 
 std::string ItemStatement(int item) {

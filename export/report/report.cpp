@@ -15,6 +15,7 @@
 #include "export/report/sections.h"
 #include "export/measures/table.h"
 #include "export/read/utf8.h"
+#include "intl/texts.h"
 
 namespace report {
 
@@ -62,12 +63,17 @@ std::string ReportDate() {
   return s;
 }
 
-void HtmlReport::Tally::Add(const Protocol& p) {
+void report::Tally::Add(const Protocol& p, const Standing (&s)[kMeasures]) {
   int16_t v[kMeasures];
   MeasureValues(v, p);
   percent.Add(v);
   RawValues(v, p);
   raw.Add(v);
+  for (int m = 0; m < kMeasures; m++)
+    if (s[m].norm) {
+      normed[m]++;
+      levels[m][static_cast<int>(s[m].level)]++;
+    }
 }
 
 HtmlReport::HtmlReport(ReportSettings settings) : settings_(std::move(settings)) {
@@ -88,11 +94,13 @@ void HtmlReport::BeginFile(std::string_view file) {
 }
 
 void HtmlReport::Add(const Protocol& p) {
-  all_.Add(p);
-  byFile_.back().Add(p);
-  sexes_[IsMale(p)].Add(p);
   int age = AgeAtTesting(p);
-  (age == kNoAge ? noAge_ : bands_[settings_.bands.BandOf(age)]).Add(p);
+  Standing s[kMeasures];
+  Standings(settings_.norms, settings_.levels, p, age, s);
+  all_.Add(p, s);
+  byFile_.back().Add(p, s);
+  sexes_[IsMale(p)].Add(p, s);
+  (age == kNoAge ? noAge_ : bands_[settings_.bands.BandOf(age)]).Add(p, s);
   records_.Append(p, static_cast<int>(files_.size() - 1));
 }
 
@@ -143,7 +151,7 @@ bool HtmlReport::PlaceParts(const std::string& name, report::Links* links, std::
   FileId id;
   bool existed = IdOfName(folder_.c_str(), &id);
   if (!MakeFolder(folder_.c_str())) {
-    *error = "cannot make the folder " + folder_ + ": " + std::strerror(errno);
+    *error = Format(_("cannot make the folder %s: %s"), folder_.c_str(), std::strerror(errno));
     return false;
   }
   if (!existed) folderMade_ = folder_;
@@ -228,7 +236,7 @@ bool HtmlReport::Write(std::FILE* out, const std::string& name, const PartOpener
   if (!left_.empty()) LeftList(b.text, flushLarge);
 
   report::Ranks ranks(all_.percent);
-  report::SubjectContext context{ranks, settings_.norms, links};
+  report::SubjectContext context{ranks, settings_.norms, settings_.levels, links};
   if (pagesHere) Subjects(b, out, order, context, 0, n);
   b.text += "</body>\n</html>\n";
   b.FlushTo(out);
@@ -238,7 +246,7 @@ bool HtmlReport::Write(std::FILE* out, const std::string& name, const PartOpener
     return false;
   }
   if (records_.Failed()) {
-    *error = "its temporary file in " + TemporaryFolder() + " failed: read error";
+    *error = Format(_("its temporary file in %s failed: %s"), TemporaryFolder().c_str(), _("read error"));
     return false;
   }
   return true;

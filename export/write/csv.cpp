@@ -1,5 +1,8 @@
 #include "export/write/csv.h"
 
+#include "export/files/platform.h"
+#include "export/measures/table.h"
+
 namespace {
 
 bool LooksLikeFormula(std::string_view v) {
@@ -61,4 +64,48 @@ void CsvRecord::Put(std::string_view value, bool guard) {
     text += c;
   }
   text += '"';
+}
+
+bool CsvSink::Open(std::string*) {
+  static char buffer[1 << 16];
+  out_ = output()->stream();
+  std::setvbuf(out_, buffer, _IOFBF, sizeof buffer);
+  console_ = IsConsole(out_);
+  record_.raw = settings_.raw;
+  record_.delimiter = settings_.delimiter;
+  return true;
+}
+
+// The header goes out with the first file read: a run that reads nothing
+// writes nothing.
+void CsvSink::BeginFile(std::string_view file) {
+  file_ = file;
+  if (begun_) return;
+  begun_ = true;
+  // A console shows no byte order mark, only a stray character.
+  if (settings_.bom && !console_) std::fputs("\xEF\xBB\xBF", out_);
+  CsvRecord header;
+  header.delimiter = settings_.delimiter;
+  for (Column c : kColumns) header.Add(ColumnName(c));
+  header.End();
+  WriteText(out_, console_, header.text);
+}
+
+void CsvSink::Add(const Protocol& p) {
+  record_.Clear();
+  for (Column c : kColumns) {
+    if (IsText(c)) {
+      text_.clear();
+      AppendTextIn(text_, c, file_, p);
+      record_.Add(text_);
+    } else {
+      long n = NumberIn(c, p);
+      if (n == kNoNumber)
+        record_.Add(std::string_view());
+      else
+        record_.Add(n);
+    }
+  }
+  record_.End();
+  WriteText(out_, console_, record_.text);
 }

@@ -3,8 +3,11 @@
 // delimiter, a quote, CR or LF quoted with its quotes doubled.
 #pragma once
 
+#include <cstdio>
 #include <string>
 #include <string_view>
+
+#include "export/write/sink.h"
 
 struct CsvRecord {
   std::string text;  // the record so far
@@ -23,4 +26,31 @@ struct CsvRecord {
 
  private:
   void Put(std::string_view value, bool guard);
+};
+
+// The CSV (the run's one output that is always made): a header of the
+// columns' names (measures/table.h), then a record a protocol.
+struct CsvSettings {
+  bool bom = false;  // begin with a UTF-8 byte order mark
+  bool raw = false;  // formula-like text cells as they are (CsvRecord)
+  char delimiter = ',';
+};
+
+class CsvSink : public Sink {
+ public:
+  CsvSink(Output* output, CsvSettings settings) : Sink(output), settings_(settings) {}
+
+  bool Open(std::string* error) override;
+  void BeginFile(std::string_view file) override;
+  void Add(const Protocol& p) override;
+  bool Finish(Outputs&, std::string*) override { return true; }
+
+ private:
+  CsvSettings settings_;
+  std::FILE* out_ = nullptr;
+  bool console_ = false;  // out_ is a Windows console (IsConsole)
+  bool begun_ = false;    // the header is written
+  std::string file_;
+  CsvRecord record_;
+  std::string text_;  // one cell's text at a time
 };

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include "intl/texts.h"
 
 namespace {
 
@@ -35,15 +36,15 @@ long Unzigzag(uint64_t z) { return z & 1 ? -static_cast<long>(z / 2) - 1 : stati
 
 constexpr double kSecondsPerDay = 86400;
 
-struct Sink {
+struct Target {
   std::FILE* out;
   int error = 0;  // errno of a failed write
 };
 
 ssize_t WriteBytes(const void* bytes, size_t length, void* context) {
-  Sink* sink = static_cast<Sink*>(context);
-  if (std::fwrite(bytes, 1, length, sink->out) != length) {
-    sink->error = errno ? errno : EIO;
+  Target* target = static_cast<Target*>(context);
+  if (std::fwrite(bytes, 1, length, target->out) != length) {
+    target->error = errno ? errno : EIO;
     return -1;
   }
   return static_cast<ssize_t>(length);
@@ -73,10 +74,13 @@ std::time_t AsLocal(std::time_t utc) {
 
 }  // namespace
 
-void SavFile::Begin(const std::vector<std::string>& files) { variables_ = SpssVariables(SpssFileWidth(files)); }
+bool SavFile::Open(std::string*) {
+  variables_ = SpssVariables(SpssFileWidth(files_));
+  return true;
+}
 
-void SavFile::Add(std::string_view file, const Protocol& p) {
-  SpssCase(values_, file, p);
+void SavFile::Add(const Protocol& p) {
+  SpssCase(values_, file_, p);
   for (const SpssValue& v : values_) {
     switch (v.kind) {
       case SpssValue::kMissing: PutCount(packed_, 0); break;
@@ -93,17 +97,18 @@ void SavFile::Add(std::string_view file, const Protocol& p) {
   cases_++;
 }
 
-bool SavFile::Write(std::FILE* out, std::string* error) {
+bool SavFile::Finish(Outputs&, std::string* error) {
+  std::FILE* out = output()->stream();
   const char* epoch = std::getenv("SOURCE_DATE_EPOCH");
   std::time_t created = 0;
   if (epoch && *epoch && std::strspn(epoch, "0123456789") == std::strlen(epoch))
     created = static_cast<std::time_t>(std::strtoll(epoch, nullptr, 10));
   readstat_writer_t* writer = readstat_writer_init();
   if (!writer) {
-    *error = "out of memory";
+    *error = _("out of memory");
     return false;
   }
-  Sink sink{out};
+  Target target{out};
   readstat_set_data_writer(writer, WriteBytes);
   readstat_writer_set_file_label(writer, "Показатели и формы агрессии");
   if (created) readstat_writer_set_file_timestamp(writer, AsLocal(created));
@@ -133,7 +138,7 @@ bool SavFile::Write(std::FILE* out, std::string* error) {
     vars.push_back(r);
   }
 
-  readstat_error_t status = readstat_begin_writing_sav(writer, &sink, cases_);
+  readstat_error_t status = readstat_begin_writing_sav(writer, &target, cases_);
   std::string text;
   size_t at = 0;
   for (long c = 0; c < cases_ && status == READSTAT_OK; c++) {
@@ -157,7 +162,7 @@ bool SavFile::Write(std::FILE* out, std::string* error) {
   }
   if (status == READSTAT_OK) status = readstat_end_writing(writer);
   readstat_writer_free(writer);
-  if (status == READSTAT_OK && !sink.error) return true;
-  *error = sink.error ? std::strerror(sink.error) : readstat_error_message(status);
+  if (status == READSTAT_OK && !target.error) return true;
+  *error = target.error ? std::strerror(target.error) : readstat_error_message(status);
   return false;
 }

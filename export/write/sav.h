@@ -15,21 +15,27 @@
 #include <vector>
 
 #include "export/read/protocol_reader.h"
+#include "export/write/sink.h"
 #include "export/write/spss_dictionary.h"
 
-class SavFile {
+class SavFile : public Sink {
  public:
   // files are the input files' names: the file variable's width is their
   // longest.
-  void Begin(const std::vector<std::string>& files);
-  void Add(std::string_view file, const Protocol& p);
-  // Writes the whole file to out; false with the reason when it could not
-  // be. SOURCE_DATE_EPOCH, when set, gives the creation time.
-  bool Write(std::FILE* out, std::string* error);
+  SavFile(Output* output, const std::vector<std::string>& files) : Sink(output), files_(files) {}
+
+  bool Open(std::string* error) override;
+  void BeginFile(std::string_view file) override { file_ = file; }
+  void Add(const Protocol& p) override;
+  // Writes the whole file; SOURCE_DATE_EPOCH, when set, gives the
+  // creation time.
+  bool Finish(Outputs& outputs, std::string* error) override;
 
   long cases() const { return cases_; }
 
  private:
+  std::vector<std::string> files_;
+  std::string file_;  // the file as given, of the protocols being added
   std::vector<SpssVariable> variables_;
   std::vector<SpssValue> values_;  // one case's at a time
   std::string packed_;             // the cases so far

@@ -80,9 +80,9 @@ void SpssSyntax::Put(std::string_view value) {
   line_ += value;
 }
 
-void SpssSyntax::Begin(std::FILE* out, const std::vector<std::string>& files) {
-  out_ = out;
-  variables_ = SpssVariables(SpssFileWidth(files));
+bool SpssSyntax::Open(std::string*) {
+  out_ = output()->stream();
+  variables_ = SpssVariables(SpssFileWidth(files_));
   std::fputs(
       "\xEF\xBB\xBF"  // the byte order mark: SPSS reads the file as UTF-8
       "* Показатели и формы агрессии: протоколы, баллы и ответы.\n"
@@ -100,11 +100,12 @@ void SpssSyntax::Begin(std::FILE* out, const std::vector<std::string>& files) {
   line_ += '.';
   Line();
   std::fputs("BEGIN DATA\n", out_);
+  return true;
 }
 
-void SpssSyntax::Add(std::string_view file, const Protocol& p) {
+void SpssSyntax::Add(const Protocol& p) {
   cases_++;
-  SpssCase(values_, file, p);
+  SpssCase(values_, file_, p);
   char date[16];
   for (size_t i = 0; i < values_.size(); i++) {
     const SpssValue& v = values_[i];
@@ -134,7 +135,7 @@ void SpssSyntax::Add(std::string_view file, const Protocol& p) {
   Line();
 }
 
-void SpssSyntax::End() {
+bool SpssSyntax::Finish(Outputs&, std::string*) {
   std::string o = "END DATA.\n";
   for (const LongName& n : longNames_)
     o += "IF (RANGE($CASENUM, " + std::to_string(n.first) + ", " + std::to_string(n.last) + ")) " +
@@ -181,10 +182,14 @@ void SpssSyntax::End() {
     o += "FORMATS " + formats.substr(2) + "\n";
   }
   std::string levels;
-  for (auto [level, word] : {std::pair{SpssLevel::kNominal, "NOMINAL"}, std::pair{SpssLevel::kOrdinal, "ORDINAL"},
-                             std::pair{SpssLevel::kScale, "SCALE"}})
-    levels += " /" + list([&](const SpssVariable& v) { return v.level == level; }).substr(1) + " (" + word + ")\n";
+  for (const auto& named : {std::pair{SpssLevel::kNominal, "NOMINAL"}, std::pair{SpssLevel::kOrdinal, "ORDINAL"},
+                             std::pair{SpssLevel::kScale, "SCALE"}}) {
+    // A plain variable, not a structured binding: clang before 16 cannot capture one in a lambda.
+    const SpssLevel level = named.first;
+    levels += " /" + list([&](const SpssVariable& v) { return v.level == level; }).substr(1) + " (" + named.second + ")\n";
+  }
   levels.back() = '.';
   o += "VARIABLE LEVEL " + levels.substr(2) + "\n";
   std::fwrite(o.data(), 1, o.size(), out_);
+  return true;
 }

@@ -10,21 +10,28 @@
 #include <vector>
 
 #include "export/read/protocol_reader.h"
+#include "export/write/sink.h"
 #include "export/write/spss_dictionary.h"
 
-class SpssSyntax {
+class SpssSyntax : public Sink {
  public:
-  // Writes the data's definition to out; files are the input files' names,
-  // the file variable's width is their longest.
-  void Begin(std::FILE* out, const std::vector<std::string>& files);
-  void Add(std::string_view file, const Protocol& p);
+  // files are the input files' names: the file variable's width is their
+  // longest.
+  SpssSyntax(Output* output, const std::vector<std::string>& files) : Sink(output), files_(files) {}
+
+  // Writes the data's definition.
+  bool Open(std::string* error) override;
+  void BeginFile(std::string_view file) override { file_ = file; }
+  void Add(const Protocol& p) override;
   // Ends the data and writes the labels.
-  void End();
+  bool Finish(Outputs& outputs, std::string* error) override;
 
  private:
   void Put(std::string_view value);  // one value of a case
   void Line();                       // ends the current line
 
+  std::vector<std::string> files_;
+  std::string file_;  // the file as given, of the protocols being added
   std::FILE* out_ = nullptr;
   std::vector<SpssVariable> variables_;
   std::vector<SpssValue> values_;  // one case's

@@ -13,6 +13,7 @@
 #include "export/read/selection.h"
 #include "export/measures/table.h"
 #include "export/read/utf8.h"
+#include "intl/texts.h"
 
 namespace {
 
@@ -26,9 +27,18 @@ constexpr unsigned kMaxWidth = 60;  // characters of a column at most
 // other parts of the workbook, which are small.
 constexpr uintmax_t kCloseRoom = 256 << 10;
 
-// Where each of the table's columns stands on the sheet.
-constexpr lxw_col_t SheetColumn(int i) { return static_cast<lxw_col_t>(i + (i > kTypedDateColumn)); }
-constexpr lxw_col_t kSheetColumns = kColumnCount + 1;
+// Where each of the table's columns stands on the sheet: the date read
+// beside the date as typed.
+constexpr int kDateIndex = [] {
+  for (int i = 0; i < kColumnCount; i++)
+    if (kColumns[i].kind == ColumnKind::kDate) return i;
+  return -1;
+}();
+constexpr lxw_col_t SheetColumn(int i) {
+  return static_cast<lxw_col_t>(i == kDateIndex ? kTypedDateColumn + 1
+                                                : i + (i > kTypedDateColumn) - (i > kDateIndex));
+}
+constexpr lxw_col_t kSheetColumns = kColumnCount;
 
 // Characters, not bytes, of UTF-8 text.
 unsigned Width(std::string_view utf8) {
@@ -148,18 +158,19 @@ void XlsxWorkbook::Discard() {
   book_ = nullptr;
 }
 
-bool XlsxWorkbook::Open(const std::string& path, std::string* error) {
+bool XlsxWorkbook::Open(std::string* error) {
   // The temporary files go to the exporter's scratch folder, named, so
   // that their room can be looked at.
   scratch_ = TemporaryFolder();
   lxw_workbook_options options{};
   options.constant_memory = LXW_TRUE;
   options.tmpdir = scratch_.data();
-  book_ = workbook_new_opt(path.c_str(), &options);
-  if (!book_) {
-    *error = "cannot make the workbook";
+  auto refuse = [&](const std::string& why) {
+    *error = Format(_("cannot write %s: %s"), output()->name().c_str(), why.c_str());
     return false;
-  }
+  };
+  book_ = workbook_new_opt(output()->path().c_str(), &options);
+  if (!book_) return refuse(_("cannot make the workbook"));
   lxw_doc_properties properties{};
   properties.title = const_cast<char*>(kTitle);
   properties.created = CreationTime();
@@ -180,15 +191,14 @@ bool XlsxWorkbook::Open(const std::string& path, std::string* error) {
     lxw_worksheet* sheet = workbook_add_worksheet(book_, name);
     if (!sheet) {
       Discard();
-      *error = "cannot make the workbook's temporary files in " + scratch_;
-      return false;
+      return refuse(Format(_("cannot make the workbook's temporary files in %s"), scratch_.c_str()));
     }
     sheets_.push_back(sheet);
   }
   protocols_ = sheets_[0];
   Cells cells(protocols_, widths_);
-  for (int i = 0; i < kColumnCount; i++) cells.HeadCell(SheetColumn(i), ColumnName(kColumns[i]).c_str(), bold_);
-  cells.HeadCell(SheetColumn(kTypedDateColumn) + 1, kDateColumn, bold_);
+  for (int i = 0; i < kColumnCount; i++)
+    cells.HeadCell(SheetColumn(i), i == kDateIndex ? kDateColumn : ColumnName(kColumns[i]).c_str(), bold_);
   worksheet_freeze_panes(protocols_, 1, 0);
   PrintSetup(protocols_);
   WriteScales();
@@ -197,11 +207,12 @@ bool XlsxWorkbook::Open(const std::string& path, std::string* error) {
 }
 
 void XlsxWorkbook::BeginFile(std::string_view file) {
+  file_ = file;
   files_.push_back(Group{});
   AppendWellFormed(files_.back().name, file, kReplacementCharacter);
 }
 
-void XlsxWorkbook::Add(std::string_view file, const Protocol& p) {
+void XlsxWorkbook::Add(const Protocol& p) {
   int16_t v[kMeasures];
   MeasureValues(v, p);
   files_.back().stats.Add(v);
@@ -214,12 +225,13 @@ void XlsxWorkbook::Add(std::string_view file, const Protocol& p) {
   for (int i = 0; i < kColumnCount; i++) {
     Column c = kColumns[i];
     lxw_col_t col = SheetColumn(i);
+    if (i == kDateIndex) continue;  // with the date as typed
     if (!IsText(c)) {
-      cells.Number(row, col, NumberIn(c, p));
+      if (long n = NumberIn(c, p); n != kNoNumber) cells.Number(row, col, n);
       continue;
     }
     text_.clear();
-    AppendTextIn(text_, c, file, p);
+    AppendTextIn(text_, c, file_, p);
     long year;
     if (text_.empty()) {
       // Left empty, as the CSV has it.
@@ -320,9 +332,12 @@ bool XlsxWorkbook::Fail(const std::string& why, std::string* error) {
   return false;
 }
 
-bool XlsxWorkbook::Close(std::string* error) {
+bool XlsxWorkbook::Finish(Outputs&, std::string* error) {
   // Rows left out would be protocols lost without a sign.
-  if (full_) return Fail("a sheet holds " + std::to_string(sheetRows_ - 1) + " protocols at most", error);
+  if (full_)
+    return Fail(Format(P_("a sheet holds %ld protocol at most", "a sheet holds %ld protocols at most", sheetRows_ - 1),
+                       static_cast<long>(sheetRows_ - 1)),
+                error);
   WriteSummary();
   worksheet_autofilter(protocols_, 0, 0, row_, kSheetColumns - 1);
   Cells(protocols_, widths_).Apply();
@@ -336,13 +351,13 @@ bool XlsxWorkbook::Close(std::string* error) {
     std::FILE* rows = sheet->optimize_tmpfile;
     if (!rows) continue;
     long size = (std::fflush(rows) == 0 && !std::ferror(rows)) ? std::ftell(rows) : -1;
-    if (size < 0) return Fail("its temporary file in " + scratch_ + " failed", error);
+    if (size < 0) return Fail(Format(_("its temporary file in %s failed"), scratch_.c_str()), error);
     largest = std::max(largest, static_cast<uintmax_t>(size));
   }
   std::error_code failed;
   std::filesystem::space_info room = std::filesystem::space(scratch_, failed);
   if (!failed && room.available < largest + kCloseRoom)
-    return Fail("no room for its temporary files in " + scratch_, error);
+    return Fail(Format(_("no room for its temporary files in %s"), scratch_.c_str()), error);
   lxw_error result = workbook_close(book_);
   book_ = nullptr;
   if (result != LXW_NO_ERROR) {

@@ -10,35 +10,35 @@
 
 #include "export/measures/groupstats.h"
 #include "export/read/protocol_reader.h"
+#include "export/write/sink.h"
 
 struct lxw_workbook;
 struct lxw_worksheet;
 struct lxw_format;
 
-class XlsxWorkbook {
+// The output is added by name (Outputs::Add, byName): the library writes
+// the file itself.
+class XlsxWorkbook : public Sink {
  public:
   // The rows a sheet holds, its header's among them.
   static constexpr unsigned kSheetRows = 1048576;
 
   // sheetRows: fewer than a sheet holds, for a test of what happens when
   // the protocols do not fit.
-  explicit XlsxWorkbook(unsigned sheetRows = kSheetRows) : sheetRows_(sheetRows) {}
-  XlsxWorkbook(const XlsxWorkbook&) = delete;
-  XlsxWorkbook& operator=(const XlsxWorkbook&) = delete;
-  ~XlsxWorkbook();
+  explicit XlsxWorkbook(Output* output, unsigned sheetRows = kSheetRows) : Sink(output), sheetRows_(sheetRows) {}
+  ~XlsxWorkbook() override;
 
-  // Starts the workbook, to be written to the file path (Outputs' file
-  // beside the one named); on failure returns false with the reason.
-  bool Open(const std::string& path, std::string* error);
+  // Starts the workbook, to be written to the output's path (Outputs' file
+  // beside the one named).
+  bool Open(std::string* error) override;
 
-  // The protocols added from now on come from file, which has a group of
-  // its own in the statistics when several files bring protocols.
-  void BeginFile(std::string_view file);
-  void Add(std::string_view file, const Protocol& p);
+  // Each file has a group of its own in the statistics when several files
+  // bring protocols.
+  void BeginFile(std::string_view file) override;
+  void Add(const Protocol& p) override;
 
-  // Writes the other sheets and the file; false with the reason when the
-  // workbook could not be written whole.
-  bool Close(std::string* error);
+  // Writes the other sheets and the file.
+  bool Finish(Outputs& outputs, std::string* error) override;
 
  private:
   struct Group {
@@ -65,5 +65,6 @@ class XlsxWorkbook {
   bool full_ = false;           // a protocol found no row left
   std::vector<unsigned> widths_;  // of the protocol table's columns, in characters
   std::vector<Group> files_;
+  std::string file_;  // the file as given, of the protocols being added
   std::string text_;  // one cell's text at a time
 };

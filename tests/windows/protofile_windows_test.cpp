@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <thread>
 #include <vector>
@@ -54,6 +55,26 @@ TEST(WindowsProtocolFile, RecoveryCopyInTheUsersLocalAppData) {
   EXPECT_EQ(Recovered(), Bytes(a) + Bytes(b));
   WithdrawRecoveryCopy(b, second);
   EXPECT_EQ(Recovered(), Bytes(a));
+}
+
+// No %LOCALAPPDATA%, or one whose name leaves no room for the file's: no
+// copy, and the notice can tell the two apart.
+TEST(WindowsProtocolFile, RecoveryCopyWithoutAFolderSaysWhy) {
+  const std::string saved = std::getenv("LOCALAPPDATA");
+  struct {
+    const char* what;
+    std::string value;  // "" unsets it
+    bool tooLong;
+  } const cases[] = {{"not set", "", false}, {"600 characters", "C:\\" + std::string(600, 'x'), true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetEnvironmentVariableA("LOCALAPPDATA", c.value.empty() ? nullptr : c.value.c_str());
+    RecoveryCopy copy = SaveRecoveryCopy(Composed("First"));
+    EXPECT_FALSE(copy.written);
+    EXPECT_EQ(std::string(copy.path), "");
+    EXPECT_EQ(copy.nameTooLong, c.tooLong);
+  }
+  SetEnvironmentVariableA("LOCALAPPDATA", saved.c_str());
 }
 
 // Another program holds the file: an editor or a spreadsheet that keeps

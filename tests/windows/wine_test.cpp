@@ -261,32 +261,39 @@ std::string WineRecoveryFile() {
   return users + user + "/AppData/Local/aggression-inventory/unsaved-protokol.txt";
 }
 
-// The console window closed while the append waits for the file: the
-// program ends, and the answers are in the recovery copy, made before the
-// wait began.
-TEST(WineConsole, ClosingTheWindowDuringTheWaitKeepsTheAnswers) {
+// The console window closed, or Ctrl+C pressed, while the append waits for
+// the file: the program ends, and the answers are in the recovery copy,
+// made before the wait began.
+TEST(WineConsole, EndedDuringTheWaitKeepsTheAnswers) {
   const char* program = Env("AI_WINDOWS_PROGRAM");
   const char* other = Env("AI_WINDOWS_OTHER");
   const char* closer = Env("AI_WINDOWS_CLOSER");
   ASSERT_TRUE(program && other && closer) << "AI_WINDOWS_PROGRAM, AI_WINDOWS_OTHER and AI_WINDOWS_CLOSER name the "
                                              "Windows programs";
   const std::string copy = WineRecoveryFile();
-  std::remove(copy.c_str());
-  TmuxPane wine(80, 25, "", false, "", Wine() + " " + Quote(program));
-  ASSERT_NO_FATAL_FAILURE(AnswerAllButTheLastEnter(wine));
-  Shell("cd " + Quote(wine.dir.path) + " && { " + Wine() + " " + Quote(other) + " --hold 5000 >/dev/null 2>&1 & }");
-  ASSERT_TRUE(wine.Until([&] { return wine.dir.Exists("held"); })) << "the file was not taken";
-  wine.Keys("Enter");
-  ASSERT_TRUE(wine.Shows("ОЖИДАНИЕ protokol.txt")) << wine.Screen();
-  int status = -1;
-  Shell(Wine() + " " + Quote(closer) + " aggression-inventory.exe", &status);
-  ASSERT_EQ(status, 0) << "no event delivered";
-  ASSERT_TRUE(wine.Ended());
-  EXPECT_EQ(wine.Status(), 0x3A);
-  EXPECT_EQ(wine.File("protokol.txt"), "");
-  std::ifstream in(copy, std::ios::binary);
-  std::string kept((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  EXPECT_EQ(kept.size(), 1330u) << "the answers are lost: " << copy;
+  for (bool close : {true, false}) {
+    SCOPED_TRACE(close ? "the window closed" : "Ctrl+C");
+    std::remove(copy.c_str());
+    TmuxPane wine(80, 25, "", false, "", Wine() + " " + Quote(program));
+    ASSERT_NO_FATAL_FAILURE(AnswerAllButTheLastEnter(wine));
+    Shell("cd " + Quote(wine.dir.path) + " && { " + Wine() + " " + Quote(other) + " --hold 5000 >/dev/null 2>&1 & }");
+    ASSERT_TRUE(wine.Until([&] { return wine.dir.Exists("held"); })) << "the file was not taken";
+    wine.Keys("Enter");
+    ASSERT_TRUE(wine.Shows("ОЖИДАНИЕ protokol.txt")) << wine.Screen();
+    if (close) {
+      int status = -1;
+      Shell(Wine() + " " + Quote(closer) + " aggression-inventory.exe", &status);
+      ASSERT_EQ(status, 0) << "no event delivered";
+    } else {
+      wine.Keys("C-c");
+    }
+    ASSERT_TRUE(wine.Ended());
+    EXPECT_EQ(wine.Status(), 0x3A);
+    EXPECT_EQ(wine.File("protokol.txt"), "");
+    std::ifstream in(copy, std::ios::binary);
+    std::string kept((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(kept.size(), 1330u) << "the answers are lost: " << copy;
+  }
   std::remove(copy.c_str());
 }
 
