@@ -155,7 +155,7 @@ std::vector<std::pair<std::string, std::vector<std::string>>> TableRows(const st
 
 // CSV columns: 8 fields, 75 answers, 8 raw scores, 8 percentages, IA, IV.
 constexpr int kAnswer0 = 8, kRaw0 = kAnswer0 + kItemCount, kPct0 = kRaw0 + kScaleCount,
-              kIA = kPct0 + kScaleCount;
+              kIA = kPct0 + kScaleCount, kT0 = kIA + 4;  // after IV, test_date_iso and age
 
 std::vector<std::vector<std::string>> CsvRows(const std::string& csv) {
   std::vector<std::vector<std::string>> rows;
@@ -714,7 +714,12 @@ TEST(ReportCommand, NormsFromAFile) {
             covering = &n;
         std::string cell = tableRows[i].second.at(6 + m);  // after №, name, sex, year, age, date
         levels[label].resize(5);
+        // The CSV's T-score and level columns, after its others.
+        const std::string& csvT = rows[i].at(kT0 + m);
+        const std::string& csvLevel = rows[i].at(kT0 + kMeasures + m);
         if (!covering) {
+          EXPECT_EQ(csvT, "");
+          EXPECT_EQ(csvLevel, "");
           EXPECT_EQ(Attr(bars[m], "data-t"), "");
           EXPECT_NE(bars[m].find("нет норм"), std::string::npos);
           EXPECT_EQ(bars[m].find("class=\"bar-norm\""), std::string::npos);
@@ -727,6 +732,8 @@ TEST(ReportCommand, NormsFromAFile) {
         int level = t < 40 ? 0 : t < 60 ? 1 : t < 70 ? 2 : 3;
         const char* words[] = {"низкий", "средний", "повышенный", "высокий"};
         levels[label][level]++;
+        EXPECT_EQ(csvT, std::to_string(t));
+        EXPECT_EQ(csvLevel, words[level]);
         EXPECT_EQ(Attr(bars[m], "data-t"), std::to_string(t));
         EXPECT_EQ(Attr(bars[m], "data-level"), words[level]);
         EXPECT_TRUE(bars[m].ends_with("Т&nbsp;" + std::to_string(t) + " · <span class=\"level\">" + words[level] +
@@ -852,7 +859,6 @@ TEST(ReportCommand, WrongReportOptions) {
       {"--html r.html --age-bands 0,14 p.txt", "age band bound '0' is not"},
       {"--html r.html --age-bands 14,,18 p.txt", "age band bound '' is not"},
       {"--html r.html --title= p.txt", "the title is empty"},
-      {"--norms n.csv p.txt", "option '--norms' needs a report (--html)"},
       {"--html r.html --levels 40,60 p.txt", "--levels takes three increasing T-scores"},
       {"--html r.html --levels 60,40,70 p.txt", "--levels takes three increasing T-scores"},
       {"--html r.html --levels 40,60,100 p.txt", "--levels takes three T-scores from 1 to 99"},

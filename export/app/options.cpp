@@ -49,15 +49,15 @@ const char* const kUsage[] = {
     N_("      --to DATE      only protocols tested on DATE or earlier\n"),
     N_("      --match TEXT   only protocols whose name or profession holds TEXT,\n"
        "                     capitals or not\n"),
+    N_("      --norms FILE   T-scores and levels in every output, from FILE, a\n"
+       "                     CSV with the header scale,sex,age_from,age_to,mean,sd\n"),
+    N_("      --levels LIST  the lowest T-score of the average, raised and high\n"
+       "                     levels (default 40,60,70; below the first: low)\n"),
+    N_("      --age-bands LIST  the lower bounds of the report's and the\n"
+       "                     workbook's age groups (default 14,18,30,45,60)\n"),
     N_("The report's options:\n"),
     N_("      --sort KEY     order the table and the pages by name, date (of\n"
        "                     the test) or file; without it, as read\n"),
-    N_("      --age-bands LIST  the lower bounds of the age groups, in years\n"
-       "                     (default 14,18,30,45,60)\n"),
-    N_("      --norms FILE   T-scores and norm bands from FILE, a CSV with the\n"
-       "                     header scale,sex,age_from,age_to,mean,sd\n"),
-    N_("      --levels LIST  the lowest T-score of the average, raised and high\n"
-       "                     levels (default 40,60,70; below the first: low)\n"),
     N_("      --title TEXT   the organisation or study, on every printed page\n"),
     N_("      --summary      the head, the table and the groups alone, to print\n"),
     N_("  -h, --help         show this help and exit\n"),
@@ -157,7 +157,6 @@ bool ParseOptions(int argc, char** argv, Options* o, std::string* error) {
       if (!(name == "--from" ? s.From(v, error) : name == "--to" ? s.To(v, error) : s.Match(v, error))) return false;
     } else if (Is(a, "--norms")) {
       if (!FileName(a, "--norms", argc, argv, &i, &o->norms, N_("the norm file name is empty"), error)) return false;
-      reportOption = a;
     } else if (Is(a, "--title")) {
       if (!Value(a, "--title", argc, argv, &i, &o->report.title, N_("option '%s' needs a text"), error)) return false;
       if (o->report.title.empty()) {
@@ -182,13 +181,11 @@ bool ParseOptions(int argc, char** argv, Options* o, std::string* error) {
       if (!Value(a, "--age-bands", argc, argv, &i, &list, N_("option '%s' needs a list of ages"), error) ||
           !ParseAgeBands(list, &o->report.bands, error))
         return false;
-      reportOption = a;
     } else if (Is(a, "--levels")) {
       std::string list;
       if (!Value(a, "--levels", argc, argv, &i, &list, N_("option '%s' needs a list of T-scores"), error) ||
           !ParseLevelCuts(list, &o->report.levels, error))
         return false;
-      reportOption = a;
     } else if (a == "--summary") {
       o->report.summaryOnly = true;
       reportOption = a;
