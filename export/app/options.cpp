@@ -12,7 +12,8 @@
 const char* const kUsage[] = {
     N_("Usage: aggression-inventory-export [--output FILE] [--delimiter D]\n"
        "                                   [--bom | --no-bom] [--raw] [--html REPORT]\n"
-       "                                   [--xlsx FILE] [--sav FILE] [--spss FILE]\n"
+       "                                   [--handout FILE] [--xlsx FILE] [--sav FILE]\n"
+       "                                   [--spss FILE]\n"
        "                                   [--from DATE] [--to DATE] [--match TEXT]\n"
        "                                   [--sort KEY] [--age-bands LIST]\n"
        "                                   [--norms FILE] [--levels LIST]\n"
@@ -37,6 +38,9 @@ const char* const kUsage[] = {
        "                     each subject's profile, to open in a browser or\n"
        "                     print; past 200 subjects their pages go to files\n"
        "                     in the folder REPORT_files beside it\n"),
+    N_("      --handout FILE also write FILE: an HTML page per subject to print\n"
+       "                     and hand over, with the profile in words, the\n"
+       "                     levels and what each scale means, no answers\n"),
     N_("      --xlsx FILE    also write an Excel workbook to FILE: the protocols\n"
        "                     with numbers as numbers and the test date as a\n"
        "                     date, the scales, the statements and the group's\n"
@@ -147,6 +151,9 @@ bool ParseOptions(int argc, char** argv, Options* o, std::string* error) {
       if (!FileName(a, "--xlsx", argc, argv, &i, &o->xlsx, N_("the workbook file name is empty"), error)) return false;
     } else if (Is(a, "--codes")) {
       if (!FileName(a, "--codes", argc, argv, &i, &o->codes, N_("the codes file name is empty"), error)) return false;
+    } else if (Is(a, "--handout")) {
+      if (!FileName(a, "--handout", argc, argv, &i, &o->handout, N_("the handout file name is empty"), error))
+        return false;
     } else if (a == "--sav" || a.starts_with("--sav=")) {
       if (!FileName(a, "--sav", argc, argv, &i, &o->sav, N_("the SPSS data file name is empty"), error)) return false;
     } else if (a == "--spss" || a.starts_with("--spss=")) {
@@ -205,8 +212,8 @@ bool ParseOptions(int argc, char** argv, Options* o, std::string* error) {
     *error = _("the --from date is after the --to date");
     return false;
   }
-  if (!reportOption.empty() && o->html.empty()) {
-    *error = Format(_("option '%s' needs a report (--html)"), reportOption.substr(0, reportOption.find('=')).c_str());
+  if (!reportOption.empty() && o->html.empty() && o->handout.empty()) {
+    *error = Format(_("option '%s' needs a report (--html or --handout)"), reportOption.substr(0, reportOption.find('=')).c_str());
     return false;
   }
   if (!o->help && !o->version && o->files.empty()) {

@@ -18,6 +18,7 @@ struct Options {
   char delimiter = ',';  // between the CSV's fields: ',', ';' or a tab
   std::string output;  // empty or "-": standard output
   std::string html;    // the report's file; empty: no report
+  std::string handout;  // the pages to hand over; empty: none
   std::string norms;   // the norm file (every output's T-scores); empty: none
   ReportSettings report;  // the report's options but its norms
   std::string xlsx;    // the workbook's file; empty: no workbook

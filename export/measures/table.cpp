@@ -26,6 +26,56 @@ std::string ColumnName(Column c) {
   return "";
 }
 
+ColumnText DescribeColumn(Column c) {
+  const std::string code = ColumnName(c);
+  switch (c.kind) {
+    case ColumnKind::kFile: return {"Файл", "Файл протоколов", "текст"};
+    case ColumnKind::kProtocol: return {"Протокол", "Номер протокола в файле", "номер, с 1"};
+    case ColumnKind::kLine: return {"Строка", "Первая строка протокола в файле", "номер строки"};
+    case ColumnKind::kField: {
+      std::string label = FieldLabel(kSubjectFields[c.index]);
+      switch (c.index) {
+        case kFieldBirthYear: return {label, label, "год, 1–4 цифры"};
+        case kFieldSex: return {label, label, "Мужской или Женский (в SPSS: 1 — мужской, 2 — женский)"};
+        case kFieldTestDate: return {label, label + " (как введена)", "текст, как введён"};
+        default: return {label, label, "текст"};
+      }
+    }
+    case ColumnKind::kAnswer:
+      return {"Вопрос " + std::to_string(c.index + 1), ItemStatement(c.index), "ответ: 1 — да, 0 — нет"};
+    case ColumnKind::kRaw:
+      return {code + ", сырой балл",
+              code + ": " + kScaleNames[c.index] + ", сырой балл из " + std::to_string(ScaleSizes[c.index]),
+              "сырой балл: 0–" + std::to_string(ScaleSizes[c.index])};
+    case ColumnKind::kPercent: {
+      std::string scale = ScaleLabels[c.index];
+      return {scale + ", %", scale + ": " + kScaleNames[c.index] + ", % от максимума", "процент от максимума: 0–100"};
+    }
+    case ColumnKind::kIA:
+    case ColumnKind::kIV: {
+      const IndexInfo& index = kIndices[c.kind == ColumnKind::kIA ? 0 : 1];
+      return {std::string(index.label) + ", индекс", std::string(index.label) + ": " + index.name + ", " + index.formula,
+              std::string("индекс: ") + index.formula + " из процентов, 0–100"};
+    }
+    case ColumnKind::kDate: {
+      std::string label = FieldLabel(kSubjectFields[kFieldTestDate]);
+      return {label + " (дата)", label, "дата ГГГГ-ММ-ДД; пусто, если не читается как дата"};
+    }
+    case ColumnKind::kAge: return {"Возраст", "Возраст на дату тестирования, лет", "лет; пусто, если не указан"};
+    case ColumnKind::kT: {
+      std::string m = MeasureLabel(c.index);
+      return {m + ", Т-балл", m + ": " + MeasureName(c.index) + ", Т-балл",
+              "Т-балл по нормам (--norms): 50 + 10 (x − среднее) / ст. откл.; пусто без норм"};
+    }
+    case ColumnKind::kLevel: {
+      std::string m = MeasureLabel(c.index);
+      return {m + ", уровень", m + ": " + MeasureName(c.index) + ", уровень",
+              "уровень по Т-баллу: 1 — низкий, 2 — средний, 3 — повышенный, 4 — высокий"};
+    }
+  }
+  return {code, code, ""};
+}
+
 std::string FieldLabel(const SubjectField& f) {
   std::string_view label = f.label;
   std::string utf8;

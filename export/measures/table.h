@@ -72,6 +72,15 @@ constexpr int kTypedDateColumn = [] {
 static_assert(kTypedDateColumn >= 0);
 constexpr char kDateColumn[] = "test_date_value";
 
+// What a column is, in Russian, one wording for every output: a short head
+// for a sheet's column, a label (the SPSS variable label, the «Переменные»
+// sheet's), and its unit or values. Each says whether a figure is a raw
+// score, a percentage or an index.
+struct ColumnText {
+  std::string head, label, unit;
+};
+ColumnText DescribeColumn(Column c);
+
 // A subject field's label as the protocol has it, without its ": ", in UTF-8.
 std::string FieldLabel(const SubjectField& f);
 

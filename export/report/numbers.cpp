@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "export/read/selection.h"
 #include "export/report/html.h"
 
 namespace report {
@@ -43,6 +44,17 @@ void Cell(std::string& o, std::string_view tag, std::string_view text) {
   o += "</";
   o += tag;
   o += '>';
+}
+
+void AddDate(std::string& o, std::string_view cp866) {
+  CalendarDate d;
+  if (!ParseDate(cp866, &d)) {
+    AppendHtmlCp866(o, cp866);
+    return;
+  }
+  char s[16];
+  std::snprintf(s, sizeof s, "%02d.%02d.%04d", d.day % 100, d.month % 100, d.year % 10000);
+  o += s;
 }
 
 void FileName(std::string& o, std::string_view file) {

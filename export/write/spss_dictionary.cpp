@@ -36,28 +36,8 @@ NumberFormat FormatOf(Column c) {
   return {6, 2};
 }
 
-std::string Label(Column c) {
-  switch (c.kind) {
-    case ColumnKind::kFile: return "Файл протоколов";
-    case ColumnKind::kProtocol: return "Номер протокола в файле";
-    case ColumnKind::kLine: return "Первая строка протокола в файле";
-    case ColumnKind::kField:
-      return FieldLabel(kSubjectFields[c.index]) + (c.index == kFieldTestDate ? " (как введена)" : "");
-    case ColumnKind::kAnswer: return ItemStatement(c.index);
-    case ColumnKind::kRaw:
-      return std::string(ScaleLabels[c.index]) + ": " + kScaleNames[c.index] + ", балл из " +
-             std::to_string(ScaleSizes[c.index]);
-    case ColumnKind::kPercent: return std::string(ScaleLabels[c.index]) + ": " + kScaleNames[c.index] + ", %";
-    case ColumnKind::kDate: return FieldLabel(kSubjectFields[kFieldTestDate]);
-    case ColumnKind::kAge: return "Возраст на дату тестирования, лет";
-    case ColumnKind::kT: return std::string(MeasureLabel(c.index)) + ": " + MeasureName(c.index) + ", T-балл";
-    case ColumnKind::kLevel: return std::string(MeasureLabel(c.index)) + ": " + MeasureName(c.index) + ", уровень";
-    case ColumnKind::kIA:
-    case ColumnKind::kIV: break;
-  }
-  const IndexInfo& index = kIndices[c.kind == ColumnKind::kIA ? 0 : 1];
-  return std::string(index.label) + ": " + index.name + ", " + index.formula;
-}
+// The variable label: the one wording of measures/table.h.
+std::string Label(Column c) { return DescribeColumn(c).label; }
 
 SpssLevel LevelOf(Column c) {
   switch (c.kind) {
