@@ -1358,3 +1358,66 @@ TEST(ExportSelection, ChoosesRowsOfEveryOutput) {
     EXPECT_EQ(dir.Read("rows.txt"), std::to_string(c.names.size() + 1) + "\n");
   }
 }
+
+// --codes: a code for each person in every output, the same in a later
+// run, the new people added to the file; the names kept out of the
+// outputs; a run that fails leaves the file as it was; a file that is not
+// a codes file is refused with its line.
+TEST(ExportCodes, SamePersonSameCodeInEveryRun) {
+  TempDir dir;
+  WriteFile("one.txt",
+            Forged("Иванова Анна"_cp, "врач"_cp, "16.04.1999") + Forged("Петров Иван"_cp, "Инженер"_cp, "1.5.99"));
+  WriteFile("two.txt",
+            Forged("Сидоров Олег"_cp, "учитель"_cp, "2.5.99") + Forged("Петров Иван"_cp, "Инженер"_cp, "3.5.99"));
+  ASSERT_EQ(Export("--codes codes.csv --html r.html --spss d.sps one.txt"), 0) << dir.Read("err.txt");
+  EXPECT_EQ(dir.Read("codes.csv"), "code,name,birth_year\r\nP0001,Иванова Анна,1961\r\nP0002,Петров Иван,1961\r\n");
+  // Petrov keeps his code, Sidorov gets the next.
+  ASSERT_EQ(Export("--codes=codes.csv --html r.html --spss d.sps two.txt"), 0) << dir.Read("err.txt");
+  std::string codes =
+      "code,name,birth_year\r\nP0001,Иванова Анна,1961\r\nP0002,Петров Иван,1961\r\nP0003,Сидоров Олег,1961\r\n";
+  EXPECT_EQ(dir.Read("codes.csv"), codes);
+  std::vector<std::string> records = Split(dir.Read("out.txt"), "\r\n");
+  ASSERT_EQ(records.size(), 4u);
+  for (size_t r : {1, 2}) {
+    std::vector<std::string> f = Split(records[r], ",");
+    EXPECT_EQ(f[3], r == 1 ? "P0003" : "P0002");
+    EXPECT_EQ(f[4], "");  // the profession left out
+    EXPECT_EQ(f[5], "1961");
+  }
+  for (const char* output : {"out.txt", "r.html", "d.sps"})
+    for (const char* name : {"Петров", "Сидоров", "Инженер", "учитель"})
+      EXPECT_EQ(dir.Read(output).find(name), std::string::npos) << output << " " << name;
+  EXPECT_NE(dir.Read("r.html").find("Фамилии испытуемых заменены кодами"), std::string::npos);
+
+  // A run that fails writes no code either.
+  EXPECT_EQ(Export("--codes codes.csv --xlsx missing/w.xlsx one.txt two.txt"), 2);
+  WriteFile("three.txt", Forged("Новиков Юрий"_cp, "врач"_cp, "2.5.99"));
+  EXPECT_EQ(Export("--codes codes.csv --xlsx missing/w.xlsx three.txt"), 2);
+  EXPECT_EQ(dir.Read("codes.csv"), codes);
+
+  struct Case {
+    std::string file, error;
+  } const cases[] = {
+      {"name,code\r\n", "bad.csv:1: the header is not code,name,birth_year"},
+      {"code,name,birth_year\nP1,А,1961\nP1,Б,1961\n", "bad.csv:3: the code P1 is given twice"},
+      {"code,name,birth_year\nP1,А,1961\nP2,А,1961\n", "bad.csv:3: А, born 1961, has a code already"},
+      {"code,name,birth_year\nP1,А\n", "bad.csv:2: 2 fields, not 3"},
+      {"code,name,birth_year\nP1,\"А,1961\n", "bad.csv:2: a quote is not closed"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    WriteFile("bad.csv", c.file);
+    EXPECT_EQ(Export("--codes bad.csv one.txt"), 2);
+    EXPECT_NE(dir.Read("err.txt").find(c.error), std::string::npos) << dir.Read("err.txt");
+    EXPECT_EQ(dir.Read("bad.csv"), c.file);
+  }
+  // Written by a spreadsheet in a Russian locale: ; and a byte order mark;
+  // a name guarded against formulas comes back as it was.
+  WriteFile("excel.csv",
+            "\xEF\xBB\xBF"
+            "code;name;birth_year\r\nK-7;'=1+1;1961\r\n");
+  WriteFile("formula.txt", Forged("=1+1", "врач"_cp, "2.5.99"));
+  ASSERT_EQ(Export("--codes excel.csv formula.txt"), 0) << dir.Read("err.txt");
+  EXPECT_EQ(Split(Split(dir.Read("out.txt"), "\r\n")[1], ",")[3], "K-7");
+  EXPECT_EQ(dir.Read("excel.csv"), "code,name,birth_year\r\nK-7,'=1+1,1961\r\n");
+}

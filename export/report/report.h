@@ -47,6 +47,7 @@ struct ReportSettings {
   LevelCuts levels;              // of the T-scores
   std::string title;             // the organisation or study (UTF-8), or empty
   bool summaryOnly = false;      // the head, the table and the groups alone
+  bool namesReplaced = false;    // by codes (--codes): the head says so
   std::string date;              // the report's date as printed; empty: today's
 };
 
