@@ -1,8 +1,8 @@
 // aggression-inventory-results: what the Start-menu entry "Результаты
 // (Excel и отчёт)" starts in the protocols folder. The exporter beside it
 // writes results.xlsx, results.sav and report.html there from protokol.txt,
-// and the
-// report opens in the default browser: the results without a command line.
+// and the report opens in the default browser: the results without a
+// command line.
 // Its console window stays until a key when it has something to be read:
 // no protocol yet, or protocols left out, or nothing written.
 #include <windows.h>
@@ -10,6 +10,8 @@
 #include <shellapi.h>
 
 #include <string>
+
+#include "export/files/platform.h"
 
 namespace {
 
@@ -27,13 +29,6 @@ const wchar_t kReportFile[] = L"report.html";
 const wchar_t kExporter[] = L"aggression-inventory-export.exe";
 // The CSV goes nowhere: standard output is NUL.
 const wchar_t kArguments[] = L" --xlsx results.xlsx --sav results.sav --html report.html protokol.txt";
-
-std::wstring Wide(const char* utf8) {
-  std::wstring w(MultiByteToWideChar(CP_UTF8, 0, utf8, -1, nullptr, 0), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, utf8, -1, w.data(), static_cast<int>(w.size()));
-  w.pop_back();
-  return w;
-}
 
 // To a console as UTF-16, to anything else (a pipe, a file) as UTF-8.
 void Say(const std::wstring& text) {

@@ -1,9 +1,5 @@
 #include "export/measures/cohort.h"
 
-#include "data/subject.h"
-#include "export/read/protocol_reader.h"
-#include "export/read/selection.h"
-
 namespace {
 
 // A whole number of at most digits digits, all of s; -1 otherwise.
@@ -26,16 +22,6 @@ const char* Years(int n) {
 }
 
 }  // namespace
-
-int AgeAtTesting(const Protocol& p) {
-  CalendarDate d;
-  int born = Number(p.birthYear, 4);
-  if (born < 1000 || !ParseDate(p.testDate, &d)) return kNoAge;
-  int age = d.year - born;
-  return age >= 0 && age <= kOldestAge ? age : kNoAge;
-}
-
-bool IsMale(const Protocol& p) { return p.sexWord == kMaleWord; }
 
 int AgeBands::BandOf(int age) const {
   int band = 0;

@@ -157,6 +157,7 @@ std::string YearAndSex(std::string_view s, Protocol* p) {
   if (word != kMaleWord && word != kFemaleWord) return "the sex is neither male nor female";
   p->birthYear.assign(v.substr(0, n));
   p->sexWord.assign(word);
+  p->male = word == kMaleWord;
   return "";
 }
 
@@ -166,6 +167,9 @@ std::string Date(std::string_view s, Protocol* p) {
   if (v.empty() || v.size() > MaxLength(kFieldTestDate) || v.find_first_not_of("0123456789./") != std::string_view::npos)
     return "the test date is not 1 to " + std::to_string(MaxLength(kFieldTestDate)) + " digits, dots and slashes";
   p->testDate.assign(v);
+  // The birth year's line comes before this one.
+  p->dated = ParseDate(p->testDate, &p->date);
+  p->age = p->dated ? AgeInYear(p->birthYear, p->date.year) : kNoAge;
   return "";
 }
 

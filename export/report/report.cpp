@@ -90,9 +90,8 @@ void HtmlReport::BeginFile(std::string_view file) {
 void HtmlReport::Add(const Protocol& p) {
   all_.Add(p);
   byFile_.back().Add(p);
-  sexes_[IsMale(p)].Add(p);
-  int age = AgeAtTesting(p);
-  (age == kNoAge ? noAge_ : bands_[settings_.bands.BandOf(age)]).Add(p);
+  sexes_[p.male].Add(p);
+  (p.age == kNoAge ? noAge_ : bands_[settings_.bands.BandOf(p.age)]).Add(p);
   records_.Append(p, static_cast<int>(files_.size() - 1));
 }
 

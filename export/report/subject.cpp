@@ -215,7 +215,7 @@ void Profile(std::string& o, const Protocol& p, int age, const SubjectContext& c
   ProfileStart(o, c);
   int16_t values[kMeasures];
   MeasureValues(values, p);
-  bool male = IsMale(p);
+  bool male = p.male;
   for (int m = 0; m < kMeasures; m++) {
     if (m == kScaleCount) {
       o += "</div>\n<h3>Индексы</h3>\n";
@@ -248,9 +248,8 @@ Ranks::Ranks(const GroupStats& all) : n(all.size()) {
 }
 
 void SubjectSection(std::string& o, long id, std::string_view file, const Protocol& p, const SubjectContext& c) {
-  int age = AgeAtTesting(p);
-  SubjectIntro(o, id, file, p, c, age);
-  Profile(o, p, age, c);
+  SubjectIntro(o, id, file, p, c, p.age);
+  Profile(o, p, p.age, c);
   o += "<h3>Ответы</h3>\n";
   AnswerTable(o, p);
   o += "<div class=\"signature\"><span>Психолог (подпись, фамилия)</span><span>Дата</span></div>\n";

@@ -53,15 +53,14 @@ void HtmlReport::TableRow(std::string& o, long id, const Protocol& p, int file, 
   AppendHtmlCp866(o, p.subjectName);
   if (!plain) o += "</a>";
   o += "</th><td>";
-  o += IsMale(p) ? "М" : "Ж";
+  o += p.male ? "М" : "Ж";
   o += "</td><td>";
   AppendHtmlCp866(o, p.birthYear);
   o += "</td><td>";
-  int age = AgeAtTesting(p);
-  if (age == kNoAge)
+  if (p.age == kNoAge)
     o += "—";
   else
-    AddInt(o, age);
+    AddInt(o, p.age);
   o += "</td><td>";
   AppendHtmlCp866(o, p.testDate);
   o += "</td>";

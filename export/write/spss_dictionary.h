@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "export/read/protocol_reader.h"
-#include "export/read/selection.h"
+#include "export/read/dates.h"
 
 enum class SpssLevel : int8_t { kNominal, kOrdinal, kScale };
 

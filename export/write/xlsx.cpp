@@ -10,7 +10,6 @@
 #include <filesystem>
 
 #include "export/files/platform.h"
-#include "export/read/selection.h"
 #include "export/measures/table.h"
 #include "export/read/utf8.h"
 
@@ -229,8 +228,7 @@ void XlsxWorkbook::Add(const Protocol& p) {
     } else {
       cells.Text(row, col, text_.c_str());
     }
-    CalendarDate d;
-    if (i == kTypedDateColumn && ParseDate(text_, &d)) cells.Date(row, col + 1, d, date_);
+    if (i == kTypedDateColumn && p.dated) cells.Date(row, col + 1, p.date, date_);
   }
 }
 
