@@ -6,8 +6,10 @@
 // for an ASCII character repeated, where the description has rep (tmux
 // repeats nothing after a wider one, whatever it passes for). Colours: the
 // shortest SGR. Blanks: ECH (where it has ech), EL and ED, also erasing
-// first and writing over the erased cells. Rows that moved: a scroll of a
-// region. Tabs, inserts and deletes (ICH/DCH/IL/DL) are left out.
+// first and writing over the erased cells; without bce in the description
+// an erase leaves the terminal's own colours, whatever the pen. Rows that
+// moved: a scroll of a region, by SU/SD or, where the description lacks
+// them, IND/RI. Tabs, inserts and deletes (ICH/DCH/IL/DL) are left out.
 #include <algorithm>
 #include <climits>
 #include <vector>
@@ -102,9 +104,12 @@ class Search {
       : from_(&from.c[0][0]), to_(&after.cells[0][0]), after_(after), means_(means) {
     pens_.push_back(startPen);
     for (int t = 0; t < kCells; t++) penOf_[t] = PenIndex(to_[t].pen);
-    for (int t = 0; t < kCells; t++)
-      if (Blank(to_[t]) && std::find(blankPens_.begin(), blankPens_.end(), penOf_[t]) == blankPens_.end())
-        blankPens_.push_back(penOf_[t]);
+    if (!means.bce)
+      blankPens_.push_back(PenIndex(Pen{}));
+    else
+      for (int t = 0; t < kCells; t++)
+        if (Blank(to_[t]) && std::find(blankPens_.begin(), blankPens_.end(), penOf_[t]) == blankPens_.end())
+          blankPens_.push_back(penOf_[t]);
     layers_ = 1 + 2 * static_cast<int>(blankPens_.size());
     for (int t = kCells - 1; t >= 0; t--) {
       bool rowEnd = (t + 1) % kCols == 0;
@@ -229,16 +234,16 @@ class Search {
     if (!Blank(to_[t]) && blankPens_.empty()) return;
     // Erases act on the cursor's cell: a waiting cursor is moved first.
     int move = waiting ? MoveCost(row, kCols - 1, r, c) : 0;
-    if (Blank(to_[t]) && means_.ech) {
+    if (Blank(to_[t]) && means_.ech && (means_.bce || to_[t].pen == Pen{})) {
       int last = last_[IsErasedRow(l) ? l + 1 : l][runEnd_[t] - 1];
       if (last >= t) {
-        int n = last - t + 1;
-        Skip(r, c, t + n, l, q, cost + move + PenCost(pens_[p], pens_[q]) + 3 + Param1(n));
+        int n = last - t + 1, pen = means_.bce ? q : p;
+        Skip(r, c, t + n, l, pen, cost + move + PenCost(pens_[p], pens_[pen]) + 3 + Param1(n));
       }
     }
     if (l != 0) return;
     for (size_t k = 0; k < blankPens_.size(); k++) {
-      int b = blankPens_[k];
+      int b = means_.bce ? blankPens_[k] : p;
       int erase = cost + move + PenCost(pens_[p], pens_[b]) + 3;
       Relax(at_, t, 1 + 2 * static_cast<int>(k), b, erase);  // EL
       Relax(at_, t, 2 + 2 * static_cast<int>(k), b, erase);  // ED
@@ -271,10 +276,11 @@ bool RowEq(const GridCell (&a)[kCols], const GridCell (&b)[kCols]) { return std:
 // move up), by SU/SD inside a scroll region, and what that costs; the
 // freed rows take the pen. Setting the region and setting it back both
 // home the cursor.
-int Scroll(const Grid& before, int top, int bottom, int k, bool up, Cells& out, int* row, int* col) {
+int Scroll(const Grid& before, int top, int bottom, int k, bool up, bool bce, bool indn, Cells& out, int* row,
+           int* col) {
   std::copy(&before.cells[0][0], &before.cells[0][0] + kCells, &out.c[0][0]);
   GridCell blank;
-  blank.pen = before.pen;
+  if (bce) blank.pen = before.pen;
   if (up) {
     for (int r = top; r <= bottom; r++)
       if (r + k <= bottom)
@@ -292,6 +298,12 @@ int Scroll(const Grid& before, int top, int bottom, int k, bool up, Cells& out, 
   if (top != 0 || bottom != kRows - 1) {
     cost += 4 + Digits(top + 1) + Digits(bottom + 1) + 3;
     *row = *col = 0;
+  }
+  if (!indn) {
+    // IND (a line feed) at the region's bottom, RI (ESC M) at its top.
+    int edge = up ? bottom : top;
+    cost += MoveCost(*row, *col, edge, 0) + k * (up ? 1 : 2) - (3 + Param1(k));
+    if (top == 0 && bottom == kRows - 1) *row = edge, *col = 0;  // else setting the region back homes it
   }
   return cost;
 }
@@ -325,7 +337,7 @@ long BoundBytes(const Grid& before, const Grid& after, const Means& means) {
           int top = up ? a : a - k, bottom = up ? r - 1 + k : r - 1;
           bottom = std::min(bottom, kRows - 1), top = std::max(top, 0);
           int row = before.row, col = before.col;
-          long cost = Scroll(before, top, bottom, k, up, cells, &row, &col);
+          long cost = Scroll(before, top, bottom, k, up, means.bce, means.indn, cells, &row, &col);
           if (cost < best) best = std::min(best, cost + Draw(cells, after, means, row, col, before.pen));
         }
         if (r == a) r++;

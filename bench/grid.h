@@ -34,6 +34,8 @@ struct Grid {
 struct Means {
   bool rep = false;  // REP, repeat the last character
   bool ech = false;  // ECH, erase characters
+  bool bce = false;  // erases and scrolls fill with the pen's background
+  bool indn = false;  // SU/SD scroll many lines; else IND/RI one at a time from the region's edge
 };
 // The means the description of the terminal type term has.
 Means MeansOf(const char* term);

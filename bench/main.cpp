@@ -2,10 +2,13 @@
 // and reports, per kind of screen update, the bytes the terminal received
 // against the least it could have been sent, the CPU time a key cost and how
 // soon the update was complete; then start-up, peak memory, dialog(1)'s
-// yes/no box as a peer, the administration again through ncurses, and keys
-// that come in one piece (a paste, answers typed ahead) on both.
+// yes/no box as a peer, the administration again under the other terminal
+// types users have, and keys that come in one piece (a paste, answers typed
+// ahead).
 //
-//   ai-bench [--smoke | --check] [-v] PROGRAM [DIALOG]
+//   ai-bench [--smoke | --check | -t TERM] [-v] PROGRAM [DIALOG]
+//
+// -t TERM: only the administration on TERM, every key and its bytes.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -117,24 +120,27 @@ std::string Escaped(const std::string& raw) {
 bool Shows(const Vt& vt, const std::string& text) { return vt.Text().find(text) != std::string::npos; }
 
 // grids, if given, gets the screen after start-up and after every key.
+// cols: the terminal's width; the steps' sizes grow with it.
 Run Administer(const char* program, const std::vector<Step>& steps, bool verbose, const char* term = "xterm-256color",
-               std::vector<Grid>* grids = nullptr) {
+               std::vector<Grid>* grids = nullptr, int cols = kCols) {
   Run run;
   const Means means = MeansOf(term);
   std::string dir = MakeTempDir();
   Vt vt;
+  vt.Resize(kRows, cols);
   Child child;
   const char* argv[] = {program, nullptr};
   child.keepRaw = verbose;
   Grid before = vt.Snapshot();
   int64_t t0 = NowNs();
-  if (!child.Start(argv, dir.c_str(), term)) {
+  if (!child.Start(argv, dir.c_str(), term, cols)) {
     perror("forkpty");
     exit(2);
   }
   Update u = child.Wait(vt, t0, 0, 0, 0);
   if (verbose)
-    fprintf(stderr, "start: first byte %.2f ms, last %.2f ms\n", u.firstNs / 1e6, u.responseNs / 1e6);
+    fprintf(stderr, "start: first byte %.2f ms, last %.2f ms\n    %s\n", u.firstNs / 1e6, u.responseNs / 1e6,
+            Escaped(u.raw).c_str());
   run.start = Measure(vt, before, u, 0, means);
   run.start.cpuNs = child.alive() ? child.CpuNs() : 0;
   if (grids) grids->push_back(vt.Snapshot());
@@ -150,7 +156,8 @@ Run Administer(const char* program, const std::vector<Step>& steps, bool verbose
     long bells0 = vt.bells;
     if (st.kind == Kind::kExit) run.peakKb = child.PeakKb();
     if (st.resizeRows) {
-      u = child.Resize(vt, st.resizeRows, st.resizeCols);
+      // Too small is too small at any width, and says the width.
+      u = child.Resize(vt, st.resizeRows, st.resizeCols + (st.resizeRows < kRows ? 0 : cols - kCols));
     } else {
       std::string bytes = st.isChar ? vt.Encode(st.ch) : vt.Encode(st.key);
       u = child.Key(vt, bytes);
@@ -302,58 +309,76 @@ std::string RowText(const Grid& g, int r) {
 }
 
 // Whether two terminals show the same: text, background, and the text
-// colour where there is text or a visible cursor (some terminals draw the
+// colour and attributes where there is text or a visible cursor (some terminals draw the
 // cursor in its cell's text colour); the cursor where it is visible; the
 // background beyond the screen on a larger terminal.
-bool Alike(const Grid& a, const Grid& b, int* row, int* col) {
+// Without cursor, the cursor is left out: once the program has ended it is
+// where the terminal's own screen had it, which the sizes it had decide.
+bool Alike(const Grid& a, const Grid& b, int* row, int* col, bool cursor = true) {
   for (int r = 0; r < kRows; r++)
     for (int c = 0; c < kCols; c++) {
       const GridCell &x = a.cells[r][c], &y = b.cells[r][c];
-      bool cursor = a.cursorVisible && a.row == r && a.col == c;
-      bool fgShows = x.ch != ' ' || cursor;
-      if (x.ch != y.ch || x.pen.bg != y.pen.bg || (fgShows && x.pen.fg != y.pen.fg)) return *row = r, *col = c, false;
+      bool under = cursor && a.cursorVisible && a.row == r && a.col == c;
+      bool fgShows = x.ch != ' ' || under;
+      if (x.ch != y.ch || x.pen.bg != y.pen.bg || (fgShows && (x.pen.fg != y.pen.fg || x.pen.attrs != y.pen.attrs)))
+        return *row = r, *col = c, false;
     }
   *row = -1, *col = 0;
   if (a.beyondBg != b.beyondBg) return *col = -1, false;
-  return a.cursorVisible == b.cursorVisible && (!a.cursorVisible || (a.row == b.row && a.col == b.col));
+  return !cursor || (a.cursorVisible == b.cursorVisible && (!a.cursorVisible || (a.row == b.row && a.col == b.col)));
 }
 
-// The whole administration on a terminal the presenter writes to directly
-// and on one it leaves to ncurses (no back-colour erase): every screen must
-// come out the same.
+// The terminal types users have: xterm and what passes for it, tmux and
+// screen, and the Linux console; xterm-256color first, as the main run.
+constexpr const char* kTerms[] = {"xterm-256color", "tmux-256color", "screen-256color", "xterm", "linux"};
+
+// The whole administration on each terminal type at 80x25, which the
+// presenter writes to directly, and one column wider, which it leaves to
+// ncurses: every screen must come out the same.
 int Check(const char* program, bool verbose) {
-  std::vector<Grid> direct, curses;
   std::vector<Step> steps = AdministrationWithUpsets();
-  Run a = Administer(program, steps, verbose, "xterm-256color", &direct);
-  Run b = Administer(program, steps, false, "screen-256color", &curses);
-  if (!a.complete || !b.complete) {
-    fprintf(stderr, "ai-bench: stopped at %s\n", (a.complete ? b : a).stoppedAt.c_str());
-    return 1;
+  for (const char* term : kTerms) {
+    std::vector<Grid> direct, curses;
+    Run a = Administer(program, steps, verbose, term, &direct);
+    Run b = Administer(program, steps, false, term, &curses, kCols + 1);
+    if (!a.complete || !b.complete) {
+      fprintf(stderr, "ai-bench: %s%s: stopped at %s\n", term, a.complete ? " through ncurses" : "", (a.complete ? b : a).stoppedAt.c_str());
+      return 1;
+    }
+    for (size_t i = 0; i < direct.size() && i < curses.size(); i++) {
+      int r, c;
+      if (Alike(direct[i], curses[i], &r, &c, i + 1 < direct.size())) continue;
+      fprintf(stderr, "ai-bench: %s: %s differs%s\n", term,
+              i == 0 ? "the first screen" : ("the screen after key " + std::to_string(i - 1)).c_str(),
+              r >= 0 ? "" : c < 0 ? " beyond 80x25" : " in the cursor");
+      if (r < 0 && c >= 0)
+        fprintf(stderr, "cursor %s at %d,%d against %s at %d,%d\n", direct[i].cursorVisible ? "shown" : "hidden",
+                direct[i].row + 1, direct[i].col + 1, curses[i].cursorVisible ? "shown" : "hidden", curses[i].row + 1,
+                curses[i].col + 1);
+      if (r >= 0)
+        fprintf(stderr, "row %d, column %d (colours %d/%d/%d against %d/%d/%d)\n  direct:  %s\n  ncurses: %s\n", r + 1,
+                c + 1, direct[i].cells[r][c].pen.fg, direct[i].cells[r][c].pen.bg, direct[i].cells[r][c].pen.attrs,
+                curses[i].cells[r][c].pen.fg, curses[i].cells[r][c].pen.bg, curses[i].cells[r][c].pen.attrs,
+                RowText(direct[i], r).c_str(), RowText(curses[i], r).c_str());
+      return 1;
+    }
+    if (direct.size() != curses.size()) return 1;
   }
-  for (size_t i = 0; i < direct.size() && i < curses.size(); i++) {
-    int r, c;
-    if (Alike(direct[i], curses[i], &r, &c)) continue;
-    fprintf(stderr, "ai-bench: %s differs%s\n", i == 0 ? "the first screen" : ("the screen after key " + std::to_string(i - 1)).c_str(),
-            r >= 0 ? "" : c < 0 ? " beyond 80x25" : " in the cursor");
-    if (r >= 0)
-      fprintf(stderr, "row %d, column %d (colours %d/%d against %d/%d)\n  xterm:  %s\n  screen: %s\n", r + 1, c + 1,
-              direct[i].cells[r][c].pen.fg, direct[i].cells[r][c].pen.bg, curses[i].cells[r][c].pen.fg,
-              curses[i].cells[r][c].pen.bg, RowText(direct[i], r).c_str(), RowText(curses[i], r).c_str());
-    return 1;
-  }
-  return direct.size() == curses.size() ? 0 : 1;
+  return 0;
 }
 
 int main(int argc, char** argv) {
   bool smoke = false, verbose = false, check = false;
+  const char* verboseTerm = nullptr;
   int a = 1;
   for (; a < argc && argv[a][0] == '-'; a++) {
     if (!strcmp(argv[a], "--smoke")) smoke = true;
     if (!strcmp(argv[a], "-v")) verbose = true;
     if (!strcmp(argv[a], "--check")) check = true;
+    if (!strcmp(argv[a], "-t") && a + 1 < argc) verboseTerm = argv[++a];
   }
   if (a >= argc) {
-    fprintf(stderr, "usage: ai-bench [--smoke | --check] [-v] PROGRAM [DIALOG]\n");
+    fprintf(stderr, "usage: ai-bench [--smoke | --check | -t TERM] [-v] PROGRAM [DIALOG]\n");
     return 2;
   }
   // The program starts in a temp dir: its path must not be relative.
@@ -368,6 +393,7 @@ int main(int argc, char** argv) {
   }
 
   if (check) return Check(program, verbose);
+  if (verboseTerm) return Administer(program, Administration(), true, verboseTerm).complete ? 0 : 1;
   Run run = Administer(program, smoke ? Smoke() : Administration(), verbose);
   // Start-up again a few times: one start alone says little.
   std::vector<Sample> starts{run.start};
@@ -414,31 +440,71 @@ int main(int argc, char** argv) {
     if (!peer.ok) printf("(dialog did not run to the end)\n");
   }
 
-  // The same administration left to ncurses: xterm's description with 8
-  // colours, which has rep and ech as xterm-256color's has.
-  Run curses = Administer(program, Administration(), false, "xterm");
-  printf("\nthrough ncurses: TERM=xterm (8 colours, rep and ech), the same administration\n");
-  Header();
-  std::vector<Sample> cursesAll = curses.esc;
-  for (int k = 0; k < static_cast<int>(Kind::kCount); k++) {
-    Row(KindName(static_cast<Kind>(k)), curses.byKind[k]);
-    cursesAll.insert(cursesAll.end(), curses.byKind[k].begin(), curses.byKind[k].end());
+  // The same administration on every terminal type: bytes against the
+  // bound, summed per kind (a kind's median may be 0, as the title's).
+  struct TermRun {
+    Run run;
+    std::vector<Sample> starts;
+  };
+  std::vector<TermRun> terms;
+  for (const char* term : kTerms) {
+    if (terms.empty()) {
+      terms.push_back({run, starts});
+      continue;
+    }
+    TermRun t{Administer(program, Administration(), false, term), {}};
+    t.starts.push_back(t.run.start);
+    for (int i = 0; i < 4; i++) t.starts.push_back(Administer(program, Smoke(), false, term).start);
+    terms.push_back(t);
   }
-  Row("lone Esc (+delay)", curses.esc);
-  Row("all keys", cursesAll);
-  if (!curses.complete) printf("(stopped at %s)\n", curses.stoppedAt.c_str());
+  auto sumRatio = [](const std::vector<Sample>& v) {
+    long b = 0, lb = 0;
+    for (const Sample& s : v) b += s.bytes, lb += s.bound;
+    return std::pair<long, long>{b, lb};
+  };
+  printf("\nper terminal type: bytes sent / bound, summed per kind (80x25, C.UTF-8)\n%-20s", "screen update");
+  for (const char* term : kTerms) printf(" %15s", term);
+  printf("\n");
+  bool everyTerm = true;
+  auto termRow = [&](const char* name, auto pick) {
+    printf("%-20s", name);
+    for (const TermRun& t : terms) {
+      auto [b, lb] = sumRatio(pick(t));
+      char cell[32] = "-";
+      if (lb > 0) snprintf(cell, sizeof cell, "%.2f", double(b) / lb);
+      if (lb > 0 && b > kBoundRatio * lb) everyTerm = false;
+      printf(" %15s", cell);
+    }
+    printf("\n");
+  };
+  termRow("start-up", [](const TermRun& t) { return t.starts; });
+  for (int k = 0; k < static_cast<int>(Kind::kCount); k++)
+    termRow(KindName(static_cast<Kind>(k)), [k](const TermRun& t) { return t.run.byKind[k]; });
+  termRow("lone Esc (+delay)", [](const TermRun& t) { return t.run.esc; });
+  printf("%-20s", "total bytes / bound");
+  for (const TermRun& t : terms) {
+    long b = t.run.start.bytes, lb = t.run.start.bound;
+    for (const Sample& x : t.run.esc) b += x.bytes, lb += x.bound;
+    for (const auto& v : t.run.byKind)
+      for (const Sample& x : v) b += x.bytes, lb += x.bound;
+    char cell[32];
+    snprintf(cell, sizeof cell, "%ld/%ld", b, lb);
+    printf(" %15s", cell);
+  }
+  printf("\n");
+  for (size_t i = 0; i < terms.size(); i++)
+    if (!terms[i].run.complete) printf("(%s stopped at %s)\n", kTerms[i], terms[i].run.stoppedAt.c_str());
 
-  // Both presenters: a terminal written to directly, and one left to
-  // ncurses (xterm's description with 8 colours, which has rep and ech).
+  // On xterm's description, and on tmux's, which lacks bce, ech and rep.
   printf("\nkeys in one piece                       bytes  bound  ratio writes  BEL  CPU ms  wall ms\n");
   static const struct {
     const char* name;
     const char* term;
     bool paste;
-  } kBursts[] = {{"paste 1 MB, direct", "xterm-256color", true},
-                 {"paste 1 MB, ncurses (xterm)", "xterm", true},
-                 {"75 answers, direct", "xterm-256color", false},
-                 {"75 answers, ncurses (xterm)", "xterm", false}};
+  } kBursts[] = {{"paste 1 MB, xterm-256color", "xterm-256color", true},
+                 {"paste 1 MB, tmux-256color", "tmux-256color", true},
+                 {"75 answers, xterm-256color", "xterm-256color", false},
+                 {"75 answers, tmux-256color", "tmux-256color", false}};
   Burst bursts[4];
   for (int i = 0; i < 4; i++) {
     Burst& b = bursts[i] = RunBurst(program, kBursts[i].term, kBursts[i].paste);
@@ -461,6 +527,8 @@ int main(int argc, char** argv) {
   for (int k = 0; k < static_cast<int>(Kind::kCount); k++) within(KindName(static_cast<Kind>(k)), run.byKind[k]);
   within("lone Esc", run.esc);
   printf("  every kind's median within %.2fx of the bound: %s\n", kBoundRatio, Verdict(ratios));
+  printf("  every kind's bytes within %.2fx of the bound on every terminal type: %s\n", kBoundRatio,
+         Verdict(everyTerm));
   // Fewer bytes than the bound would be a fault in the bound.
   printf("  no update sent in fewer bytes than the bound: %s\n", Verdict(!beaten));
   const auto& line = run.byKind[static_cast<int>(Kind::kViewerLine)];
@@ -501,6 +569,8 @@ int main(int argc, char** argv) {
          Verdict(answers));
   long peak = std::max(run.peakKb, run.maxRssKb);
   printf("  peak memory under 8 MB: %s\n", Verdict(peak > 0 && peak < 8192));
+  bool complete = true;
+  for (const TermRun& t : terms) complete = complete && t.run.complete;
   if (!run.complete) printf("\nthe administration stopped at %s\n", run.stoppedAt.c_str());
-  return run.complete ? 0 : 1;
+  return complete ? 0 : 1;
 }

@@ -16,6 +16,8 @@ Means MeansOf(const char* term) {
   };
   m.rep = has("rep");
   m.ech = has("ech");
+  m.bce = tigetflag("bce") > 0;
+  m.indn = has("indn") && has("rin");
   del_curterm(cur_term);
   set_curterm(saved);
   return m;

@@ -1,10 +1,12 @@
-// Direct output for terminals that take what xterm takes (UTF-8, 16
-// colours, back-colour erase, scroll regions): the changed cells go out
-// with the shortest moves and only the colour that changes, and the
-// terminal keeps its colours between updates. ncurses puts them back to
-// normal after every update and sets both colours of a pair each time; for
-// a typed character that was 26 bytes where 2 do. Other terminals keep
-// going through ncurses.
+// Direct output, with the sequences of the terminal's description
+// (terminfo), for every terminal that places the cursor and sets colours in
+// a UTF-8 locale: the changed cells go out with the shortest moves and only
+// the colour that changes, and the terminal keeps its colours between
+// updates. ncurses puts them back to normal after every update and sets
+// both colours of a pair each time; for a typed character that was 26 bytes
+// where 2 do. Erases, scrolls and repeats are used where the description
+// has them: erases and scrolls only where it says they leave the
+// background colour (bce). Other terminals keep going through ncurses.
 #include <curses.h>
 #include <term.h>
 #include <termios.h>
@@ -12,6 +14,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <initializer_list>
 #include <string>
 
 #include "console/colours.h"
@@ -23,7 +26,7 @@ namespace {
 
 struct Caps {
   const char *cup, *hpa, *vpa, *cuf, *cub, *cuu, *cud, *ech, *el, *csr, *indn, *rin, *sgr0, *setaf, *setab, *clear,
-      *cr;
+      *cr, *bold, *ind, *ri;
 };
 
 Caps caps;
@@ -32,7 +35,7 @@ Caps caps;
 struct Table {
   std::string cup[kScreenRows][kScreenCols], hpa[kScreenCols], vpa[kScreenRows], cuf[kScreenCols],
       cub[kScreenCols], cuu[kScreenRows], cud[kScreenRows], lf[kScreenRows], ech[kScreenCols + 1],
-      rep[kScreenCols], setaf[16], setab[8], cr, wholeRegion;
+      rep[kScreenCols], setaf[16], setab[8], bold, sgr0, cr, wholeRegion;
 };
 Table* table = nullptr;
 bool on = false;
@@ -47,6 +50,13 @@ int wrapRow = -1;
 bool wrapWrites = false;
 int endRow = -1, endCol = -1;  // where the cursor is to stand once drawn; -1 hidden
 int fg = -1, bg = -1;    // the terminal's colours; -1 unknown
+// Eight colours: the bright text colours (8-15) are their dark ones in
+// bold, and only a reset ends bold. With 16, setaf has them all.
+bool eight = false;
+// Erases and scrolls fill with the colour in force (bce); without it with
+// the terminal's own, which the cells they leave are taken not to show.
+bool bce = false;
+constexpr uint8_t kUnknownBg = 0xFF;
 std::string out;
 
 // A control sequence with the parameters that are 1, their default, left
@@ -138,17 +148,56 @@ void WroteUpTo(int r, int c) {
   if (col == kScreenCols) row = col = -1, wrapRow = wrapWrites ? r : -1;
 }
 
+// The parameters of a sequence that only sets graphic renditions (CSI
+// Ps;... m), "0" for none; false for any other sequence.
+bool SgrParams(const std::string& s, std::string* params) {
+  if (s.size() < 3 || s.compare(0, 2, "\033[") != 0 || s.back() != 'm') return false;
+  *params = s.substr(2, s.size() - 3);
+  if (params->find_first_not_of("0123456789;") != std::string::npos) return false;
+  if (params->empty()) *params = "0";
+  return true;
+}
+
+// The sequences in turn, as one where every one of them only sets
+// renditions: "\e[30m\e[47m" as "\e[30;47m", which ECMA-48 lets them be.
+void AddRenditions(std::initializer_list<const std::string*> parts) {
+  std::string joined, params;
+  size_t n = 0;
+  for (const std::string* p : parts) {
+    if (p->empty()) continue;
+    if (!SgrParams(*p, &params)) {
+      for (const std::string* q : parts) out += *q;
+      return;
+    }
+    joined += (n++ ? ";" : "") + params;
+  }
+  if (n == 1)
+    for (const std::string* q : parts) out += *q;
+  else if (n > 1)
+    out += "\033[" + joined + "m";
+}
+
+// Sets text colour f (-1: any, the one in force stays, even unknown) and
+// background b.
 void Pen(int f, int b) {
-  if (f != fg) out += table->setaf[f];
-  if (b != bg) out += table->setab[b];
+  static const std::string none;
+  if (f < 0) f = fg;
+  if (f == fg && b == bg) return;
+  if (eight && f >= 0 && (fg < 0 || (fg >= 8 && f < 8))) {
+    // Bold ends only with a reset, which takes the colours with it.
+    AddRenditions({&table->sgr0, f >= 8 ? &table->bold : &none, &table->setaf[f], &table->setab[b]});
+  } else {
+    AddRenditions({eight && f >= 8 && fg < 8 ? &table->bold : &none, f >= 0 && f != fg ? &table->setaf[f] : &none,
+                   b != bg ? &table->setab[b] : &none});
+  }
   fg = f, bg = b;
 }
 
 void Put(int r, int c, const Cell& cell, bool exact = false) {
-  // A blank shows no text colour: keep the one in force, unless the
-  // background changes anyway (as in EraseRun).
-  bool keep = Blank(cell) && fg >= 0 && !exact && (cell.bg & 7) == bg;
-  Pen(keep ? fg : cell.fg & 15, cell.bg & 7);
+  // A blank shows no text colour: the one in force stays, but where the
+  // cursor is to stand (some terminals draw it in that colour).
+  exact = exact || (r == endRow && c == endCol);
+  Pen(Blank(cell) && !exact ? -1 : cell.fg & 15, cell.bg & 7);
   char utf8[4];
   out.append(utf8, cp866::EncodeUtf8(Glyph(cell), utf8));
   shown[r][c] = Cell{cell.code, static_cast<uint8_t>(fg), static_cast<uint8_t>(bg)};  // as the terminal has it
@@ -163,9 +212,11 @@ size_t RunBytes(int n, int len) {
   return std::min(plain, static_cast<size_t>(len) + table->rep[n - 1].size());
 }
 
-// Cells r, from c up to end, take blanks in the pen's colours.
+// Cells r, from c up to end, take blanks in the pen's colours, or in the
+// terminal's own without bce.
 void Erased(int r, int c, int end) {
-  for (; c < end; c++) shown[r][c] = Cell{' ', static_cast<uint8_t>(fg), static_cast<uint8_t>(bg)};
+  uint8_t b = bce ? static_cast<uint8_t>(bg) : kUnknownBg;
+  for (; c < end; c++) shown[r][c] = Cell{' ', static_cast<uint8_t>(fg), b};
 }
 
 // Bytes of the terminal's commands, about as xterm's description gives them:
@@ -183,11 +234,11 @@ int EraseRun(const Cell* want, int r, int c) {
   int k = 0, last = 0;
   for (; c + k < kScreenCols && Blank(want[c + k]) && want[c + k].bg == want[c].bg; k++)
     if (!Same(shown[r][c + k], want[c + k])) last = k + 1;
-  if (!Blank(want[c]) || last < kEraseRun) return 0;
+  if (!bce || !Blank(want[c]) || last < kEraseRun) return 0;
   bool toEnd = c + k == kScreenCols;
-  // With the background changing anyway, the blanks get their own text
-  // colour too, for a cursor that may stand on them.
-  int f = fg < 0 || (want[c].bg & 7) != bg ? want[c].fg & 15 : fg;
+  // An erase needs only the background; the blanks get their own text
+  // colour only for a cursor that is to stand on them.
+  int f = endRow == r && endCol >= c && endCol < c + k ? want[c].fg & 15 : -1;
   std::string erase = toEnd ? Param(caps.el) : table->ech[last];
   // An erase leaves the cursor: a move follows if more of the row changes;
   // writing the blanks needs a move back if the cursor is to stand on the first.
@@ -295,7 +346,7 @@ int RowCost(const Cell* a, const Cell* b) {
     if (Blank(b[c])) {
       int start = c;
       while (c < kScreenCols && Blank(b[c]) && b[c].bg == b[start].bg) c++;
-      cost += c - start >= kEraseRun ? kEraseBytes : c - start;
+      cost += c - start >= kEraseRun && bce ? kEraseBytes : c - start;
       continue;
     }
     for (; c < kScreenCols && !Same(a[c], b[c]) && !Blank(b[c]); c++) cost += Utf8Length(b[c]);
@@ -312,7 +363,8 @@ struct RowMoves {
       changed += was[r] != now[r] || !RowSame(shown[r], s.cells[r]);
     }
     memset(cost, -1, sizeof cost);
-    for (Cell& c : blank) c = Cell{' ', kYellow, static_cast<uint8_t>(bg < 0 ? kBlack : bg)};
+    uint8_t b = !bce ? kUnknownBg : bg < 0 ? static_cast<uint8_t>(kBlack) : static_cast<uint8_t>(bg);
+    for (Cell& c : blank) c = Cell{' ', kYellow, b};
   }
   // Shown row from stands as wanted row to.
   bool Moved(int from, int to) const { return was[from] == now[to] && RowSame(shown[from], s.cells[to]); }
@@ -367,9 +419,16 @@ void ConsiderRuns(RowMoves& m, int shift, ScrollPlan& best) {
 void Scroll(const Screen& s, const ScrollPlan& plan) {
   int top = plan.top, bottom = plan.bottom, k = plan.shift > 0 ? plan.shift : -plan.shift;
   int freed = plan.shift > 0 ? bottom : top;
-  Pen(fg < 0 ? kYellow : fg, s.cells[freed][kScreenCols / 2].bg & 7);
+  if (bce) Pen(-1, s.cells[freed][kScreenCols / 2].bg & 7);
   out += Param(caps.csr, top, bottom);
-  out += Param(plan.shift > 0 ? caps.indn : caps.rin, k);
+  if (caps.indn && caps.rin) {
+    out += Param(plan.shift > 0 ? caps.indn : caps.rin, k);
+  } else {
+    // A line at a time from the region's edge, as the Linux console has it.
+    out += Param(caps.cup, plan.shift > 0 ? bottom : top, 0);
+    std::string line = TermUnpadded(plan.shift > 0 ? caps.ind : caps.ri);
+    for (int i = 0; i < k; i++) out += line;
+  }
   out += table->wholeRegion;
   row = col = -1, wrapRow = -1;  // a scroll region homes the cursor on most terminals
   if (plan.shift > 0) {
@@ -391,7 +450,7 @@ void Scroll(const Screen& s, const ScrollPlan& plan) {
 // that is cheaper than writing them again. Looked for only when at least
 // three rows changed; returns the rows scrolled.
 uint32_t ScrollIfMoved(const Screen& s, uint32_t rows) {
-  if (!caps.csr || !caps.indn || !caps.rin || __builtin_popcount(rows) < 3) return 0;
+  if (!caps.csr || !((caps.indn && caps.rin) || (caps.ind && caps.ri)) || __builtin_popcount(rows) < 3) return 0;
   RowMoves moves(s);
   if (moves.changed < 3) return 0;
   ScrollPlan best;
@@ -417,16 +476,17 @@ void Flush() {
 }  // namespace
 
 void TermDirectStart(const TermLook& look) {
-  caps = Caps{TermCap("cup"),  TermCap("hpa"),  TermCap("vpa"),   TermCap("cuf"),   TermCap("cub"),
-              TermCap("cuu"),  TermCap("cud"),  TermCap("ech"),   TermCap("el"),    TermCap("csr"),
-              TermCap("indn"), TermCap("rin"),  TermCap("sgr0"),  TermCap("setaf"), TermCap("setab"),
-              TermCap("clear"), TermCap("cr")};
-  // The last cell must take a character without scrolling, and erasing
-  // must leave the background colour.
+  caps = Caps{TermCap("cup"),   TermCap("hpa"),  TermCap("vpa"),  TermCap("cuf"),   TermCap("cub"),
+              TermCap("cuu"),   TermCap("cud"),  TermCap("ech"),  TermCap("el"),    TermCap("csr"),
+              TermCap("indn"),  TermCap("rin"),  TermCap("sgr0"), TermCap("setaf"), TermCap("setab"),
+              TermCap("clear"), TermCap("cr"),   TermCap("bold"), TermCap("ind"),   TermCap("ri")};
+  // The last cell must take a character without scrolling.
   bool lastCell = tigetflag("am") <= 0 || tigetflag("xenl") > 0;
   wrapWrites = tigetflag("am") > 0 && tigetflag("xenl") > 0;
-  on = look.utf8 && look.colour && look.bright && lastCell && tigetflag("bce") > 0 && caps.cup && caps.setaf &&
-       caps.setab && caps.sgr0 && caps.clear;
+  bce = tigetflag("bce") > 0;
+  eight = !look.bright;
+  on = look.utf8 && look.colour && lastCell && caps.cup && caps.setaf && caps.setab && caps.sgr0 && caps.clear &&
+       (!eight || caps.bold);
   valid = false;
   if (!on) return;
   static Table t;
@@ -456,8 +516,14 @@ void TermDirectStart(const TermLook& look) {
   // Setting the whole screen as the region: its parameters are the defaults.
   t.wholeRegion = Param(caps.csr, 0, kScreenRows - 1);
   if (t.wholeRegion == "\033[1;" + std::to_string(kScreenRows) + "r") t.wholeRegion = "\033[r";
-  for (int f = 0; f < 16; f++) t.setaf[f] = Param(caps.setaf, kCursesColour[f & 7] + (f & 8));
+  for (int f = 0; f < 16; f++) t.setaf[f] = Param(caps.setaf, kCursesColour[f & 7] + (eight ? 0 : f & 8));
   for (int b = 0; b < 8; b++) t.setab[b] = Param(caps.setab, kCursesColour[b]);
+  t.bold = Param(caps.bold);
+  // The reset without what it does to the character sets (ESC ( B, SI):
+  // they are never switched here, and it joins the colours after it.
+  t.sgr0 = Param(caps.sgr0);
+  if (t.sgr0.compare(0, 3, "\033(B") == 0) t.sgr0.erase(0, 3);
+  if (!t.sgr0.empty() && t.sgr0.back() == '\017') t.sgr0.pop_back();
   table = &t;
 }
 
@@ -488,9 +554,8 @@ bool TermDirectShow(const Screen& s, bool fresh, uint32_t rows) {
     fg = bg = -1;
   }
   if (all) {
-    int b = s.cells[kScreenRows / 2][kScreenCols / 2].bg & 7;
     fg = bg = -1;
-    Pen(s.cells[kScreenRows / 2][kScreenCols / 2].fg & 15, b);
+    if (bce) Pen(-1, s.cells[kScreenRows / 2][kScreenCols / 2].bg & 7);
     out += Param(caps.clear);
     row = col = 0, wrapRow = -1;
     for (int r = 0; r < kScreenRows; r++) Erased(r, 0, kScreenCols);

@@ -215,7 +215,7 @@ class Spss : public Workbook {
 };
 
 // The CSV's columns; the workbook has the date cell after test_date.
-constexpr size_t kTestDate = 7, kBirthYear = 5;
+constexpr size_t kTestDate = 7, kBirthYear = 5, kIV = 8 + kItemCount + 2 * kScaleCount + 1;
 
 }  // namespace
 
@@ -235,14 +235,19 @@ TEST_F(Workbook, LibreOfficeReadsTheCsvValues) {
   Rows sheet = Sheet("Протоколы");
   ASSERT_EQ(csv.size(), kFirst.size() + kSecond.size() + 1);
   ASSERT_EQ(sheet.size(), csv.size());
-  std::vector<std::string> dates;
+  std::vector<std::string> dates, isoDates;
   for (size_t r = 0; r < sheet.size(); r++) {
     SCOPED_TRACE("row " + std::to_string(r));
-    std::vector<CsvCell> row = sheet[r];
-    ASSERT_EQ(row.size(), csv[r].size() + 1);
+    // The sheet has the date beside the date as typed, the CSV as its
+    // last column but one, test_date_iso.
+    std::vector<CsvCell> row = sheet[r], csvRow = csv[r];
+    ASSERT_EQ(row.size(), csvRow.size());
     CsvCell date = row[kTestDate + 1];
     row.erase(row.begin() + kTestDate + 1);
-    EXPECT_EQ(Texts(row), Texts(csv[r]));
+    std::string iso = csvRow[csvRow.size() - 2].text;
+    csvRow.erase(csvRow.end() - 2);
+    EXPECT_EQ(Texts(row), Texts(csvRow));
+    if (r > 0) isoDates.push_back(iso);
     if (r == 0) {
       EXPECT_EQ(date.text, "test_date_value");
       continue;
@@ -250,7 +255,7 @@ TEST_F(Workbook, LibreOfficeReadsTheCsvValues) {
     dates.push_back(date.text);
     EXPECT_FALSE(date.quoted);
     for (size_t c = 0; c < row.size(); c++) {
-      bool text = c == 0 || (c >= 3 && c <= kTestDate);
+      bool text = c == 0 || (c >= 3 && c <= kTestDate);  // the age is a number
       if (c == kBirthYear) text = row[c].text == "0123";
       if (row[c].text.empty()) continue;
       EXPECT_EQ(row[c].quoted, text) << csv[0][c].text << " " << row[c].text;
@@ -258,6 +263,8 @@ TEST_F(Workbook, LibreOfficeReadsTheCsvValues) {
   }
   EXPECT_EQ(dates, (std::vector<std::string>{"15.04.1999", "01.02.2003", "16.04.1999", "29.02.2000", "", "",
                                              "01.09.2024", "02.09.2024"}));
+  EXPECT_EQ(isoDates, (std::vector<std::string>{"1999-04-15", "2003-02-01", "1999-04-16", "2000-02-29", "", "",
+                                                "2024-09-01", "2024-09-02"}));
 }
 
 // The scales, the statements and the group statistics, as LibreOffice
@@ -355,7 +362,7 @@ print("frozen", ws.freeze_panes, "filter", ws.auto_filter.ref)
   // q1, FA and IV of a CSV row.
   Rows csv = ParseCsv(dir_->Read("raw.csv"));
   auto scores = [&](size_t r) {
-    return " q1:n:" + csv[r][8].text + " FA:n:" + csv[r][8 + kItemCount].text + " IV:n:" + csv[r].back().text + "\n";
+    return " q1:n:" + csv[r][8].text + " FA:n:" + csv[r][8 + kItemCount].text + " IV:n:" + csv[r][kIV].text + "\n";
   };
   EXPECT_EQ(out, "sheets Протоколы|Шкалы|Вопросы|Сводка\n"
                  "row 3 file:s:a.txt protocol:n:2 name:s:=1+1 profession:s:-2+3 birth_year:n:1961 "
@@ -366,7 +373,7 @@ print("frozen", ws.freeze_panes, "filter", ws.auto_filter.ref)
                      scores(4) +
                      "title Показатели и формы агрессии\n"
                      "created 2023-11-14T22:13:20\n"
-                     "frozen A2 filter A1:CX9\n");
+                     "frozen A2 filter A1:CY9\n");
 
   std::string first = dir_->Read("book.xlsx");
   ASSERT_EQ(Export("-o again.csv --xlsx again.xlsx a.txt b.txt", std::string("SOURCE_DATE_EPOCH=") + kEpoch), 1);
@@ -451,7 +458,7 @@ TEST_F(Spss, PsppReadsTheCsvValues) {
       want.push_back("");  // the date, below
       // The scores have two decimals, for their means.
       for (size_t c : {q1, q1 + kItemCount - 1}) want.push_back(csv[r][c].text);
-      for (size_t c : {fa, cv, csv[r].size() - 1})
+      for (size_t c : {fa, cv, kIV})
         want.push_back(csv[r][c].text == "0" ? ".00" : csv[r][c].text + ".00");
       // A text with both kinds of quote (a forged one) keeps its apostrophe,
       // in the syntax its double quotes become ”.
@@ -543,8 +550,8 @@ TEST_F(Spss, LabelsLevelsAndFormats) {
     std::string out = Pspp(source, "DISPLAY DICTIONARY.\n");
     std::map<std::string, std::vector<std::string>> variables;
     for (const std::vector<CsvCell>& row : Table(out, "Variables")) variables[row[0].text] = Texts(row);
-    // The table's head, the CSV's columns and the date.
-    ASSERT_EQ(variables.size(), 1 + ParseCsv(dir_->Read("raw.csv"))[0].size() + 1);
+    // The table's head and the CSV's columns (test_date_iso as the date).
+    ASSERT_EQ(variables.size(), 1 + ParseCsv(dir_->Read("raw.csv"))[0].size());
     struct Want {
       const char *name, *label, *level, *format;
     } const wants[] = {

@@ -494,7 +494,10 @@ TEST(ExportOptions, Usage) {
   } const cases[] = {
       {{"p.txt"}, true, "", false, 1, ""},
       {{"-o", "-", "p.txt"}, true, "-", false, 1, ""},
-      {{"--delimiter", ";", "p.txt"}, true, "", false, 1, "", false, ';'},
+      {{"--delimiter", ";", "p.txt"}, true, "", true, 1, "", false, ';'},
+      {{"--delimiter", ";", "--no-bom", "p.txt"}, true, "", false, 1, "", false, ';'},
+      {{"--no-bom", "--bom", "p.txt"}, true, "", true, 1, ""},
+      {{"--bom", "--no-bom", "--delimiter=;", "p.txt"}, true, "", false, 1, "", false, ';'},
       {{"--delimiter=tab", "p.txt"}, true, "", false, 1, "", false, '\t'},
       {{"--delimiter", "\t", "p.txt"}, true, "", false, 1, "", false, '\t'},
       {{"--delimiter", "|", "p.txt"}, false, "", false, 0, "the delimiter is ',', ';' or tab, not '|'"},
@@ -577,8 +580,8 @@ TEST(ExportCommand, SampleRowFieldByField) {
   for (const char* v :
        {"5", "2", "5", "1", "6", "3", "9", "3", "50", "22", "45", "20", "75", "30", "69", "33"})
     want.push_back(v);
-  names.insert(names.end(), {"IA", "IV"});
-  want.insert(want.end(), {"47", "53"});
+  names.insert(names.end(), {"IA", "IV", "test_date_iso", "age"});
+  want.insert(want.end(), {"47", "53", "1999-04-15", "38"});
   EXPECT_EQ(header, names);
   EXPECT_EQ(row, want);
 }
@@ -823,7 +826,7 @@ TEST(ExportCommand, ProtocolsWrittenByTheProgram) {
     const Subject& s = *subjects[n];
     SCOPED_TRACE(n);
     std::vector<std::string> row = Split(records[n + 2], ",");
-    ASSERT_EQ(row.size(), 101u);
+    ASSERT_EQ(row.size(), 103u);
     std::vector<std::string> want = {"protokol.txt",
                                      std::to_string(n + 2),
                                      std::to_string(31 + 30 * n),
@@ -836,7 +839,7 @@ TEST(ExportCommand, ProtocolsWrittenByTheProgram) {
     std::vector<std::string> got(row.begin(), row.begin() + 83);
     EXPECT_EQ(got, want);
     if (!s.scores.empty()) {
-      EXPECT_EQ(std::vector<std::string>(row.begin() + 83, row.end()), s.scores);
+      EXPECT_EQ(std::vector<std::string>(row.begin() + 83, row.end() - 2), s.scores);
     }
   }
 }
@@ -1164,8 +1167,14 @@ TEST(ExportCommand, SemicolonDelimiter) {
   TempDir dir;
   WriteFile("p.txt", SampleProtocol() + Forged("А;Б"_cp, "врач, хирург"_cp, "1.1"));
   ASSERT_EQ(Export("-o comma.csv p.txt"), 0);
+  // With ; the byte order mark comes too, for Excel, unless refused.
+  ASSERT_EQ(Export("--delimiter ';' --no-bom -o plain.csv p.txt"), 0) << dir.Read("err.txt");
+  ASSERT_EQ(Export("--no-bom --bom -o comma-bom.csv p.txt"), 0) << dir.Read("err.txt");
   ASSERT_EQ(Export("--delimiter ';' p.txt"), 0) << dir.Read("err.txt");
-  std::vector<std::string> semi = Split(dir.Read("out.txt"), "\r\n"), comma = Split(dir.Read("comma.csv"), "\r\n");
+  const std::string bom = "\xEF\xBB\xBF";
+  EXPECT_EQ(dir.Read("out.txt"), bom + dir.Read("plain.csv"));
+  EXPECT_EQ(dir.Read("comma-bom.csv"), bom + dir.Read("comma.csv"));
+  std::vector<std::string> semi = Split(dir.Read("plain.csv"), "\r\n"), comma = Split(dir.Read("comma.csv"), "\r\n");
   ASSERT_EQ(semi.size(), 4u);
   ASSERT_EQ(comma.size(), 4u);
   for (int i : {0, 1}) {

@@ -20,6 +20,7 @@
 #include "console/cp866.h"
 #include "data/subject.h"
 #include "export/measures/groupstats.h"
+#include "export/measures/levels.h"
 #include "scoring/protocol.h"
 #include "tests/harness.h"
 #include "tests/tmux_pane.h"
@@ -225,6 +226,25 @@ TEST(ReportGroupStats, QuantilesMeanAndDeviation) {
   }
 }
 
+// A T-score's level on each side of each cut-off, the usual ones and others.
+TEST(ReportLevels, EachSideOfEachCutOff) {
+  const struct {
+    LevelCuts cuts;
+    std::vector<std::pair<int, NormLevel>> scores;
+  } cases[] = {
+      {{}, {{0, NormLevel::kLow}, {39, NormLevel::kLow}, {40, NormLevel::kAverage}, {59, NormLevel::kAverage},
+            {60, NormLevel::kRaised}, {69, NormLevel::kRaised}, {70, NormLevel::kHigh}, {120, NormLevel::kHigh}}},
+      {{45, 55, 65}, {{44, NormLevel::kLow}, {45, NormLevel::kAverage}, {54, NormLevel::kAverage},
+                      {55, NormLevel::kRaised}, {64, NormLevel::kRaised}, {65, NormLevel::kHigh}}},
+  };
+  for (const auto& c : cases)
+    for (auto [t, level] : c.scores) EXPECT_EQ(NormLevelOf(t, c.cuts), level) << c.cuts.average << " T " << t;
+  LevelCuts cuts;
+  std::string error;
+  ASSERT_TRUE(ParseLevelCuts("45,55,65", &cuts, &error)) << error;
+  EXPECT_EQ(std::tuple(cuts.average, cuts.raised, cuts.high), std::tuple(45, 55, 65));
+}
+
 // Every number a subject's page shows is the CSV's, and every group's
 // statistics are those worked out here from the CSV's columns.
 TEST(ReportCommand, NumbersMatchTheCsv) {
@@ -361,9 +381,11 @@ TEST(ReportCommand, NumbersMatchTheCsv) {
         for (size_t i = 0; i < want.size(); i++)
           EXPECT_NEAR(std::stod(got[i]), want[i], 1e-3) << label << attribute << i;
       }
-      // The distribution's bins, 0-9, 10-19, ..., 90-100, as "bin:count" for those not empty.
+      // The distribution's bars, as "bar:count" for those not empty.
       std::map<int, int> bins;
-      for (size_t r : members) bins[std::min(std::stoi(rows[r][kPct0 + m]) / 10, 9)]++;
+      // A scale's by raw score, one for each it can take; an index's by tenths.
+      for (size_t r : members)
+        bins[m < kScaleCount ? std::stoi(rows[r][kRaw0 + m]) : std::min(std::stoi(rows[r][kPct0 + m]) / 10, 9)]++;
       std::vector<std::string> wantBins, gotBins;
       for (auto [bin, count] : bins) wantBins.push_back(std::to_string(bin) + ":" + std::to_string(count));
       std::string chart = First(page, "<div class=\"chart-row\" data-m=\"" + label + "\">", "\n");
@@ -449,6 +471,14 @@ TEST(ReportCommand, SubjectsTableAndLinks) {
     ASSERT_EQ(s.list.size(), 1u);
     auto rows = TableRows(s.list[0]);
     ASSERT_EQ(rows.size(), c.names.size());
+    // The file column's numbers, and the files they stand for under the table.
+    std::map<std::string, std::string> legend;
+    for (const std::string& span : Between(s.list[0], "<span data-file=\"", "</span>")) {
+      std::string number = span.substr(0, span.find('"')), text = span.substr(span.find('>') + 1);
+      EXPECT_TRUE(text.starts_with(number + " — ")) << text;
+      legend[number] = text.substr(number.size() + 5, text.rfind(" (") - number.size() - 5);
+    }
+    EXPECT_EQ(legend.size(), 2u);
     ASSERT_EQ(s.subjects.size(), c.names.size());
     for (size_t i = 0; i < rows.size(); i++) {
       const auto& [id, cells] = rows[i];
@@ -463,7 +493,7 @@ TEST(ReportCommand, SubjectsTableAndLinks) {
       // (Day, month and year, or no age.)
       bool dated = std::count_if(row[7].begin(), row[7].end(), [](char c) { return c == '.' || c == '/'; }) == 2;
       std::string age = dated ? std::to_string(std::stoi(row[7].substr(row[7].size() - 4)) - std::stoi(row[5])) : "—";
-      EXPECT_EQ((std::vector<std::string>{cells[2], cells[3], cells[4], cells[5], cells[6]}),
+      EXPECT_EQ((std::vector<std::string>{cells[2], cells[3], cells[4], cells[5], legend[cells[6]]}),
                 (std::vector<std::string>{row[6].substr(0, 2), row[5], age, row[7], row[0]}));
       EXPECT_EQ(std::vector<std::string>(cells.begin() + 7, cells.end()),
                 std::vector<std::string>(row.begin() + kPct0, row.begin() + kPct0 + kMeasures));
@@ -560,7 +590,7 @@ TEST(ReportCommand, SummaryOfOneSubject) {
     ASSERT_GE(cells.size(), static_cast<size_t>(kMeasures));
     EXPECT_EQ(cells[1], "Иванова Анна");
     EXPECT_EQ(std::vector<std::string>(cells.end() - kMeasures, cells.end()),
-              std::vector<std::string>(csv[0].begin() + kPct0, csv[0].end()));
+              std::vector<std::string>(csv[0].begin() + kPct0, csv[0].begin() + kPct0 + kMeasures));
   }
 }
 
@@ -658,10 +688,18 @@ TEST(ReportCommand, NormsFromAFile) {
     SCOPED_TRACE(file);
     ASSERT_EQ(Export("--html r.html -o r.csv --norms " + file + " p.txt"), 0) << dir.Read("err.txt");
     std::string html = dir.Read("r.html");
-    EXPECT_NE(html.find("Нормы: файл " + file + " — " + source + "."), std::string::npos);
+    // The file's own words once, without its name; the cut-offs stated.
+    EXPECT_NE(html.find("Нормы: " + source + ". "), std::string::npos);
+    EXPECT_EQ(html.find(file), std::string::npos);
+    EXPECT_NE(html.find("низкий — ниже 40, средний — 40–59, повышенный — 60–69, высокий — 70 и выше"),
+              std::string::npos);
     std::vector<std::vector<std::string>> rows = CsvRows(dir.Read("r.csv"));
     Sections s = Parse(html);
     ASSERT_EQ(s.subjects.size(), rows.size());
+    auto tableRows = TableRows(s.list.at(0));
+    ASSERT_EQ(tableRows.size(), rows.size());
+    // Subjects per level and measure, recounted here for the group of all.
+    std::map<std::string, std::vector<int>> levels;
     for (size_t i = 0; i < rows.size(); i++) {
       std::vector<std::string> bars = Between(s.subjects[i], "<div class=\"chart-row\"", "</div></div>");
       ASSERT_EQ(bars.size(), static_cast<size_t>(kMeasures));
@@ -673,18 +711,39 @@ TEST(ReportCommand, NormsFromAFile) {
           if (n.scale == label && (n.sex == "*" || rows[i][6].starts_with(n.sex)) && ages[i] >= n.from &&
               ages[i] <= n.to)
             covering = &n;
+        std::string cell = tableRows[i].second.at(6 + m);  // after №, name, sex, year, age, date
+        levels[label].resize(5);
         if (!covering) {
           EXPECT_EQ(Attr(bars[m], "data-t"), "");
           EXPECT_NE(bars[m].find("нет норм"), std::string::npos);
           EXPECT_EQ(bars[m].find("class=\"bar-norm\""), std::string::npos);
+          EXPECT_EQ(cell, "—");
+          levels[label][4]++;
           continue;
         }
         double x = std::stod(rows[i][kPct0 + m]);
         long t = std::lround(50 + 10 * (x - covering->mean) / covering->sd);
+        int level = t < 40 ? 0 : t < 60 ? 1 : t < 70 ? 2 : 3;
+        const char* words[] = {"низкий", "средний", "повышенный", "высокий"};
+        levels[label][level]++;
         EXPECT_EQ(Attr(bars[m], "data-t"), std::to_string(t));
-        EXPECT_TRUE(bars[m].ends_with("T&nbsp;" + std::to_string(t))) << bars[m];
+        EXPECT_EQ(Attr(bars[m], "data-level"), words[level]);
+        EXPECT_TRUE(bars[m].ends_with("Т&nbsp;" + std::to_string(t) + " · <span class=\"level\">" + words[level] +
+                                      "</span>"))
+            << bars[m];
         EXPECT_NE(bars[m].find("class=\"bar-norm\""), std::string::npos);
+        // The table: the T-score, marked by its level.
+        const char* marks[] = {"↓", "", "↑", "↑↑"};
+        EXPECT_EQ(cell, std::to_string(t) + marks[level]);
       }
+    }
+    std::string levelTable = First(s.groups.at(0), "<table class=\"level-table\">", "</table>");
+    for (const auto& [label, counts] : levels) {
+      std::vector<int> got;
+      for (const std::string& n : Between(First(levelTable, "<tr data-m=\"" + label + "\">", "</tr>"),
+                                          "data-count=\"", "\""))
+        got.push_back(std::stoi(n));
+      EXPECT_EQ(got, counts) << label;
     }
   }
 
@@ -748,6 +807,10 @@ TEST(ReportCommand, WrongReportOptions) {
       {"--html r.html --age-bands 14,,18 p.txt", "age band bound '' is not"},
       {"--html r.html --title= p.txt", "the title is empty"},
       {"--norms n.csv p.txt", "option '--norms' needs a report (--html)"},
+      {"--html r.html --levels 40,60 p.txt", "--levels takes three increasing T-scores"},
+      {"--html r.html --levels 60,40,70 p.txt", "--levels takes three increasing T-scores"},
+      {"--html r.html --levels 40,60,100 p.txt", "--levels takes three T-scores from 1 to 99"},
+      {"--html r.html --levels=40,,70 p.txt", "--levels takes three T-scores from 1 to 99"},
       {"--summary p.txt", "option '--summary' needs a report (--html)"},
   };
   for (const Case& c : cases) {
@@ -965,9 +1028,10 @@ TEST(ReportBrowser, PrintsAPagePerGroupAndSubject) {
   std::filesystem::create_directories(keep);
   std::filesystem::copy_file("report.pdf", keep + "/report.pdf", std::filesystem::copy_options::overwrite_existing);
   std::string info = Shell("pdfinfo report.pdf");
-  // The head and the table, 5 groups (all, two files, two sexes), what was
-  // left out, 5 subjects.
-  EXPECT_NE(info.find("Pages:           12\n"), std::string::npos) << info;
+  // The head and the table, 5 groups (all, two files, two sexes) of two
+  // pages each (the figures, then the distributions), what was left out,
+  // 5 subjects.
+  EXPECT_NE(info.find("Pages:           17\n"), std::string::npos) << info;
   EXPECT_NE(info.find("(A4)"), std::string::npos) << info;
   auto pageText = [](int page) {
     return Shell("pdftotext -f " + std::to_string(page) + " -l " + std::to_string(page) + " report.pdf -");
@@ -991,17 +1055,19 @@ TEST(ReportBrowser, PrintsAPagePerGroupAndSubject) {
   const std::pair<std::string, int> groups[] = {{"Группа: все протоколы", 5}, {"Группа: файл a.txt", 3},
                                                  {"Группа: файл " + bFile, 2}, {"Группа: Мужской пол", 2},
                                                  {"Группа: Женский пол", 3}};
-  for (int page = 2; page <= 6; page++) {
-    std::string flat = NoSpace(pageText(page));
-    const auto& [title, n] = groups[page - 2];
+  for (int g = 0; g < 5; g++) {
+    std::string flat = NoSpace(pageText(2 + 2 * g));
+    const auto& [title, n] = groups[g];
     EXPECT_NE(flat.find(NoSpace(title) + "Испытуемых(N):" + std::to_string(n)), std::string::npos) << flat;
+    EXPECT_TRUE(NoSpace(pageText(3 + 2 * g)).starts_with(NoSpace("Школа № 5 «А»Отчёт от 14.11.2023Распределение")))
+        << pageText(3 + 2 * g);
   }
-  EXPECT_NE(NoSpace(pageText(7)).find("Невошливотчёт"), std::string::npos);
-  EXPECT_NE(NoSpace(pageText(7)).find(NoSpace(stray)), std::string::npos) << pageText(7) << stray;
-  for (int page = 1; page <= 12; page++) {
+  EXPECT_NE(NoSpace(pageText(12)).find("Невошливотчёт"), std::string::npos);
+  EXPECT_NE(NoSpace(pageText(12)).find(NoSpace(stray)), std::string::npos) << pageText(12) << stray;
+  for (int page = 1; page <= 17; page++) {
     auto [top, bottom] = margins(page);
     EXPECT_EQ(top, NoSpace("Школа № 5 «А»Отчёт от 14.11.2023")) << "page " << page;
-    EXPECT_NE(bottom.find(NoSpace("стр. " + std::to_string(page) + " из 12")), std::string::npos) << bottom;
+    EXPECT_NE(bottom.find(NoSpace("стр. " + std::to_string(page) + " из 17")), std::string::npos) << bottom;
   }
   // The text is printed at its size (10 pt; a word's box is some 1.15 em high).
   std::string words = Shell("pdftotext -f 1 -l 1 -bbox report.pdf -");
@@ -1010,7 +1076,7 @@ TEST(ReportBrowser, PrintsAPagePerGroupAndSubject) {
   std::string box = words.substr(word, words.find('>', word) - word);
   EXPECT_GT(std::stod(Attr(box, "yMax")) - std::stod(Attr(box, "yMin")), 10.0) << box;
   for (size_t n = 0; n < rows.size(); n++) {
-    int page = 8 + static_cast<int>(n);
+    int page = 13 + static_cast<int>(n);
     std::string text = pageText(page);
     std::string flat = NoSpace(text);
     SCOPED_TRACE("page " + std::to_string(page));
@@ -1033,17 +1099,19 @@ TEST(ReportBrowser, PrintsAPagePerGroupAndSubject) {
     long t = std::lround(50 + 10 * (std::stod(rows[n][kIA]) - 40) / 8);
     std::string ia = layout.substr(layout.find("IA индекс агрессивности"));
     ia = ia.substr(0, ia.find("IV индекс враждебности"));
-    EXPECT_NE(ia.find(" T " + std::to_string(t) + "\n"), std::string::npos) << ia;
+    const char* level = t < 40 ? "низкий" : t < 60 ? "средний" : t < 70 ? "повышенный" : "высокий";
+    EXPECT_NE(ia.find(" Т " + std::to_string(t) + " · " + level + "\n"), std::string::npos) << ia;
     EXPECT_NE(flat.find("нетнорм"), std::string::npos);
   }
 
-  // The summary alone prints as the head with the table and a page a group.
+  // The summary alone prints as the head with the table, two pages a group
+  // and the left-out list.
   ASSERT_EQ(Export("--summary --html summary.html -o results.csv a.txt " + bFile), 1) << dir.Read("err.txt");
   ASSERT_EQ(Chromium(browser, "--no-pdf-header-footer --print-to-pdf=summary.pdf",
                      "file://" + dir.path + "/summary.html"),
             0)
       << dir.Read("chromium.txt");
-  EXPECT_NE(Shell("pdfinfo summary.pdf").find("Pages:           7\n"), std::string::npos)
+  EXPECT_NE(Shell("pdfinfo summary.pdf").find("Pages:           12\n"), std::string::npos)
       << Shell("pdfinfo summary.pdf");
   EXPECT_EQ(Shell("pdftotext summary.pdf -").find("Психолог"), std::string::npos);
 
@@ -1051,7 +1119,7 @@ TEST(ReportBrowser, PrintsAPagePerGroupAndSubject) {
   // same subject on screen.
   ASSERT_EQ(
       std::system(
-          ("pdftoppm -f 8 -l 8 -r 80 -png -singlefile report.pdf " + keep + "/first-subject-print").c_str()),
+          ("pdftoppm -f 13 -l 13 -r 80 -png -singlefile report.pdf " + keep + "/first-subject-print").c_str()),
       0);
   WriteProtocols("first.txt", {a[0]}, 3);
   ASSERT_EQ(Export("--html first.html -o first.csv first.txt"), 0);

@@ -6,11 +6,12 @@
 #include <utility>
 
 const char kUsage[] =
-    "Usage: aggression-inventory-export [--output FILE] [--delimiter D] [--bom]\n"
-    "                                   [--raw] [--html REPORT] [--xlsx FILE]\n"
-    "                                   [--sav FILE] [--spss FILE] [--from DATE]\n"
-    "                                   [--to DATE] [--match TEXT] [--sort KEY]\n"
-    "                                   [--age-bands LIST] [--norms FILE]\n"
+    "Usage: aggression-inventory-export [--output FILE] [--delimiter D]\n"
+    "                                   [--bom | --no-bom] [--raw] [--html REPORT]\n"
+    "                                   [--xlsx FILE] [--sav FILE] [--spss FILE]\n"
+    "                                   [--from DATE] [--to DATE] [--match TEXT]\n"
+    "                                   [--sort KEY] [--age-bands LIST]\n"
+    "                                   [--norms FILE] [--levels LIST]\n"
     "                                   [--title TEXT] [--summary] [--] FILE...\n"
     "Writes the protocols of protocol files (protokol.txt) as CSV, UTF-8,\n"
     "one row per protocol. Damaged protocols and lines that belong to no\n"
@@ -21,7 +22,9 @@ const char kUsage[] =
     "                     - is standard output\n"
     "      --delimiter D  put D between the CSV's fields: , (the default), ;\n"
     "                     (for a spreadsheet in a Russian locale) or tab\n"
-    "      --bom          begin the CSV with a UTF-8 byte order mark\n"
+    "      --bom          begin the CSV with a UTF-8 byte order mark; the\n"
+    "                     default with --delimiter ';', for Excel\n"
+    "      --no-bom       no byte order mark, also with ;\n"
     "      --raw          write cells that a spreadsheet would take for a\n"
     "                     formula as they are, without the leading '\n"
     "      --html REPORT  also write a report to REPORT: an HTML page with a\n"
@@ -49,6 +52,8 @@ const char kUsage[] =
     "                     (default 14,18,30,45,60)\n"
     "      --norms FILE   T-scores and norm bands from FILE, a CSV with the\n"
     "                     header scale,sex,age_from,age_to,mean,sd\n"
+    "      --levels LIST  the lowest T-score of the average, raised and high\n"
+    "                     levels (default 40,60,70; below the first: low)\n"
     "      --title TEXT   the organisation or study, on every printed page\n"
     "      --summary      the head, the table and the groups alone, to print\n"
     "  -h, --help         show this help and exit\n"
@@ -103,6 +108,7 @@ static bool Delimiter(const std::string& v, char* to, std::string* error) {
 bool ParseOptions(int argc, char** argv, Options* o, std::string* error) {
   bool options = true;
   std::string reportOption;  // the last one given
+  int bom = -1;              // --bom 1, --no-bom 0, neither -1
   for (int i = 1; i < argc; i++) {
     std::string_view a = argv[i];
     if (!options || a == "-" || a.empty() || a[0] != '-') {
@@ -113,8 +119,8 @@ bool ParseOptions(int argc, char** argv, Options* o, std::string* error) {
       o->help = true;
     } else if (a == "-V" || a == "--version") {
       o->version = true;
-    } else if (a == "--bom") {
-      o->bom = true;
+    } else if (a == "--bom" || a == "--no-bom") {
+      bom = a == "--bom";
     } else if (a == "--raw") {
       o->raw = true;
     } else if (a == "-o" || a == "--output" || a.starts_with("--output=")) {
@@ -165,6 +171,12 @@ bool ParseOptions(int argc, char** argv, Options* o, std::string* error) {
           !ParseAgeBands(list, &o->report.bands, error))
         return false;
       reportOption = a;
+    } else if (Is(a, "--levels")) {
+      std::string list;
+      if (!Value(a, "--levels", argc, argv, &i, &list, "a list of T-scores", error) ||
+          !ParseLevelCuts(list, &o->report.levels, error))
+        return false;
+      reportOption = a;
     } else if (a == "--summary") {
       o->report.summaryOnly = true;
       reportOption = a;
@@ -173,6 +185,7 @@ bool ParseOptions(int argc, char** argv, Options* o, std::string* error) {
       return false;
     }
   }
+  o->bom = bom < 0 ? o->delimiter == ';' : bom == 1;
   if (!o->selection.Possible()) {
     *error = "the --from date is after the --to date";
     return false;

@@ -10,7 +10,10 @@
 struct Options {
   bool help = false;
   bool version = false;
-  bool bom = false;    // begin the CSV with a UTF-8 byte order mark
+  // Begin the CSV with a UTF-8 byte order mark: --bom, --no-bom (the last
+  // given), else with ; as the delimiter, which is what Excel in a Russian
+  // locale opens, and shows its Cyrillic garbled without the mark.
+  bool bom = false;
   bool raw = false;    // text cells as they are, formula-like ones too
   char delimiter = ',';  // between the CSV's fields: ',', ';' or a tab
   std::string output;  // empty or "-": standard output

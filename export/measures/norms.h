@@ -13,8 +13,14 @@
 // (as a spreadsheet in a Russian locale saves it) allows a decimal comma.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
+
+// What a norm row's mean and deviation are in: the percentages the report
+// shows, or raw scores as handbooks print them (the indices are the same
+// in both).
+enum class NormUnit : int8_t { kPercent, kRaw };
 
 struct NormRow {
   int measure;  // in report order (groupstats.h)
@@ -22,6 +28,7 @@ struct NormRow {
   int ageFrom, ageTo;
   double mean, sd;
   long line;
+  NormUnit unit = NormUnit::kPercent;
 };
 
 struct Norms {

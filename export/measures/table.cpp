@@ -1,6 +1,9 @@
 #include "export/measures/table.h"
 
+#include <cstdio>
+
 #include "data/items.h"
+#include "export/measures/cohort.h"
 #include "export/read/utf8.h"
 
 std::string ColumnName(Column c) {
@@ -14,6 +17,8 @@ std::string ColumnName(Column c) {
     case ColumnKind::kPercent: return std::string(ScaleLabels[c.index]) + "_pct";
     case ColumnKind::kIA: return "IA";
     case ColumnKind::kIV: return "IV";
+    case ColumnKind::kDate: return "test_date_iso";
+    case ColumnKind::kAge: return "age";
   }
   return "";
 }
@@ -34,8 +39,10 @@ long NumberIn(Column c, const Protocol& p) {
     case ColumnKind::kPercent: return p.percent[c.index];
     case ColumnKind::kIA: return p.ia;
     case ColumnKind::kIV: return p.iv;
+    case ColumnKind::kAge: return p.age == kNoAge ? kNoNumber : p.age;
     case ColumnKind::kFile:
-    case ColumnKind::kField: break;
+    case ColumnKind::kField:
+    case ColumnKind::kDate: break;
   }
   return 0;
 }
@@ -47,6 +54,11 @@ void AppendTextIn(std::string& out, Column c, std::string_view file, const Proto
     AppendWellFormed(out, file, kReplacementCharacter);
   else if (c.kind == ColumnKind::kField)
     AppendUtf8(out, *SubjectFieldValues(p)[c.index]);
+  else if (c.kind == ColumnKind::kDate && p.dated) {
+    char iso[16];
+    std::snprintf(iso, sizeof iso, "%04d-%02d-%02d", p.date.year, p.date.month, p.date.day);
+    out += iso;
+  }
 }
 
 std::string ItemStatement(int item) {

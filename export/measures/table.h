@@ -11,20 +11,23 @@
 #include "export/read/protocol_reader.h"
 #include "scoring/scalekey.h"
 
-// What a column holds. Text columns are the file and the subject's fields;
-// every other one is a whole number.
-enum class ColumnKind : int8_t { kFile, kProtocol, kLine, kField, kAnswer, kRaw, kPercent, kIA, kIV };
+// What a column holds. Text columns are the file, the subject's fields and
+// the test date as yyyy-mm-dd; every other one is a whole number, or none
+// (an age that cannot be told).
+enum class ColumnKind : int8_t { kFile, kProtocol, kLine, kField, kAnswer, kRaw, kPercent, kIA, kIV, kDate, kAge };
 
 struct Column {
   ColumnKind kind;
   int8_t index;  // the field (SubjectFieldId), the item from 0, or the scale
 };
 
-constexpr int kColumnCount = 3 + kSubjectFieldCount + kItemCount + 2 * kScaleCount + 2;
+constexpr int kColumnCount = 3 + kSubjectFieldCount + kItemCount + 2 * kScaleCount + 2 + 2;
 
 // file, protocol, line, name, profession, birth_year, sex, test_date,
 // q1-q75, the eight raw scores by scale label, the eight percentages
-// (FA_pct ...), IA, IV.
+// (FA_pct ...), IA, IV, then the test date read (test_date_iso) and the
+// age at testing: those two came later, after the columns that scripts
+// read by their place.
 constexpr std::array<Column, kColumnCount> MakeColumns() {
   std::array<Column, kColumnCount> c{};
   int n = 0;
@@ -38,18 +41,22 @@ constexpr std::array<Column, kColumnCount> MakeColumns() {
   for (int k = 0; k < kScaleCount; k++) add(ColumnKind::kPercent, k);
   add(ColumnKind::kIA, 0);
   add(ColumnKind::kIV, 0);
+  add(ColumnKind::kDate, 0);
+  add(ColumnKind::kAge, 0);
   return c;
 }
 
 constexpr std::array<Column, kColumnCount> kColumns = MakeColumns();
 
-constexpr bool IsText(Column c) { return c.kind == ColumnKind::kFile || c.kind == ColumnKind::kField; }
+constexpr bool IsText(Column c) {
+  return c.kind == ColumnKind::kFile || c.kind == ColumnKind::kField || c.kind == ColumnKind::kDate;
+}
 
 // The column's name in the header row (ASCII, a valid variable name).
 std::string ColumnName(Column c);
 
-// The workbook and the SPSS file have one column more, after the date as
-// typed: the test date as a date, where the text is one.
+// The workbook and the SPSS files have the test date as a date of theirs
+// (kDate's column) beside the date as typed, where the text is one.
 constexpr int kTypedDateColumn = [] {
   for (int i = 0; i < kColumnCount; i++)
     if (kColumns[i].kind == ColumnKind::kField && kColumns[i].index == kFieldTestDate) return i;
@@ -61,7 +68,8 @@ constexpr char kDateColumn[] = "test_date_value";
 // A subject field's label as the protocol has it, without its ": ", in UTF-8.
 std::string FieldLabel(const SubjectField& f);
 
-// The value of a number column.
+// The value of a number column; kNoNumber where there is none.
+constexpr long kNoNumber = -2147483647L - 1;
 long NumberIn(Column c, const Protocol& p);
 
 // The value of a text column as UTF-8, appended to out.

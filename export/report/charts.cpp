@@ -63,45 +63,93 @@ void Whisker(std::string& o, double mean, double sd) {
   o += whisker;
 }
 
-// A bin's bar is as high as its count against the highest bin of the row;
-// the counts are written under the chart, so that 10 and 300 subjects do
-// not look alike.
-void DistributionSvg(std::string& o, const GroupStats& g, int m, const MeasureSummary& s, long (&bins)[kBins]) {
-  for (long& b : bins) b = 0;
-  for (int v = 0; v <= kMaxMeasure; v++) bins[std::min(v / 10, kBins - 1)] += g.CountAt(m, v);
-  long highest = *std::max_element(std::begin(bins), std::end(bins));
-  o += R"(<svg viewBox="0 0 100 24" preserveAspectRatio="none" aria-hidden="true">)"
-       R"(<rect class="track" width="100" height="24"/><path class="quarter-lines" d="M25 0V24M50 0V24M75 0V24"/>)";
-  for (int b = 0; b < kBins; b++) {
-    if (bins[b] == 0) continue;
-    double h = 14.0 * static_cast<double>(bins[b]) / static_cast<double>(highest);
-    char bar[128];
-    std::snprintf(bar, sizeof bar, R"(<rect class="bar-bin" x="%d.6" y="%g" width="8.8" height="%g"/>)", b * 10,
-                  15 - h, h);
-    o += bar;
+namespace {
+
+// A percentage's place on an inset chart.
+double Inset(double x) { return kInset + x * (100 - 2 * kInset) / 100; }
+
+}  // namespace
+
+Histogram HistogramOf(const Tally& t, int m) {
+  Histogram h;
+  if (m < kScaleCount) {
+    int items = ScaleSizes[m];
+    h.bars = items + 1;
+    h.width = std::min(9.0, 0.7 * 100.0 / items);
+    for (int v = 0; v <= items; v++) {
+      h.value[v] = v;
+      h.at[v] = 100.0 * v / items;
+      h.count[v] = t.raw.CountAt(m, v);
+    }
+    return h;
   }
-  // The box: quartiles and median; the whiskers reach the minimum and maximum.
-  char box[192];
-  std::snprintf(box, sizeof box, R"(<path class="box-plot" d="M%g 20H%gM%g 20H%gM%g 17H%gV23H%gZM%g 16V24"/>)",
-                static_cast<double>(s.min), s.q1, s.q3, static_cast<double>(s.max), s.q1, s.q3, s.q1,
-                s.median);
-  o += box;
-  o += "</svg>";
+  h.bars = 10;
+  h.width = 8.8;
+  for (int b = 0; b < 10; b++) {
+    h.value[b] = b;
+    h.at[b] = b * 10 + 5;
+    h.count[b] = 0;
+  }
+  for (int v = 0; v <= kMaxMeasure; v++) h.count[std::min(v / 10, 9)] += t.percent.CountAt(m, v);
+  return h;
 }
 
-void BinCounts(std::string& o, const long (&bins)[kBins]) {
-  o += "<div class=\"bin-counts\">";
-  for (int b = 0; b < kBins; b++) {
-    if (bins[b] == 0) continue;
-    o += R"(<span data-bin=")";
-    AddInt(o, b);
-    o += R"(" style="left:)";
-    AddInt(o, b * 10 + 5);
+void InsetAxis(std::string& o) {
+  o += R"(<div class="axis" aria-hidden="true">)";
+  for (int t : kAxisTicks) {
+    o += R"(<span style="left:)";
+    AddX(o, Inset(t));
     o += "%\">";
-    AddInt(o, bins[b]);
+    AddInt(o, t);
     o += "</span>";
   }
   o += "</div>";
+}
+
+void HistogramSvg(std::string& o, const Histogram& h) {
+  long highest = *std::max_element(h.count, h.count + h.bars);
+  o += R"(<svg viewBox="0 0 100 20" preserveAspectRatio="none" aria-hidden="true">)"
+       R"(<rect class="track" width="100" height="20"/><path class="quarter-lines" d=")";
+  for (int q : {25, 50, 75}) {
+    o += 'M';
+    AddX(o, Inset(q));
+    o += " 0V20";
+  }
+  o += "\"/>";
+  for (int b = 0; b < h.bars; b++) {
+    if (h.count[b] == 0) continue;
+    double height = 19.0 * static_cast<double>(h.count[b]) / static_cast<double>(std::max(highest, 1L));
+    char bar[160];
+    std::snprintf(bar, sizeof bar, R"(<rect class="bar-bin" x="%g" y="%g" width="%g" height="%g"/>)",
+                  Inset(h.at[b]) - h.width * 0.46, 20 - height, h.width * 0.92, height);
+    o += bar;
+  }
+  o += "</svg>";
+}
+
+void HistogramCounts(std::string& o, const Histogram& h) {
+  o += "<div class=\"bin-counts\">";
+  for (int b = 0; b < h.bars; b++) {
+    if (h.count[b] == 0) continue;
+    o += R"(<span data-bin=")";
+    AddInt(o, h.value[b]);
+    o += R"(" style="left:)";
+    AddX(o, Inset(h.at[b]));
+    o += "%\">";
+    AddInt(o, h.count[b]);
+    o += "</span>";
+  }
+  o += "</div>";
+}
+
+void BoxPlotSvg(std::string& o, const MeasureSummary& s) {
+  char box[256];
+  std::snprintf(box, sizeof box,
+                R"(<svg viewBox="0 0 100 10" preserveAspectRatio="none" aria-hidden="true">)"
+                R"(<path class="box-plot" d="M%g 5H%gM%g 5H%gM%g 1H%gV9H%gZM%g 0V10"/></svg>)",
+                Inset(s.min), Inset(s.q1), Inset(s.q3), Inset(s.max), Inset(s.q1), Inset(s.q3), Inset(s.q1),
+                Inset(s.median));
+  o += box;
 }
 
 }  // namespace report

@@ -1,5 +1,7 @@
 // The groups' pages: each group's statistics as a table, its mean profile
 // and its distributions.
+#include <cmath>
+
 #include "export/report/html.h"
 #include "export/report/charts.h"
 #include "export/report/sections.h"
@@ -67,54 +69,120 @@ void MeanProfile(std::string& o, const MeasureSummary (&s)[kMeasures]) {
   o += "</div>\n";
 }
 
-void Distributions(std::string& o, const GroupStats& g, const MeasureSummary (&s)[kMeasures]) {
-  o += "<h3>Распределение, %</h3>\n<p class=\"note\">Столбик — число испытуемых в интервале "
-       "0–9, 10–19, …, 90–100 (число — под ним), высота — относительно самого высокого столбика строки; "
-       "прямоугольник — от первого до третьего квартиля, черта в нём — медиана, усы — от минимума до "
-       "максимума. Квартили и медиана — с линейной интерполяцией между соседними значениями ряда "
-       "(включающий метод: R type 7, КВАРТИЛЬ.ВКЛ в Excel).</p>\n<div class=\"chart\">\n";
-  ChartAxis(o);
+void Distribution(std::string& o, const Tally& t, int m, const MeasureSummary& s) {
+  Histogram h = HistogramOf(t, m);
+  o += "<div class=\"chart-row\" data-m=\"";
+  o += MeasureLabel(m);
+  o += "\">";
+  NameCell(o, m);
+  o += "<div class=\"histogram\">";
+  HistogramSvg(o, h);
+  o += "</div><div class=\"value\">медиана ";
+  AddDecimal(o, s.median);
+  o += "</div>";
+  HistogramCounts(o, h);
+  o += "<div class=\"box-line\">";
+  BoxPlotSvg(o, s);
+  o += "</div><div class=\"value box-value\">";
+  AddDecimal(o, s.q1);
+  o += "–";
+  AddDecimal(o, s.q3);
+  o += "</div></div>\n";
+}
+
+// On a printed page of their own.
+void Distributions(std::string& o, const Tally& t, const MeasureSummary (&s)[kMeasures]) {
+  o += "<div class=\"distributions\"><h3>Распределение, %</h3>\n<p class=\"note\">Столбик — число "
+       "испытуемых (оно — под столбиком) с каждым возможным баллом шкалы, для индексов — в интервале 0–9, 10–19, …, "
+       "90–100; высота — относительно самого высокого столбика строки. Под ним — от первого до третьего квартиля "
+       "(прямоугольник, справа — их значения), черта в нём — медиана, усы — от минимума до максимума. Квартили и "
+       "медиана — с линейной интерполяцией между соседними значениями ряда, как КВАРТИЛЬ.ВКЛ в Excel.</p>\n"
+       "<div class=\"chart\">\n";
+  InsetAxis(o);
   o += '\n';
+  for (int m = 0; m < kMeasures; m++) Distribution(o, t, m, s[m]);
+  o += "</div></div>\n";
+}
+
+// How many of the group stand at each level, per measure, of those a norm
+// covers; and how many no norm covers.
+void LevelTable(std::string& o, const Tally& t, const LevelCuts& cuts) {
+  o += "<h3>Уровни по нормам: число испытуемых (доля, %)</h3>\n<div class=\"wide\"><table class=\"level-table\">"
+       "<thead><tr><th>Шкала, индекс</th>";
+  for (int l = 0; l < kNormLevels; l++) Cell(o, "th", NormLevelName(static_cast<NormLevel>(l)));
+  o += "<th>нет норм</th></tr></thead><tbody>\n";
   for (int m = 0; m < kMeasures; m++) {
-    long bins[kBins];
-    o += "<div class=\"chart-row\" data-m=\"";
+    o += R"(<tr data-m=")";
     o += MeasureLabel(m);
+    o += "\"><th><b>";
+    o += MeasureLabel(m);
+    o += "</b><span class=\"full-name\"> ";
+    o += MeasureName(m);
+    o += "</span></th>";
+    for (int l = 0; l < kNormLevels; l++) {
+      long n = t.levels[m][l];
+      o += "<td data-count=\"";
+      AddInt(o, n);
+      o += "\">";
+      AddInt(o, n);
+      if (t.normed[m] > 0) {
+        o += " (";
+        AddInt(o, std::lround(100.0 * static_cast<double>(n) / static_cast<double>(t.normed[m])));
+        o += ")";
+      }
+      o += "</td>";
+    }
+    o += "<td data-count=\"";
+    AddInt(o, t.percent.size() - t.normed[m]);
     o += "\">";
-    NameCell(o, m);
-    o += "<div class=\"distribution\">";
-    DistributionSvg(o, g, m, s[m], bins);
-    o += "</div><div class=\"value\">медиана ";
-    AddDecimal(o, s[m].median);
-    o += "</div>";
-    BinCounts(o, bins);
-    o += "</div>\n";
+    AddInt(o, t.percent.size() - t.normed[m]);
+    o += "</td></tr>\n";
   }
-  o += "</div>\n";
+  o += "</tbody></table></div>\n<p class=\"note\">Уровни по Т-баллам: ";
+  LevelRanges(o, cuts);
+  o += "; доля — от тех, для кого есть нормы.</p>\n";
 }
 
 }  // namespace
 
-void GroupSection(std::string& o, const std::string& kind, const std::string& heading, std::string_view data,
-                  const GroupStats& g, const GroupStats& raw, const std::string& note) {
+void LevelRanges(std::string& o, const LevelCuts& cuts) {
+  o += "низкий — ниже ";
+  AddInt(o, cuts.average);
+  o += ", средний — ";
+  AddInt(o, cuts.average);
+  o += "–";
+  AddInt(o, cuts.raised - 1);
+  o += ", повышенный — ";
+  AddInt(o, cuts.raised);
+  o += "–";
+  AddInt(o, cuts.high - 1);
+  o += ", высокий — ";
+  AddInt(o, cuts.high);
+  o += " и выше";
+}
+
+void GroupSection(std::string& o, const GroupName& name, const Tally& t, const ReportSettings& settings) {
+  const GroupStats& g = t.percent;
   MeasureSummary s[kMeasures], r[kScaleCount];
   for (int m = 0; m < kMeasures; m++) s[m] = g.Summary(m);
-  for (int k = 0; k < kScaleCount; k++) r[k] = raw.Summary(k);
+  for (int k = 0; k < kScaleCount; k++) r[k] = t.raw.Summary(k);
 
   o += R"(<section class="group" data-group=")";
-  AppendHtml(o, data);
+  AppendHtml(o, name.data);
   o += R"(" data-kind=")";
-  o += kind;
+  o += name.kind;
   o += R"(" data-n=")";
   AddInt(o, g.size());
   o += "\">\n<h2>Группа: ";
-  o += heading;
+  o += name.heading;
   o += "</h2>\n<p>Испытуемых (N): <b>";
   AddInt(o, g.size());
   o += "</b></p>\n";
-  o += note;
+  o += name.note;
   StatsTable(o, s, r);
+  if (settings.norms) LevelTable(o, t, settings.levels);
   MeanProfile(o, s);
-  Distributions(o, g, s);
+  Distributions(o, t, s);
   o += "</section>\n";
 }
 
@@ -142,7 +210,7 @@ void HtmlReport::Groups(std::string& o, const std::function<void()>& flush) cons
   same(noAge_, "возраст не указан");
   std::string note;
   if (!alike.empty()) note = "<p class=\"note\">Все испытуемые: " + alike + ".</p>\n";
-  GroupSection(o, "all", "все протоколы", "", all_.percent, all_.raw, note);
+  GroupSection(o, {"all", "все протоколы", "", note}, all_, settings_);
   flush();
   int contributing = 0;
   for (const Tally& f : byFile_) contributing += f.percent.size() > 0;
@@ -153,12 +221,12 @@ void HtmlReport::Groups(std::string& o, const std::function<void()>& flush) cons
       if (byFile_[f].percent.size() > 1) {
         std::string heading = "файл ";
         FileName(heading, files_[f]);
-        GroupSection(o, "file", heading, files_[f], byFile_[f].percent, byFile_[f].raw, "");
+        GroupSection(o, {"file", heading, files_[f], ""}, byFile_[f], settings_);
         flush();
       }
   auto group = [&](const char* kind, const std::string& heading, const Tally& t) {
     if (t.percent.size() <= 1 || t.percent.size() >= n) return;
-    GroupSection(o, kind, heading, "", t.percent, t.raw, "");
+    GroupSection(o, {kind, heading, "", ""}, t, settings_);
     flush();
   };
   for (int s : {1, 0}) group("sex", sexNames[s], sexes_[s]);

@@ -1,4 +1,6 @@
 // The report's head: what the report is, of what, and what was left out.
+#include <algorithm>
+
 #include "export/report/html.h"
 #include "export/report/sections.h"
 #include "export/read/utf8.h"
@@ -19,6 +21,32 @@ std::string InstrumentName() {
   constexpr std::string_view kLead = "Заключение по методике";
   if (t.starts_with(kLead)) t = "Методика" + t.substr(kLead.size());
   return t;
+}
+
+// What the norms are, in their file's own words (its first comment, once,
+// though it may begin with the word itself), and the levels' cut-offs.
+void NormsLine(std::string& o, const ReportSettings& s) {
+  if (!s.norms) {
+    o += "<p class=\"note\">Нормы не заданы: баллы показаны без Т-баллов и уровней. Проверенных норм у "
+         "программы нет; свои нормы можно дать отдельным файлом (см. руководство).</p>\n";
+    return;
+  }
+  std::string_view source = s.norms->source;
+  for (std::string_view lead : {"Нормы:", "Нормы"})
+    if (source.starts_with(lead)) {
+      source.remove_prefix(lead.size());
+      source.remove_prefix(std::min(source.size(), source.find_first_not_of(' ')));
+      break;
+    }
+  o += "<p>Нормы: ";
+  if (source.empty())
+    o += "без описания в их файле";
+  else
+    AppendHtml(o, source);
+  o += ". Т-баллы и уровни — по ним, для каждой шкалы по полу и возрасту испытуемого при тестировании; "
+       "уровни: ";
+  report::LevelRanges(o, s.levels);
+  o += ".</p>\n";
 }
 
 }  // namespace
@@ -50,18 +78,7 @@ void HtmlReport::Head(std::string& o, const std::string& folder) const {
     report::LeftCounts(o, left_);
     o += " — <a href=\"#left\">список</a>.</p>\n";
   }
-  if (settings_.norms) {
-    o += "<p>Нормы: файл ";
-    AppendHtml(o, settings_.norms->file);
-    if (!settings_.norms->source.empty()) {
-      o += " — ";
-      AppendHtml(o, settings_.norms->source);
-    }
-    o += ". T-баллы и полосы норм — по нему; подбор строки норм — по шкале, полу и возрасту при тестировании.</p>\n";
-  } else {
-    o += "<p class=\"note\">Баллы без норм и без толкования: проверенных норм у программы нет "
-         "(свои нормы можно дать файлом, --norms).</p>\n";
-  }
+  NormsLine(o, settings_);
   if (!folder.empty()) {
     o += "<p class=\"note\">Страницы испытуемых — в папке ";
     AppendHtml(o, folder);

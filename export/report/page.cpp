@@ -29,15 +29,18 @@ dd{margin:0;overflow-wrap:anywhere}
 .chart{display:grid;grid-template-columns:minmax(9rem,17rem) 1fr 9rem;align-items:center;gap:.2rem .6rem}
 .chart.profile{grid-template-columns:minmax(9rem,16rem) 1fr 8.4rem}
 .chart.profile.with-rank{grid-template-columns:minmax(9rem,16rem) 1fr 8.4rem 2.4rem}
-.chart.profile.with-norms{grid-template-columns:minmax(9rem,16rem) 1fr 8.4rem 4.9rem}
-.chart.profile.with-rank.with-norms{grid-template-columns:minmax(9rem,16rem) 1fr 8.4rem 2.4rem 4.9rem}
+.chart.profile.with-norms{grid-template-columns:minmax(9rem,16rem) 1fr 8.4rem 10.4rem}
+.chart.profile.with-rank.with-norms{grid-template-columns:minmax(9rem,16rem) 1fr 8.4rem 2.4rem 10.4rem}
 .chart-row{display:contents}
 .chart .measure-name{grid-column:1}
 .chart svg{display:block;width:100%;height:1.1rem;overflow:visible}
 .chart.profile svg{height:1.3rem}
 .chart small{display:block}
 .chart .first-index{margin-top:.5rem}
-.chart .distribution svg{height:2.4rem}
+.chart .histogram svg{height:3.2rem}
+.chart .box-line svg{height:.9rem}
+.box-line,.chart .bin-counts{grid-column:2}
+.box-value{font-size:.75rem;color:#444}
 .axis,.bin-counts{grid-column:2;position:relative;height:1.1rem;font-size:.75rem}
 .axis span,.bin-counts span{position:absolute;transform:translateX(-50%)}
 .bin-counts{height:.9rem;margin-top:-.15rem}
@@ -59,7 +62,7 @@ th,td{border:1px solid #999;padding:.1rem .35rem}
 th{text-align:left;font-weight:normal}
 thead th{font-weight:bold;text-align:center}
 td{text-align:right}
-.summary-table td,.summary-table th{padding:.15rem .5rem}
+.summary-table td,.summary-table th,.level-table td,.level-table th{padding:.15rem .5rem}
 .answer-table{font-size:.8rem;margin-top:.4rem}
 .answer-table td{min-width:2.6em}
 .answer-table td.scored{font-weight:bold;background:#ddd;print-color-adjust:exact;-webkit-print-color-adjust:exact}
@@ -68,9 +71,12 @@ td{text-align:right}
 .subject-table{font-size:.8rem;table-layout:fixed;width:100%;min-width:62em}
 .list{overflow-x:auto}
 .subject-table td,.subject-table th{padding:.05rem .3rem}
-.subject-table th,.subject-table td.file-cell{overflow-wrap:anywhere;text-align:left}
-.subject-table thead th{text-align:center;font-size:.9em}
-.subject-table .col-number{width:3.4em}.subject-table .col-sex{width:3em}.subject-table .col-age{width:5.2em}.subject-table .col-year{width:4.6em}.subject-table .col-date{width:6.6em}.subject-table .col-file{width:9em}.subject-table .col-measure{width:2.7em}
+.subject-table th{overflow-wrap:anywhere;text-align:left}
+.subject-table tbody th{white-space:nowrap;overflow:hidden;text-overflow:ellipsis}
+.subject-table td.file-cell{text-align:center}
+.file-legend{font-size:.8rem;overflow-wrap:anywhere}
+.subject-table thead th{text-align:center;font-size:.9em;overflow-wrap:normal}
+.subject-table .col-number{width:3em}.subject-table .col-sex{width:2.8em}.subject-table .col-age{width:4.6em}.subject-table .col-year{width:3.6em}.subject-table .col-date{width:6.4em}.subject-table .col-file{width:3.2em}.subject-table .col-measure{width:2.7em}.subject-table.with-norms .col-measure{width:3.2em}
 @media screen{.table-block+.table-block thead{visibility:collapse}
 .table-block{content-visibility:auto;contain-intrinsic-size:auto 5400px}
 section.subject{content-visibility:auto;contain-intrinsic-size:auto 1500px}}
@@ -86,15 +92,15 @@ body{padding:.5rem}
 .chart{grid-template-columns:1fr 8.5rem}
 .chart.profile{grid-template-columns:1fr 8.6rem}
 .chart.profile.with-rank{grid-template-columns:1fr 8.6rem 2.2rem}
-.chart.profile.with-norms{grid-template-columns:1fr 8.6rem 4.6rem}
-.chart.profile.with-rank.with-norms{grid-template-columns:1fr 8.6rem 2.2rem 4.6rem}
+.chart.profile.with-norms{grid-template-columns:1fr 8.6rem 8rem}
+.chart.profile.with-rank.with-norms{grid-template-columns:1fr 8.6rem 2.2rem 8rem}
 .chart .measure-name{grid-column:1/-1;margin-top:.3rem}
-.axis,.bin-counts{grid-column:1}
+.axis,.bin-counts,.box-line{grid-column:1}
 .answer-table{font-size:.72rem}
 .answer-table td{min-width:0;padding:.05rem .15rem}
 .summary-table{font-size:.8rem}
 .summary-table td,.summary-table th{padding:.1rem .3rem}
-.summary-table .full-name{display:none}
+.summary-table .full-name,.level-table .full-name{display:none}
 }
 @page{size:A4;margin:14mm 12mm}
 @media print{
@@ -107,8 +113,11 @@ h3{margin:.5rem 0 .15rem}
 .chart .first-index{margin-top:.3rem}
 .summary-table td,.summary-table th{padding:.05rem .4rem}
 .summary-table{font-size:8.5pt}
-.summary-table .full-name{display:none}
-.chart .distribution svg{height:1.3rem}
+.summary-table .full-name,.level-table .full-name{display:none}
+.level-table{font-size:8.5pt}
+.chart .histogram svg{height:2.6rem}
+.chart .box-line svg{height:.7rem}
+.distributions{break-before:page}
 .bin-counts{font-size:6.5pt;height:.7rem}
 .note,.source-line{font-size:.8rem}
 .chart{row-gap:.05rem}

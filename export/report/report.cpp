@@ -62,12 +62,17 @@ std::string ReportDate() {
   return s;
 }
 
-void HtmlReport::Tally::Add(const Protocol& p) {
+void report::Tally::Add(const Protocol& p, const Standing (&s)[kMeasures]) {
   int16_t v[kMeasures];
   MeasureValues(v, p);
   percent.Add(v);
   RawValues(v, p);
   raw.Add(v);
+  for (int m = 0; m < kMeasures; m++)
+    if (s[m].norm) {
+      normed[m]++;
+      levels[m][static_cast<int>(s[m].level)]++;
+    }
 }
 
 HtmlReport::HtmlReport(ReportSettings settings) : settings_(std::move(settings)) {
@@ -88,10 +93,12 @@ void HtmlReport::BeginFile(std::string_view file) {
 }
 
 void HtmlReport::Add(const Protocol& p) {
-  all_.Add(p);
-  byFile_.back().Add(p);
-  sexes_[p.male].Add(p);
-  (p.age == kNoAge ? noAge_ : bands_[settings_.bands.BandOf(p.age)]).Add(p);
+  Standing s[kMeasures];
+  Standings(settings_.norms, settings_.levels, p, s);
+  all_.Add(p, s);
+  byFile_.back().Add(p, s);
+  sexes_[p.male].Add(p, s);
+  (p.age == kNoAge ? noAge_ : bands_[settings_.bands.BandOf(p.age)]).Add(p, s);
   records_.Append(p, static_cast<int>(files_.size() - 1));
 }
 
@@ -224,7 +231,7 @@ bool HtmlReport::Write(std::FILE* out, const std::string& name, const PartOpener
   if (!left_.empty()) LeftList(b.text, flushLarge);
 
   report::Ranks ranks(all_.percent);
-  report::SubjectContext context{ranks, settings_.norms, links};
+  report::SubjectContext context{ranks, settings_.norms, settings_.levels, links};
   if (pagesHere) Subjects(b, out, order, context, 0, n);
   b.text += "</body>\n</html>\n";
   b.FlushTo(out);

@@ -25,9 +25,11 @@
 
 #include "export/measures/cohort.h"
 #include "export/measures/groupstats.h"
+#include "export/measures/levels.h"
 #include "export/measures/norms.h"
 #include "export/read/protocol_reader.h"
 #include "export/report/records.h"
+#include "export/report/tally.h"
 #include "export/write/sink.h"
 
 namespace report {
@@ -42,6 +44,7 @@ struct ReportSettings {
   SortOrder sort = SortOrder::kRead;  // of the table and the subjects' pages
   AgeBands bands;
   const Norms* norms = nullptr;  // none given
+  LevelCuts levels;              // of the T-scores
   std::string title;             // the organisation or study (UTF-8), or empty
   bool summaryOnly = false;      // the head, the table and the groups alone
   std::string date;              // the report's date as printed; empty: today's
@@ -89,12 +92,7 @@ class HtmlReport {
   void RemoveStaleParts() const;
 
  private:
-  // A group's statistics in the report's units and in raw scores (the
-  // indices stand in both).
-  struct Tally {
-    GroupStats percent, raw;
-    void Add(const Protocol& p);
-  };
+  using Tally = report::Tally;
   struct Left {
     LeftOut kind;
     int file;
@@ -109,6 +107,7 @@ class HtmlReport {
   void Table(std::string& o, const std::vector<uint32_t>& order, const Href& href, bool plain,
              const std::function<void()>& flush);
   void TableRow(std::string& o, long id, const Protocol& p, int file, const Href& href, bool plain) const;
+  void FileLegend(std::string& o) const;
   void Groups(std::string& o, const std::function<void()>& flush) const;
   void LeftList(std::string& o, const std::function<void()>& flush) const;
   void Subjects(report::Buffer& b, std::FILE* f, const std::vector<uint32_t>& order,

@@ -12,6 +12,7 @@
 #include "export/report/report.h"
 #include "export/report/numbers.h"
 #include "export/report/order.h"
+#include "export/report/tally.h"
 
 namespace report {
 
@@ -28,6 +29,7 @@ struct Ranks {
 struct SubjectContext {
   const Ranks& ranks;
   const Norms* norms;
+  const LevelCuts& cuts;
   const Links& links;
 };
 
@@ -35,11 +37,19 @@ struct SubjectContext {
 // (report.html#s1 is the first subject).
 void SubjectSection(std::string& o, long id, std::string_view file, const Protocol& p, const SubjectContext& c);
 
-// kind and data name the group for programs (data-kind, data-group), heading
-// for the reader (HTML); g in the report's units, raw in raw scores; note
-// stands under the heading.
-void GroupSection(std::string& o, const std::string& kind, const std::string& heading, std::string_view data,
-                  const GroupStats& g, const GroupStats& raw, const std::string& note);
+// How a group's page names it: kind and data for programs (data-kind,
+// data-group), heading for the reader (HTML); note stands under the heading.
+struct GroupName {
+  std::string kind, heading;
+  std::string_view data;
+  std::string note;
+};
+
+// settings: for the norms (the levels' table stands only with them).
+void GroupSection(std::string& o, const GroupName& name, const Tally& t, const ReportSettings& settings);
+
+// "низкий — ниже 40, средний — 40–59, повышенный — 60–69, высокий — 70 и выше".
+void LevelRanges(std::string& o, const LevelCuts& cuts);
 
 // The kinds of left-out blocks (LeftOut), counted: for 1, 2-4 and 5 or more.
 constexpr const char* kLeftWords[3][3] = {

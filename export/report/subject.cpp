@@ -59,8 +59,7 @@ void Fields(std::string& o, const Protocol& p) {
 
 // The section's start, the link back to the table, the name, where the
 // protocol came from, the age at testing and the fields.
-void SubjectIntro(std::string& o, long id, std::string_view file, const Protocol& p, const SubjectContext& c,
-                  int age) {
+void SubjectIntro(std::string& o, long id, std::string_view file, const Protocol& p, const SubjectContext& c) {
   o += R"(<section class="subject" id="s)";
   AddInt(o, id);
   o += R"(" style="page:s)";
@@ -86,10 +85,10 @@ void SubjectIntro(std::string& o, long id, std::string_view file, const Protocol
   o += ", строка ";
   AddInt(o, p.line);
   o += ". Возраст при тестировании: ";
-  if (age == kNoAge)
+  if (p.age == kNoAge)
     o += "не указан";
   else
-    AddCount(o, age, "год", "года", "лет");
+    AddCount(o, p.age, "год", "года", "лет");
   o += ".</p>\n";
   Fields(o, p);
 }
@@ -104,7 +103,7 @@ void ProfileStart(std::string& o, const SubjectContext& c) {
   ChartAxis(o);
   o += R"(<div class="column-head">балл, %</div>)";
   if (c.ranks.n > 1) o += R"(<div class="column-head">PR</div>)";
-  if (c.norms) o += R"(<div class="column-head">T</div>)";
+  if (c.norms) o += R"(<div class="column-head">Т-балл, уровень</div>)";
   o += '\n';
 }
 
@@ -112,7 +111,7 @@ void ProfileStart(std::string& o, const SubjectContext& c) {
 struct ProfileValue {
   int m;
   int value;           // in the report's units
-  const NormRow* norm;  // or none
+  Standing standing;   // against the norms, where a row covers the subject
   bool compared;       // there is a group to rank against
 };
 
@@ -132,9 +131,11 @@ void RowAttributes(std::string& o, const Protocol& p, const ProfileValue& v, con
     o += R"(" data-pr=")";
     AddInt(o, c.ranks.rank[v.m][v.value]);
   }
-  if (v.norm) {
+  if (v.standing.norm) {
     o += R"(" data-t=")";
-    AddInt(o, TScore(v.value, *v.norm));
+    AddInt(o, v.standing.t);
+    o += R"(" data-level=")";
+    o += NormLevelName(v.standing.level);
   }
   o += "\">";
 }
@@ -144,9 +145,11 @@ void RowAttributes(std::string& o, const Protocol& p, const ProfileValue& v, con
 void ProfileBar(std::string& o, const ProfileValue& v, const SubjectContext& c) {
   o += "<div>";
   BarSvg(o, v.m, v.value, 6.5);
-  if (v.norm) {
-    double from = std::clamp(v.norm->mean - v.norm->sd, 0.0, 100.0);
-    double to = std::clamp(v.norm->mean + v.norm->sd, 0.0, 100.0);
+  if (const NormRow* norm = v.standing.norm) {
+    // On the percentage axis: a raw-score norm is scaled by the scale's size.
+    double scale = norm->unit == NormUnit::kRaw && v.m < kScaleCount ? 100.0 / ScaleSizes[v.m] : 1.0;
+    double from = std::clamp((norm->mean - norm->sd) * scale, 0.0, 100.0);
+    double to = std::clamp((norm->mean + norm->sd) * scale, 0.0, 100.0);
     o += R"(<rect class="bar-norm" y="7.5" height="2.5" x=")";
     AddX(o, from);
     o += R"(" width=")";
@@ -180,10 +183,12 @@ void ProfileNumbers(std::string& o, const Protocol& p, const ProfileValue& v, co
     AddInt(o, c.ranks.rank[v.m][v.value]);
     o += "</div>";
   }
-  if (v.norm) {
-    o += "<div class=\"value\">T&nbsp;";
-    AddInt(o, TScore(v.value, *v.norm));
-    o += "</div>";
+  if (v.standing.norm) {
+    o += "<div class=\"value\">Т&nbsp;";
+    AddInt(o, v.standing.t);
+    o += " · <span class=\"level\">";
+    o += NormLevelName(v.standing.level);
+    o += "</span></div>";
   } else if (c.norms) {
     o += "<div class=\"value\">нет норм</div>";
   }
@@ -202,26 +207,25 @@ void ProfileNote(std::string& o, const SubjectContext& c) {
   }
   if (c.norms) {
     o += compared ? " " : "";
-    o += "Полоса под столбиком — норма, среднее ± стандартное отклонение; T = 50 + 10·(значение − среднее) / "
-         "ст. откл., по нормам из файла ";
-    AppendHtml(o, c.norms->file);
+    o += "Полоса под столбиком — норма, среднее ± стандартное отклонение; Т = 50 + 10·(значение − среднее) / "
+         "ст. откл. Уровни: ";
+    LevelRanges(o, c.cuts);
     o += ".";
   }
   o += "</p>\n";
 }
 
-void Profile(std::string& o, const Protocol& p, int age, const SubjectContext& c) {
+void Profile(std::string& o, const Protocol& p, const SubjectContext& c) {
   o += "<h3>Профиль: доля баллов от числа вопросов шкалы, %</h3>\n";
   ProfileStart(o, c);
   int16_t values[kMeasures];
   MeasureValues(values, p);
-  bool male = p.male;
   for (int m = 0; m < kMeasures; m++) {
     if (m == kScaleCount) {
       o += "</div>\n<h3>Индексы</h3>\n";
       ProfileStart(o, c);
     }
-    ProfileValue v{m, values[m], c.norms ? c.norms->Find(m, male, age) : nullptr, c.ranks.n > 1};
+    ProfileValue v{m, values[m], StandingOf(c.norms, c.cuts, m, p), c.ranks.n > 1};
     RowAttributes(o, p, v, c);
     NameCell(o, m);
     ProfileBar(o, v, c);
@@ -248,8 +252,8 @@ Ranks::Ranks(const GroupStats& all) : n(all.size()) {
 }
 
 void SubjectSection(std::string& o, long id, std::string_view file, const Protocol& p, const SubjectContext& c) {
-  SubjectIntro(o, id, file, p, c, p.age);
-  Profile(o, p, p.age, c);
+  SubjectIntro(o, id, file, p, c);
+  Profile(o, p, c);
   o += "<h3>Ответы</h3>\n";
   AnswerTable(o, p);
   o += "<div class=\"signature\"><span>Психолог (подпись, фамилия)</span><span>Дата</span></div>\n";

@@ -14,8 +14,9 @@ constexpr long kTableBlock = 250;
 
 // The head of each block's table, with the file column when there are
 // several files.
-std::string TableHead(bool files) {
-  std::string head = "<table class=\"subject-table\"><colgroup><col class=\"col-number\"><col>"
+std::string TableHead(bool files, bool norms) {
+  std::string head = norms ? "<table class=\"subject-table with-norms\">" : "<table class=\"subject-table\">";
+  head += "<colgroup><col class=\"col-number\"><col>"
                      "<col class=\"col-sex\"><col class=\"col-year\"><col class=\"col-age\"><col class=\"col-date\">";
   if (files) head += "<col class=\"col-file\">";
   for (int m = 0; m < kMeasures; m++) head += "<col class=\"col-measure\">";
@@ -35,6 +36,40 @@ const char* SortWords(SortOrder sort) {
     case SortOrder::kFile: return "по имени файла";
   }
   return "";
+}
+
+void PercentCells(std::string& o, const Protocol& p) {
+  int16_t v[kMeasures];
+  MeasureValues(v, p);
+  for (int16_t x : v) {
+    o += "<td>";
+    AddInt(o, x);
+    o += "</td>";
+  }
+}
+
+// The T-scores, marked by level so that they stand out in print too: low
+// ↓, raised ↑ and high ↑↑, those two in bold; — where no norm covers.
+void TScoreCells(std::string& o, const Protocol& p, const ReportSettings& s) {
+  Standing st[kMeasures];
+  Standings(s.norms, s.levels, p, st);
+  for (const Standing& x : st) {
+    if (!x.norm) {
+      o += "<td>—</td>";
+      continue;
+    }
+    o += "<td data-t=\"";
+    AddInt(o, x.t);
+    o += "\" data-level=\"";
+    o += NormLevelName(x.level);
+    o += "\">";
+    bool up = x.level == NormLevel::kRaised || x.level == NormLevel::kHigh;
+    if (up) o += "<b>";
+    AddInt(o, x.t);
+    o += x.level == NormLevel::kLow ? "↓" : x.level == NormLevel::kRaised ? "↑" : x.level == NormLevel::kHigh ? "↑↑" : "";
+    if (up) o += "</b>";
+    o += "</td>";
+  }
 }
 
 }  // namespace
@@ -66,17 +101,35 @@ void HtmlReport::TableRow(std::string& o, long id, const Protocol& p, int file, 
   o += "</td>";
   if (files_.size() > 1) {
     o += "<td class=\"file-cell\">";
-    report::FileName(o, files_[file]);
+    AddInt(o, file + 1);
     o += "</td>";
   }
-  int16_t v[kMeasures];
-  MeasureValues(v, p);
-  for (int16_t x : v) {
-    o += "<td>";
-    AddInt(o, x);
-    o += "</td>";
-  }
+  if (settings_.norms)
+    TScoreCells(o, p, settings_);
+  else
+    PercentCells(o, p);
   o += "</tr>\n";
+}
+
+// The files by the numbers the table gives them, with their protocols.
+void HtmlReport::FileLegend(std::string& o) const {
+  o += "<p class=\"file-legend\">Файлы: ";
+  bool first = true;
+  for (size_t f = 0; f < files_.size(); f++) {
+    if (byFile_[f].percent.size() == 0) continue;
+    o += first ? "" : "; ";
+    first = false;
+    o += "<span data-file=\"";
+    AddInt(o, static_cast<long>(f + 1));
+    o += "\">";
+    AddInt(o, static_cast<long>(f + 1));
+    o += " — ";
+    report::FileName(o, files_[f]);
+    o += " (";
+    AddInt(o, byFile_[f].percent.size());
+    o += ")</span>";
+  }
+  o += ".</p>\n";
 }
 
 // In blocks of kTableBlock rows, each a table of its own with the same
@@ -84,10 +137,14 @@ void HtmlReport::TableRow(std::string& o, long id, const Protocol& p, int file, 
 // thousand rows then open as fast as a few hundred.
 void HtmlReport::Table(std::string& o, const std::vector<uint32_t>& order, const Href& href, bool plain,
                        const std::function<void()>& flush) {
-  o += "<section class=\"list\" id=\"list\">\n<h2>Испытуемые</h2>\n<p class=\"note\">Шкалы — в процентах; ";
+  o += "<section class=\"list\" id=\"list\">\n<h2>Испытуемые</h2>\n<p class=\"note\">";
+  o += settings_.norms ? "Шкалы и индексы — Т-баллы по нормам: ↓ низкий, ↑ повышенный, ↑↑ высокий уровень, "
+                         "без знака — средний; «—» — норм для испытуемого нет"
+                       : "Шкалы — в процентах";
+  o += "; ";
   o += SortWords(settings_.sort);
   o += ".</p>\n";
-  const std::string head = TableHead(files_.size() > 1);
+  const std::string head = TableHead(files_.size() > 1, settings_.norms);
   const long n = static_cast<long>(records_.size());
   for (long id = 1; id <= n; id++) {
     if (id % kTableBlock == 1) {
@@ -101,5 +158,6 @@ void HtmlReport::Table(std::string& o, const std::vector<uint32_t>& order, const
     if (id % kTableBlock == 0 || id == n) o += "</tbody></table></div>\n";
     flush();
   }
+  if (files_.size() > 1) FileLegend(o);
   o += "</section>\n";
 }

@@ -99,7 +99,11 @@ void CsvSink::Add(const Protocol& p) {
       AppendTextIn(text_, c, file_, p);
       record_.Add(text_);
     } else {
-      record_.Add(NumberIn(c, p));
+      long n = NumberIn(c, p);
+      if (n == kNoNumber)
+        record_.Add(std::string_view());
+      else
+        record_.Add(n);
     }
   }
   record_.End();

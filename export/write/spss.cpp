@@ -182,9 +182,12 @@ bool SpssSyntax::Finish(Outputs&, std::string*) {
     o += "FORMATS " + formats.substr(2) + "\n";
   }
   std::string levels;
-  for (auto [level, word] : {std::pair{SpssLevel::kNominal, "NOMINAL"}, std::pair{SpssLevel::kOrdinal, "ORDINAL"},
-                             std::pair{SpssLevel::kScale, "SCALE"}})
-    levels += " /" + list([&](const SpssVariable& v) { return v.level == level; }).substr(1) + " (" + word + ")\n";
+  for (const auto& named : {std::pair{SpssLevel::kNominal, "NOMINAL"}, std::pair{SpssLevel::kOrdinal, "ORDINAL"},
+                             std::pair{SpssLevel::kScale, "SCALE"}}) {
+    // A plain variable, not a structured binding: clang before 16 cannot capture one in a lambda.
+    const SpssLevel level = named.first;
+    levels += " /" + list([&](const SpssVariable& v) { return v.level == level; }).substr(1) + " (" + named.second + ")\n";
+  }
   levels.back() = '.';
   o += "VARIABLE LEVEL " + levels.substr(2) + "\n";
   std::fwrite(o.data(), 1, o.size(), out_);

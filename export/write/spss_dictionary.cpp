@@ -23,8 +23,10 @@ NumberFormat FormatOf(Column c) {
       return {f.kind == field::kDigits ? f.length : 1, 0};
     }
     case ColumnKind::kAnswer: return {1, 0};
+    case ColumnKind::kAge: return {3, 0};
     case ColumnKind::kRaw: return {5, 2};
     case ColumnKind::kFile:
+    case ColumnKind::kDate:
     case ColumnKind::kPercent:
     case ColumnKind::kIA:
     case ColumnKind::kIV: break;
@@ -44,6 +46,8 @@ std::string Label(Column c) {
       return std::string(ScaleLabels[c.index]) + ": " + kScaleNames[c.index] + ", балл из " +
              std::to_string(ScaleSizes[c.index]);
     case ColumnKind::kPercent: return std::string(ScaleLabels[c.index]) + ": " + kScaleNames[c.index] + ", %";
+    case ColumnKind::kDate: return FieldLabel(kSubjectFields[kFieldTestDate]);
+    case ColumnKind::kAge: return "Возраст на дату тестирования, лет";
     case ColumnKind::kIA:
     case ColumnKind::kIV: break;
   }
@@ -58,6 +62,8 @@ SpssLevel LevelOf(Column c) {
     case ColumnKind::kField: return c.index == kFieldBirthYear ? SpssLevel::kScale : SpssLevel::kNominal;
     case ColumnKind::kFile:
     case ColumnKind::kAnswer: return SpssLevel::kNominal;
+    case ColumnKind::kDate:
+    case ColumnKind::kAge:
     case ColumnKind::kRaw:
     case ColumnKind::kPercent:
     case ColumnKind::kIA:
@@ -89,6 +95,7 @@ std::vector<SpssVariable> SpssVariables(size_t fileWidth) {
   std::vector<SpssVariable> v;
   for (int i = 0; i < kColumnCount; i++) {
     Column c = kColumns[i];
+    if (c.kind == ColumnKind::kDate) continue;  // beside the date as typed
     SpssVariable var{Name(c), Label(c), 0, 0, "", LevelOf(c), SpssLabelSet::kNone};
     if (c.kind == ColumnKind::kFile) {
       var.width = static_cast<int>(fileWidth);
@@ -108,7 +115,7 @@ std::vector<SpssVariable> SpssVariables(size_t fileWidth) {
     if (c.kind == ColumnKind::kField && c.index == kFieldSex) var.labels = SpssLabelSet::kSex;
     v.push_back(var);
     if (i == kTypedDateColumn)
-      v.push_back({kDateColumn, FieldLabel(kSubjectFields[kFieldTestDate]), 0, 0, "EDATE10", SpssLevel::kScale,
+      v.push_back({kDateColumn, Label(Column{ColumnKind::kDate, 0}), 0, 0, "EDATE10", SpssLevel::kScale,
                    SpssLabelSet::kNone});
   }
   return v;
@@ -144,10 +151,11 @@ void SpssCase(std::vector<SpssValue>& values, std::string_view file, const Proto
   };
   for (int i = 0; i < kColumnCount; i++) {
     Column c = kColumns[i];
+    if (c.kind == ColumnKind::kDate) continue;
     SpssValue& v = next();
     if (!IsText(c)) {
-      v.kind = SpssValue::kNumber;
       v.number = NumberIn(c, p);
+      v.kind = v.number == kNoNumber ? SpssValue::kMissing : SpssValue::kNumber;
       continue;
     }
     AppendTextIn(v.text, c, file, p);

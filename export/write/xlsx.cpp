@@ -25,9 +25,18 @@ constexpr unsigned kMaxWidth = 60;  // characters of a column at most
 // other parts of the workbook, which are small.
 constexpr uintmax_t kCloseRoom = 256 << 10;
 
-// Where each of the table's columns stands on the sheet.
-constexpr lxw_col_t SheetColumn(int i) { return static_cast<lxw_col_t>(i + (i > kTypedDateColumn)); }
-constexpr lxw_col_t kSheetColumns = kColumnCount + 1;
+// Where each of the table's columns stands on the sheet: the date read
+// beside the date as typed.
+constexpr int kDateIndex = [] {
+  for (int i = 0; i < kColumnCount; i++)
+    if (kColumns[i].kind == ColumnKind::kDate) return i;
+  return -1;
+}();
+constexpr lxw_col_t SheetColumn(int i) {
+  return static_cast<lxw_col_t>(i == kDateIndex ? kTypedDateColumn + 1
+                                                : i + (i > kTypedDateColumn) - (i > kDateIndex));
+}
+constexpr lxw_col_t kSheetColumns = kColumnCount;
 
 // Characters, not bytes, of UTF-8 text.
 unsigned Width(std::string_view utf8) {
@@ -186,8 +195,8 @@ bool XlsxWorkbook::Open(std::string* error) {
   }
   protocols_ = sheets_[0];
   Cells cells(protocols_, widths_);
-  for (int i = 0; i < kColumnCount; i++) cells.HeadCell(SheetColumn(i), ColumnName(kColumns[i]).c_str(), bold_);
-  cells.HeadCell(SheetColumn(kTypedDateColumn) + 1, kDateColumn, bold_);
+  for (int i = 0; i < kColumnCount; i++)
+    cells.HeadCell(SheetColumn(i), i == kDateIndex ? kDateColumn : ColumnName(kColumns[i]).c_str(), bold_);
   worksheet_freeze_panes(protocols_, 1, 0);
   PrintSetup(protocols_);
   WriteScales();
@@ -214,8 +223,9 @@ void XlsxWorkbook::Add(const Protocol& p) {
   for (int i = 0; i < kColumnCount; i++) {
     Column c = kColumns[i];
     lxw_col_t col = SheetColumn(i);
+    if (i == kDateIndex) continue;  // with the date as typed
     if (!IsText(c)) {
-      cells.Number(row, col, NumberIn(c, p));
+      if (long n = NumberIn(c, p); n != kNoNumber) cells.Number(row, col, n);
       continue;
     }
     text_.clear();
