@@ -133,7 +133,7 @@ const std::vector<Subject> kSecond = {
     {"Зайцев Пётр", "водитель", "1955", "М", "02.09.2024", 8},
 };
 // Where the second file's damaged protocol is reported.
-constexpr char kDamage[] = "b.txt:53: protocol 2 (from line 31): raw scores disagree";
+constexpr char kDamage[] = "b.txt:53: protocol 2 (Кузнецова Мария, from line 31): raw scores disagree";
 
 // Built once for the program: the files, the CSV (--raw: formula-like text
 // as it is, as the workbook's strings have it) and the workbook; and, as

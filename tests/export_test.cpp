@@ -30,6 +30,7 @@
 #include "export/write/xlsx.h"
 #include "scoring/protocol.h"
 #include "scoring/protolayout.h"
+#include "intl/texts.h"
 #include "tests/harness.h"
 #include "tests/sample_subject.h"
 
@@ -63,7 +64,7 @@ Outcome ReadAll(const std::string& bytes) {
   for (ProtocolReader::Result r; (r = reader.Next(&p, &d)) != ProtocolReader::kEnd;) {
     if (r == ProtocolReader::kProtocol) {
       o.protocols.push_back(p);
-      o.warnings.push_back(reader.warning());
+      o.warnings.push_back(reader.warning().Said());
     } else {
       o.damages.push_back(d);
     }
@@ -88,8 +89,9 @@ std::string DistinctProtocols(int n) {
 
 // Runs the export with args in the current directory; stdout goes to
 // out.txt unless redirect says otherwise, stderr to err.txt.
-int Export(const std::string& args, const std::string& redirect = ">out.txt") {
-  std::string cmd = std::string(AI_EXPORT_BINARY) + " " + args + " 2>err.txt " + redirect;
+// env goes before the exporter: InRussian() for its Russian messages.
+int Export(const std::string& args, const std::string& redirect = ">out.txt", const std::string& env = "") {
+  std::string cmd = env + AI_EXPORT_BINARY + " " + args + " 2>err.txt " + redirect;
   int status = std::system(cmd.c_str());
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
@@ -183,7 +185,7 @@ TEST(ExportReader, DamagedProtocolInTheMiddleIsSkipped) {
     const Damage& d = o.damages[0];
     EXPECT_EQ(d.number, 2);
     EXPECT_EQ(d.line, c.line);
-    EXPECT_NE(d.what.find(c.what), std::string::npos) << d.what;
+    EXPECT_NE(d.what.Said().find(c.what), std::string::npos) << d.what.Said();
     EXPECT_EQ(d.first, 31);
     EXPECT_EQ(d.last, 30 + static_cast<long>(spoilt.size()));
     ASSERT_EQ(o.protocols.size(), 2u);
@@ -200,7 +202,7 @@ TEST(ExportReader, TruncatedProtocols) {
   Outcome o = ReadAll(SampleProtocol() + Join(head) + SampleProtocol());
   ASSERT_EQ(o.damages.size(), 1u);
   EXPECT_EQ(o.damages[0].line, 45);
-  EXPECT_NE(o.damages[0].what.find("new protocol starts at line 15"), std::string::npos) << o.damages[0].what;
+  EXPECT_NE(o.damages[0].what.Said().find("new protocol starts at line 15"), std::string::npos) << o.damages[0].what.Said();
   EXPECT_EQ(o.damages[0].first, 31);
   EXPECT_EQ(o.damages[0].last, 44);
   ASSERT_EQ(o.protocols.size(), 2u);
@@ -212,7 +214,7 @@ TEST(ExportReader, TruncatedProtocols) {
     o = ReadAll(SampleProtocol() + tail);
     ASSERT_EQ(o.damages.size(), 1u);
     EXPECT_EQ(o.damages[0].line, 44);
-    EXPECT_NE(o.damages[0].what.find("file ends at line 14"), std::string::npos) << o.damages[0].what;
+    EXPECT_NE(o.damages[0].what.Said().find("file ends at line 14"), std::string::npos) << o.damages[0].what.Said();
     EXPECT_EQ(o.protocols.size(), 1u);
   }
 
@@ -373,7 +375,7 @@ TEST(ExportReader, EveryProtocolTheFormAllowsIsRead) {
     file.append(t.bytes, t.length);
   }
   Outcome o = ReadAll(file);
-  for (const Damage& d : o.damages) ADD_FAILURE() << "line " << d.line << ": " << d.what;
+  for (const Damage& d : o.damages) ADD_FAILURE() << "line " << d.line << ": " << d.what.Said();
   ASSERT_EQ(o.protocols.size(), subjects.size());
   for (size_t n = 0; n < subjects.size(); n++) {
     const SubjectRecord& r = subjects[n];
@@ -543,14 +545,18 @@ TEST(ExportOptions, Usage) {
   }
 }
 
-// --help in a console of 80 columns: a line that fills the last column
-// wraps there (Windows' console) or leaves a blank line after it.
+// --help in a console of 80 columns, in English and in Russian: a line
+// that fills the last column wraps there (Windows' console) or leaves a
+// blank line after it.
 TEST(ExportOptions, HelpFitsAnEightyColumnWindow) {
-  std::string usage = kUsage;
-  for (size_t at = 0, end; at < usage.size(); at = end + 1) {
-    end = usage.find('\n', at);
-    if (end == std::string::npos) end = usage.size();
-    EXPECT_LE(end - at, 79u) << usage.substr(at, end - at);
+  for (const std::string& usage : {Usage([](const char* s) { return s; }), Usage(RussianText)}) {
+    for (size_t at = 0, end; at < usage.size(); at = end + 1) {
+      end = usage.find('\n', at);
+      if (end == std::string::npos) end = usage.size();
+      size_t columns = 0;  // characters: UTF-8 bytes but continuation bytes
+      for (size_t i = at; i < end; i++) columns += (static_cast<unsigned char>(usage[i]) & 0xC0) != 0x80;
+      EXPECT_LE(columns, 79u) << usage.substr(at, end - at);
+    }
   }
 }
 
@@ -586,7 +592,10 @@ TEST(ExportCommand, SampleRowFieldByField) {
   EXPECT_EQ(row, want);
 }
 
+// The messages in English, and in a Russian locale in Russian.
 TEST(ExportCommand, ExitStatusAndMessages) {
+  const std::string russian = InRussian();
+  if (russian.empty()) GTEST_SKIP() << "localedef cannot make ru_RU.UTF-8";
   TempDir dir;
   WriteFile("sample.txt", SampleProtocol());
   std::vector<std::string> spoilt = SampleProtocolLines();
@@ -600,29 +609,42 @@ TEST(ExportCommand, ExitStatusAndMessages) {
     std::string args;
     int status;
     size_t rows;  // CSV records after the header; -1: no CSV at all
-    std::string err;
+    std::string err, ru;
   } const cases[] = {
-      {"sample.txt empty.txt", 0, 1, ""},
+      {"sample.txt empty.txt", 0, 1, "", ""},
       {"damaged.txt", 1, 2,
-       "aggression-inventory-export: damaged.txt:53: protocol 2 (from line 31): raw scores disagree with the "
-       "answers: FA reads 6, the answers give 5; lines 31-60 skipped\n"},
-      {"notes.txt sample.txt", 1, 1,
-       "aggression-inventory-export: notes.txt:1: not part of a protocol; line 1 skipped\n"},
-      {"missing.txt sample.txt", 1, 1, "aggression-inventory-export: missing.txt: cannot open: "},
-      {"- < sample.txt", 0, 1, ""},
-      {"", 2, size_t(-1), "aggression-inventory-export: no protocol file given\n"},
-      {"--rows sample.txt", 2, size_t(-1), "aggression-inventory-export: unknown option '--rows'"},
-      {"sample.txt -o", 2, size_t(-1), "aggression-inventory-export: option '-o' needs a file name"},
+       "aggression-inventory-export: damaged.txt:53: protocol 2 (Пробная Запись, from line 31): raw scores disagree "
+       "with the answers: FA reads 6, the answers give 5; lines 31-60 skipped. Take the protocol from an earlier copy "
+       "of the file, or test the subject again.\n",
+       "aggression-inventory-export: damaged.txt:53: протокол 2 (Пробная Запись, со строки 31): сырые баллы не "
+       "сходятся с ответами: FA — 6, по ответам 5; строки 31–60 пропущены. Возьмите протокол из более ранней копии "
+       "файла или проведите тестирование заново.\n"},
+      {"notes.txt sample.txt", 1, 1, "aggression-inventory-export: notes.txt:1: not part of a protocol; line 1 skipped\n",
+       "aggression-inventory-export: notes.txt:1: не протокол; строка 1 пропущена\n"},
+      {"missing.txt sample.txt", 1, 1, "aggression-inventory-export: missing.txt: cannot open: there is no such file\n",
+       "aggression-inventory-export: missing.txt: не открывается: такого файла нет\n"},
+      {"- < sample.txt", 0, 1, "", ""},
+      {"", 2, size_t(-1), "aggression-inventory-export: no protocol file given\n",
+       "aggression-inventory-export: не указан файл протоколов\nСправка: aggression-inventory-export --help\n"},
+      {"--rows sample.txt", 2, size_t(-1), "aggression-inventory-export: unknown option '--rows'",
+       "aggression-inventory-export: неизвестный параметр «--rows»"},
+      {"sample.txt -o", 2, size_t(-1), "aggression-inventory-export: option '-o' needs a file name",
+       "aggression-inventory-export: параметру «-o» нужно имя файла"},
       {"--output sample.txt sample.txt", 2, size_t(-1),
-       "aggression-inventory-export: the output is the protocol file sample.txt"},
+       "aggression-inventory-export: the output is the protocol file sample.txt",
+       "aggression-inventory-export: выходной файл — это файл протоколов sample.txt; он не будет перезаписан"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args);
-    EXPECT_EQ(Export(c.args), c.status);
+    EXPECT_EQ(Export(c.args, ">out.txt", russian), c.status);
+    std::string ru = dir.Read("err.txt");
+    EXPECT_EQ(ru.substr(0, c.ru.size()), c.ru);
+    EXPECT_EQ(Export(c.args, ">out.txt", "LC_ALL=C.UTF-8 "), c.status);
     std::string err = dir.Read("err.txt");
     EXPECT_EQ(err.substr(0, c.err.size()), c.err);
     if (c.err.empty()) {
       EXPECT_EQ(err, "");
+      EXPECT_EQ(ru, "");
     }
     std::string out = dir.Read("out.txt");
     if (c.rows == size_t(-1)) {
@@ -719,6 +741,9 @@ TEST(ExportCommand, DuplicatesCountOnce) {
 // encoding is told; so is a later part in another one, as when the program
 // appended to the file after it was saved.
 TEST(ExportCommand, FilesInOtherEncodings) {
+  // Told in the Russian locale's words.
+  const std::string russian = InRussian();
+  if (russian.empty()) GTEST_SKIP() << "localedef cannot make ru_RU.UTF-8";
   TempDir dir;
   WriteFile("a.txt", SampleProtocol() + DistinctProtocols(1));
   ASSERT_EQ(Export("a.txt"), 0);
@@ -744,7 +769,7 @@ TEST(ExportCommand, FilesInOtherEncodings) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.made);
     ASSERT_EQ(ShellRun("(" + c.made + ") >f.txt"), 0);
-    EXPECT_EQ(Export("f.txt"), 0);
+    EXPECT_EQ(Export("f.txt", ">out.txt", russian), 0);
     EXPECT_EQ(dir.Read("err.txt"), "aggression-inventory-export: f.txt: " + c.told + "\n");
     std::vector<std::string> got = Split(dir.Read("out.txt"), "\r\n");
     ASSERT_EQ(got.size(), c.rows + 2);
@@ -764,8 +789,12 @@ TEST(ExportCommand, OutputFileBomHelpVersion) {
   ASSERT_EQ(Export("sample.txt"), 0);
   EXPECT_EQ(dir.Read("results.csv").substr(3), dir.Read("out.txt"));
 
-  EXPECT_EQ(Export("--help"), 0);
+  EXPECT_EQ(Export("--help", ">out.txt", "LC_ALL=C.UTF-8 "), 0);
   EXPECT_EQ(dir.Read("out.txt").substr(0, 34), "Usage: aggression-inventory-export");
+  if (!InRussian().empty()) {
+    EXPECT_EQ(Export("--help", ">out.txt", InRussian()), 0);
+    EXPECT_EQ(dir.Read("out.txt").substr(0, 55), "Использование: aggression-inventory-export");
+  }
   EXPECT_EQ(Export("--version"), 0);
   EXPECT_EQ(dir.Read("out.txt").substr(0, 28), "aggression-inventory-export ");
 

@@ -16,6 +16,7 @@
 #include "export/write/sav.h"
 #include "export/write/spss.h"
 #include "export/write/xlsx.h"
+#include "intl/texts.h"
 
 namespace {
 
@@ -24,28 +25,29 @@ namespace {
 std::vector<std::unique_ptr<Sink>> Sinks(const Options& o, Outputs& outputs) {
   std::vector<std::unique_ptr<Sink>> sinks;
   CsvSettings csv{o.bom, o.raw, o.delimiter};
-  sinks.push_back(std::make_unique<CsvSink>(outputs.Add(o.output.empty() ? "-" : o.output, "CSV"), csv));
-  if (!o.html.empty()) sinks.push_back(std::make_unique<ReportSink>(outputs.Add(o.html, "report"), o.report));
+  sinks.push_back(std::make_unique<CsvSink>(outputs.Add(o.output.empty() ? "-" : o.output, N_("CSV")), csv));
+  if (!o.html.empty()) sinks.push_back(std::make_unique<ReportSink>(outputs.Add(o.html, N_("report")), o.report));
   // libxlsxwriter writes the workbook's file by its name.
-  if (!o.xlsx.empty()) sinks.push_back(std::make_unique<XlsxWorkbook>(outputs.Add(o.xlsx, "workbook", true)));
-  if (!o.spss.empty()) sinks.push_back(std::make_unique<SpssSyntax>(outputs.Add(o.spss, "SPSS syntax"), o.files));
-  if (!o.sav.empty()) sinks.push_back(std::make_unique<SavFile>(outputs.Add(o.sav, "SPSS data file"), o.files));
+  if (!o.xlsx.empty()) sinks.push_back(std::make_unique<XlsxWorkbook>(outputs.Add(o.xlsx, N_("workbook"), true)));
+  if (!o.spss.empty()) sinks.push_back(std::make_unique<SpssSyntax>(outputs.Add(o.spss, N_("SPSS syntax")), o.files));
+  if (!o.sav.empty()) sinks.push_back(std::make_unique<SavFile>(outputs.Add(o.sav, N_("SPSS data file")), o.files));
   return sinks;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  StartTexts();
   bool standardOutput = PrepareStandardStreams();
   Options o;
   std::string error;
   if (!ParseOptions(argc, argv, &o, &error)) {
     Tell(error);
-    WriteMessage(std::string("Try '") + kProgram + " --help'.\n");
+    WriteMessage(Format(_("Try '%s --help'.\n"), kProgram));
     return 2;
   }
   if (o.help) {
-    std::fputs(kUsage, stdout);
+    std::fputs(Usage(Text).c_str(), stdout);
     return 0;
   }
   if (o.version) {
@@ -65,7 +67,7 @@ int main(int argc, char** argv) {
   }
 
   Outputs outputs(standardOutput);
-  if (!o.norms.empty()) outputs.Reads(o.norms, "norm file");
+  if (!o.norms.empty()) outputs.Reads(o.norms, N_("norm file"));
   std::vector<std::unique_ptr<Sink>> sinks = Sinks(o, outputs);
   return Export(o.files, o.selection.all() ? nullptr : &o.selection, sinks, outputs);
 }

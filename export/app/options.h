@@ -31,4 +31,6 @@ struct Options {
 // *error. "--" ends the options; a lone "-" stands for standard input.
 bool ParseOptions(int argc, char** argv, Options* options, std::string* error);
 
-extern const char kUsage[];
+// What --help shows, each piece through translate: Text for the user's
+// language, RussianText for Russian.
+std::string Usage(const char* (*translate)(const char*));

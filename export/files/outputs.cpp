@@ -3,11 +3,17 @@
 #include <cerrno>
 #include <cstring>
 
+#include "intl/texts.h"
+
 namespace {
 
 bool IsStandard(const Output& o) { return o.name() == "-"; }
 
-std::string Shown(const Output& o) { return IsStandard(o) ? "standard output" : o.name(); }
+std::string Shown(const Output& o) { return IsStandard(o) ? _("standard output") : o.name(); }
+
+std::string CannotWrite(const std::string& name, const std::string& why) {
+  return Format(_("cannot write %s: %s"), name.c_str(), why.c_str());
+}
 
 // Where a name's last part begins, behind its folder's (0 for none).
 size_t LeafAt(const std::string& name) {
@@ -74,7 +80,7 @@ Output* Outputs::AddMade(const std::string& name, const char* what, std::string*
 bool Outputs::Resolve(Output& o, std::string* error) {
   if (IsStandard(o)) {
     if (!standardOutput_) {
-      *error = "standard output is closed; name a file for the " + std::string(o.what_);
+      *error = Format(_("standard output is closed; name a file for the %s"), _(o.what_));
       return false;
     }
     o.known_ = IdOfStream(stdout, &o.id_);
@@ -87,14 +93,14 @@ bool Outputs::Resolve(Output& o, std::string* error) {
   std::string target = ReplacedName(o.name_);
   switch (KindOfName(target, &o.id_)) {
     case NameKind::kFolder:
-      *error = "cannot write " + o.name_ + ": it is a folder";
+      *error = CannotWrite(o.name_, _("it is a folder"));
       return false;
     case NameKind::kStream: {
       // A terminal, pipe or device is written as it is; there is nothing
       // to put in place.
       std::FILE* f = std::fopen(o.name_.c_str(), "wb");
       if (!f) {
-        *error = "cannot write " + o.name_ + ": " + std::strerror(errno);
+        *error = CannotWrite(o.name_, std::strerror(errno));
         return false;
       }
       (o.byName_ ? o.copyTo_ : o.stream_) = f;
@@ -104,7 +110,7 @@ bool Outputs::Resolve(Output& o, std::string* error) {
     case NameKind::kFile: {
       std::string refusal = ReplaceRefusal(target);
       if (!refusal.empty()) {
-        *error = "cannot write " + o.name_ + ": " + refusal;
+        *error = CannotWrite(o.name_, refusal);
         return false;
       }
       o.known_ = true;
@@ -140,7 +146,7 @@ bool Outputs::Make(Output& o, std::string* error) {
     }
   }
   if (!f) {
-    *error = "cannot write " + Shown(o) + ": " + why;
+    *error = CannotWrite(Shown(o), why);
     return false;
   }
   if (o.byName_)
@@ -158,7 +164,7 @@ bool Outputs::IsInput(const Output& o, std::string* error) const {
     FileId in;
     bool known = f == "-" ? IdOfStream(stdin, &in) : IdOfName(f.c_str(), &in);
     if (known && SameFile(in, o.id_)) {
-      *error = "the output is the " + std::string(what) + " " + f + "; not writing over it";
+      *error = Format(_("the output is the %s %s; not writing over it"), _(what), f.c_str());
       return true;
     }
   }
@@ -178,7 +184,7 @@ bool Outputs::IsEarlier(size_t i, std::string* error) const {
       same = a.missing_ == b.missing_ && SameFile(a.id_, b.id_) &&
              (a.missing_ ? SameLeaf(a.leaf_, b.leaf_) : !(nullKnown && SameFile(a.id_, null)));
     if (same) {
-      *error = "the " + std::string(b.what_) + " and the " + a.what_ + " would be the same file";
+      *error = Format(_("the %s and the %s would be the same file"), _(b.what_), _(a.what_));
       return true;
     }
   }
@@ -192,7 +198,7 @@ bool Outputs::Open(const std::vector<std::string>& inputs, std::string* error) {
       return false;
     }
   read_ = reads_;
-  for (const std::string& f : inputs) read_.push_back({f, "protocol file"});
+  for (const std::string& f : inputs) read_.push_back({f, N_("protocol file")});
   for (auto& o : outputs_)
     if (IsInput(*o, error)) {
       Discard();
@@ -217,15 +223,16 @@ bool Outputs::Commit(std::vector<std::string>* errors) {
     bool written = Finish(o->stream_);
     int error = errno;
     if (!o->why_.empty() || !written)
-      errors->push_back("cannot write " + Shown(*o) + ": " +
-                        (!o->why_.empty() ? o->why_ : error ? std::strerror(error) : "write error"));
+      errors->push_back(CannotWrite(Shown(*o), !o->why_.empty() ? o->why_
+                                               : error        ? std::strerror(error)
+                                                              : _("write error")));
   }
   // Streams, and files written over in place, cannot be taken back: they
   // get their bytes once every output is whole.
   for (auto& o : outputs_) {
     if (!(o->copyTo_ || o->inPlace_) || errors->size() > told) continue;
     if (o->inPlace_ && !(o->copyTo_ = std::fopen(o->target_.c_str(), "wb"))) {
-      errors->push_back("cannot write " + Shown(*o) + ": " + std::strerror(errno));
+      errors->push_back(CannotWrite(Shown(*o), std::strerror(errno)));
       continue;
     }
     errno = 0;
@@ -234,7 +241,7 @@ bool Outputs::Commit(std::vector<std::string>* errors) {
     bool finished = Finish(o->copyTo_);
     if (!finished && errno) error = errno;
     if (!copied || !finished)
-      errors->push_back("cannot write " + Shown(*o) + ": " + (error ? std::strerror(error) : "write error"));
+      errors->push_back(CannotWrite(Shown(*o), error ? std::strerror(error) : _("write error")));
   }
   if (errors->size() > told) {
     Discard();
@@ -246,7 +253,7 @@ bool Outputs::Commit(std::vector<std::string>* errors) {
     if (Replace(o->path_, o->target_, &why))
       o->path_.clear();
     else
-      errors->push_back("cannot write " + Shown(*o) + ": " + why);
+      errors->push_back(CannotWrite(Shown(*o), why));
   }
   Discard();
   return errors->size() == told;

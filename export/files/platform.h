@@ -9,9 +9,10 @@
 #include <string_view>
 
 #ifdef _WIN32
-// UTF-8 to UTF-16, for the calls that have only a wide form (and the
-// results program's console).
+// UTF-8 to UTF-16 and back, for the calls that have only a wide form (and
+// the results program's console).
 std::wstring Wide(std::string_view utf8);
+std::string Utf8(std::wstring_view wide);
 #endif
 
 // Which file an open stream or a name stands for. Two ids are equal when

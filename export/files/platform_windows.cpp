@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "export/files/platform.h"
+#include "intl/texts.h"
 
 namespace {
 
@@ -25,21 +26,14 @@ bool IdOfHandle(HANDLE h, FileId* id) {
   return true;
 }
 
-std::string Utf8(std::wstring_view wide) {
-  int n = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr, nullptr);
-  std::string s(n, '\0');
-  WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), s.data(), n, nullptr, nullptr);
-  return s;
-}
-
 // The system's message for an error, in UTF-8, without its line end.
 std::string Reason(DWORD error) {
   switch (error) {
     case ERROR_SHARING_VIOLATION:
     case ERROR_LOCK_VIOLATION:
-      return "the file is open in another program";
+      return _("the file is open in another program");
     case ERROR_ACCESS_DENIED:
-      return "access denied";
+      return _("access denied");
     default:
       break;
   }
@@ -87,6 +81,13 @@ std::wstring Wide(std::string_view utf8) {
   std::wstring w(n, L'\0');
   MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), w.data(), n);
   return w;
+}
+
+std::string Utf8(std::wstring_view wide) {
+  int n = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr, nullptr);
+  std::string s(n, '\0');
+  WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), s.data(), n, nullptr, nullptr);
+  return s;
 }
 
 const char kNullDevice[] = "NUL";
@@ -143,7 +144,7 @@ std::FILE* CreateBeside(const std::string& target, std::string* temp, std::strin
   int fd = h == INVALID_HANDLE_VALUE ? -1 : _open_osfhandle(reinterpret_cast<intptr_t>(h), _O_WRONLY | _O_BINARY);
   std::FILE* f = fd < 0 ? nullptr : _fdopen(fd, "wb");
   if (!f) {
-    *why = h == INVALID_HANDLE_VALUE ? Reason(GetLastError()) : "cannot open it";
+    *why = h == INVALID_HANDLE_VALUE ? Reason(GetLastError()) : _("cannot open it");
     if (fd >= 0)
       _close(fd);
     else if (h != INVALID_HANDLE_VALUE)
@@ -159,7 +160,7 @@ std::FILE* CreateBeside(const std::string& target, std::string* temp, std::strin
 std::string ReplaceRefusal(const std::string& target) {
   std::wstring name = Wide(target);
   DWORD attributes = GetFileAttributesW(name.c_str());
-  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY)) return "the file is read-only";
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY)) return _("the file is read-only");
   // Replacing takes the right to delete it; a program that holds the file
   // (Excel with the workbook open) lets nobody have that.
   HANDLE h = CreateFileW(name.c_str(), GENERIC_WRITE | DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,

@@ -1,5 +1,7 @@
 #include "export/measures/cohort.h"
 
+#include "intl/texts.h"
+
 namespace {
 
 // A whole number of at most digits digits, all of s; -1 otherwise.
@@ -48,13 +50,12 @@ bool ParseAgeBands(std::string_view list, AgeBands* bands, std::string* error) {
     std::string_view item = list.substr(0, end);
     int n = Number(item, 3);
     if (n < 1 || n > kOldestAge) {
-      *error = "age band bound '" + std::string(item) + "' is not a whole number from 1 to " +
-               std::to_string(kOldestAge);
+      *error = Format(_("age band bound '%s' is not a whole number from 1 to %d"), std::string(item).c_str(),
+                      kOldestAge);
       return false;
     }
     if (!bands->bounds.empty() && n <= bands->bounds.back()) {
-      *error = "age band bounds must increase: " + std::to_string(n) + " after " +
-               std::to_string(bands->bounds.back());
+      *error = Format(_("age band bounds must increase: %d after %d"), n, bands->bounds.back());
       return false;
     }
     bands->bounds.push_back(n);

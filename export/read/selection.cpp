@@ -4,6 +4,7 @@
 #include "export/read/dates.h"
 #include "export/read/protocol_reader.h"
 #include "export/read/utf8.h"
+#include "intl/texts.h"
 
 namespace {
 
@@ -34,7 +35,7 @@ std::u32string FoldCp866(std::string_view s) {
 bool Bound(std::string_view text, const char* option, long* day, std::string* error) {
   CalendarDate d;
   if (!ParseDate(text, &d)) {
-    *error = std::string(option) + " takes a date such as 15.04.1999, not '" + std::string(text) + "'";
+    *error = Format(_("%s takes a date such as 15.04.1999, not '%s'"), option, std::string(text).c_str());
     return false;
   }
   *day = DateKey(d);
@@ -49,7 +50,7 @@ bool Selection::To(std::string_view date, std::string* error) { return Bound(dat
 
 bool Selection::Match(std::string_view utf8, std::string* error) {
   match_ = FoldUtf8(utf8);
-  if (match_.empty()) *error = "the --match text is empty";
+  if (match_.empty()) *error = _("the --match text is empty");
   return !match_.empty();
 }
 

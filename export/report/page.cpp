@@ -85,6 +85,12 @@ section.subject{content-visibility:auto;contain-intrinsic-size:auto 1500px}}
 .left-table td+td{text-align:right}
 .left-table td+td+td{text-align:left}
 .back{font-size:.85rem}
+.answers-and-descriptions{display:flex;flex-wrap:wrap;gap:0 1.2rem;align-items:flex-start}
+.answers-and-descriptions>div{flex:1 1 20rem}
+.answers-and-descriptions>.answers{flex:0 0 auto}
+.descriptions{font-size:.8rem;margin:.3rem 0}
+.descriptions p{break-inside:avoid;margin:0 0 .3rem;color:#333}
+.descriptions b{color:#111;font-weight:normal}
 .signature{margin-top:1.6rem;display:flex;gap:2rem;flex-wrap:wrap}
 .signature span{flex:1;min-width:14rem;border-top:1px solid #111;padding-top:.15rem;font-size:.8rem;color:#444}
 @media (max-width:40rem){
@@ -125,7 +131,15 @@ h3{margin:.5rem 0 .15rem}
 thead{display:table-header-group}
 tr{break-inside:avoid}
 .back{display:none}
-.signature{margin-top:1rem}
+.descriptions{font-size:7.5pt;margin:.15rem 0}
+.answers-and-descriptions{flex-wrap:nowrap}
+.fields{display:flex;flex-wrap:wrap;gap:0 .35rem;margin:.2rem 0}
+.fields dd{margin-right:1rem;white-space:nowrap}
+.fields dt:first-child,.fields dt:first-child+dd{display:none}
+.answer-table{font-size:7.5pt;margin-top:.2rem}
+.answer-table td{padding:0 .3rem}
+.descriptions p{margin-bottom:.1rem}
+.signature{margin-top:.7rem}
 }
 )css";
 

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "export/files/platform.h"
+#include "intl/texts.h"
 
 namespace report {
 namespace {
@@ -36,7 +37,8 @@ RecordStore::~RecordStore() {
 bool RecordStore::Open(std::string* error) {
   errno = 0;
   file_ = TemporaryFile();
-  if (!file_) *error = "cannot make a temporary file in " + TemporaryFolder() + ": " + std::strerror(errno);
+  if (!file_)
+    *error = Format(_("cannot make a temporary file in %s: %s"), TemporaryFolder().c_str(), std::strerror(errno));
   return file_ != nullptr;
 }
 
@@ -67,7 +69,7 @@ bool RecordStore::Written(std::string* error) {
   // A record that did not reach the file (its file system full) is told
   // before anything is read back.
   if (std::fflush(file_) != 0 || std::ferror(file_)) {
-    *error = "its temporary file in " + TemporaryFolder() + " failed: " + std::strerror(errno);
+    *error = Format(_("its temporary file in %s failed: %s"), TemporaryFolder().c_str(), std::strerror(errno));
     return false;
   }
   return true;

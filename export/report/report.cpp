@@ -15,6 +15,7 @@
 #include "export/report/sections.h"
 #include "export/measures/table.h"
 #include "export/read/utf8.h"
+#include "intl/texts.h"
 
 namespace report {
 
@@ -146,7 +147,7 @@ bool HtmlReport::PlaceParts(const std::string& name, report::Links* links, std::
   FileId id;
   bool existed = IdOfName(folder_.c_str(), &id);
   if (!MakeFolder(folder_.c_str())) {
-    *error = "cannot make the folder " + folder_ + ": " + std::strerror(errno);
+    *error = Format(_("cannot make the folder %s: %s"), folder_.c_str(), std::strerror(errno));
     return false;
   }
   if (!existed) folderMade_ = folder_;
@@ -241,7 +242,7 @@ bool HtmlReport::Write(std::FILE* out, const std::string& name, const PartOpener
     return false;
   }
   if (records_.Failed()) {
-    *error = "its temporary file in " + TemporaryFolder() + " failed: read error";
+    *error = Format(_("its temporary file in %s failed: %s"), TemporaryFolder().c_str(), _("read error"));
     return false;
   }
   return true;

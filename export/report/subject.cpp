@@ -7,6 +7,7 @@
 #include "export/measures/cohort.h"
 #include "export/report/html.h"
 #include "export/report/charts.h"
+#include "export/report/descriptions.h"
 #include "export/report/sections.h"
 #include "export/measures/table.h"
 
@@ -45,7 +46,7 @@ void AnswerTable(std::string& o, const Protocol& p) {
 // its ": ".
 void Fields(std::string& o, const Protocol& p) {
   auto values = SubjectFieldValues(p);
-  o += "<dl>";
+  o += "<dl class=\"fields\">";
   for (int f = 0; f < kSubjectFieldCount; f++) {
     std::string_view label = kSubjectFields[f].label;
     o += "<dt>";
@@ -238,6 +239,20 @@ void Profile(std::string& o, const Protocol& p, const SubjectContext& c) {
 
 }  // namespace
 
+void Descriptions(std::string& o) {
+  o += "<h3>Что измеряют шкалы и индексы</h3>\n<div class=\"descriptions\">";
+  for (int m = 0; m < kMeasures; m++) {
+    o += "<p><b>";
+    o += MeasureLabel(m);
+    o += " ";
+    o += MeasureName(m);
+    o += "</b> — ";
+    o += kDescriptions[m];
+    o += "</p>";
+  }
+  o += "</div>\n";
+}
+
 Ranks::Ranks(const GroupStats& all) : n(all.size()) {
   if (n == 0) return;
   for (int m = 0; m < kMeasures; m++) {
@@ -254,8 +269,12 @@ Ranks::Ranks(const GroupStats& all) : n(all.size()) {
 void SubjectSection(std::string& o, long id, std::string_view file, const Protocol& p, const SubjectContext& c) {
   SubjectIntro(o, id, file, p, c);
   Profile(o, p, c);
-  o += "<h3>Ответы</h3>\n";
+  // The answers and what the scales measure side by side where there is room.
+  o += "<div class=\"answers-and-descriptions\"><div class=\"answers\"><h3>Ответы</h3>\n";
   AnswerTable(o, p);
+  o += "</div><div>";
+  Descriptions(o);
+  o += "</div></div>\n";
   o += "<div class=\"signature\"><span>Психолог (подпись, фамилия)</span><span>Дата</span></div>\n";
   o += "</section>\n";
 }

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include "intl/texts.h"
 
 namespace {
 
@@ -104,7 +105,7 @@ bool SavFile::Finish(Outputs&, std::string* error) {
     created = static_cast<std::time_t>(std::strtoll(epoch, nullptr, 10));
   readstat_writer_t* writer = readstat_writer_init();
   if (!writer) {
-    *error = "out of memory";
+    *error = _("out of memory");
     return false;
   }
   Target target{out};

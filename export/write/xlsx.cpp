@@ -12,6 +12,7 @@
 #include "export/files/platform.h"
 #include "export/measures/table.h"
 #include "export/read/utf8.h"
+#include "intl/texts.h"
 
 namespace {
 
@@ -164,11 +165,11 @@ bool XlsxWorkbook::Open(std::string* error) {
   options.constant_memory = LXW_TRUE;
   options.tmpdir = scratch_.data();
   auto refuse = [&](const std::string& why) {
-    *error = "cannot write " + output()->name() + ": " + why;
+    *error = Format(_("cannot write %s: %s"), output()->name().c_str(), why.c_str());
     return false;
   };
   book_ = workbook_new_opt(output()->path().c_str(), &options);
-  if (!book_) return refuse("cannot make the workbook");
+  if (!book_) return refuse(_("cannot make the workbook"));
   lxw_doc_properties properties{};
   properties.title = const_cast<char*>(kTitle);
   properties.created = CreationTime();
@@ -189,7 +190,7 @@ bool XlsxWorkbook::Open(std::string* error) {
     lxw_worksheet* sheet = workbook_add_worksheet(book_, name);
     if (!sheet) {
       Discard();
-      return refuse("cannot make the workbook's temporary files in " + scratch_);
+      return refuse(Format(_("cannot make the workbook's temporary files in %s"), scratch_.c_str()));
     }
     sheets_.push_back(sheet);
   }
@@ -331,7 +332,10 @@ bool XlsxWorkbook::Fail(const std::string& why, std::string* error) {
 
 bool XlsxWorkbook::Finish(Outputs&, std::string* error) {
   // Rows left out would be protocols lost without a sign.
-  if (full_) return Fail("a sheet holds " + std::to_string(sheetRows_ - 1) + " protocols at most", error);
+  if (full_)
+    return Fail(Format(P_("a sheet holds %ld protocol at most", "a sheet holds %ld protocols at most", sheetRows_ - 1),
+                       static_cast<long>(sheetRows_ - 1)),
+                error);
   WriteSummary();
   worksheet_autofilter(protocols_, 0, 0, row_, kSheetColumns - 1);
   Cells(protocols_, widths_).Apply();
@@ -345,13 +349,13 @@ bool XlsxWorkbook::Finish(Outputs&, std::string* error) {
     std::FILE* rows = sheet->optimize_tmpfile;
     if (!rows) continue;
     long size = (std::fflush(rows) == 0 && !std::ferror(rows)) ? std::ftell(rows) : -1;
-    if (size < 0) return Fail("its temporary file in " + scratch_ + " failed", error);
+    if (size < 0) return Fail(Format(_("its temporary file in %s failed"), scratch_.c_str()), error);
     largest = std::max(largest, static_cast<uintmax_t>(size));
   }
   std::error_code failed;
   std::filesystem::space_info room = std::filesystem::space(scratch_, failed);
   if (!failed && room.available < largest + kCloseRoom)
-    return Fail("no room for its temporary files in " + scratch_, error);
+    return Fail(Format(_("no room for its temporary files in %s"), scratch_.c_str()), error);
   lxw_error result = workbook_close(book_);
   book_ = nullptr;
   if (result != LXW_NO_ERROR) {
