@@ -27,6 +27,7 @@
 #include "export/read/protocol_reader.h"
 #include "export/read/selection.h"
 #include "export/read/utf8.h"
+#include "export/measures/table.h"
 #include "export/write/xlsx.h"
 #include "scoring/protocol.h"
 #include "scoring/protolayout.h"
@@ -541,6 +542,35 @@ TEST(ExportOptions, Usage) {
       EXPECT_EQ(o.files.size(), c.files);
     } else {
       EXPECT_NE(error.find(c.error), std::string::npos) << error;
+    }
+  }
+}
+
+// Every column of the CSV's header has its Russian head, label and unit,
+// the heads told apart, and a score's words say which kind of figure it is,
+// as the workbook and the SPSS labels show them.
+TEST(ExportColumns, EveryColumnDescribedInOneVocabulary) {
+  // The header of a CSV the exporter writes.
+  TempDir dir;
+  WriteFile("sample.txt", SampleProtocol());
+  ASSERT_EQ(Export("sample.txt"), 0);
+  std::string csv = dir.Read("out.txt");
+  std::vector<std::string> codes = Split(csv.substr(0, csv.find("\r\n")), ",");
+  ASSERT_EQ(codes.size(), size_t(kColumnCount));
+  std::set<std::string> heads;
+  for (int i = 0; i < kColumnCount; i++) {
+    Column c = kColumns[i];
+    ColumnText t = DescribeColumn(c);
+    SCOPED_TRACE(codes[i]);
+    EXPECT_FALSE(t.head.empty() || t.label.empty() || t.unit.empty());
+    EXPECT_TRUE(heads.insert(t.head).second) << "two columns headed " << t.head;
+    const char* kind = c.kind == ColumnKind::kRaw                                ? "сырой балл"
+                       : c.kind == ColumnKind::kPercent                          ? "% от максимума"
+                       : c.kind == ColumnKind::kIA || c.kind == ColumnKind::kIV ? "индекс"
+                                                                                 : nullptr;
+    if (kind) {
+      EXPECT_EQ(t.label.rfind(codes[i].substr(0, 2), 0), 0u) << t.label;  // begins with the scale's code
+      EXPECT_NE((t.head + " " + t.label + " " + t.unit).find(kind), std::string::npos) << t.label;
     }
   }
 }

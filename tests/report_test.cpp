@@ -155,7 +155,7 @@ std::vector<std::pair<std::string, std::vector<std::string>>> TableRows(const st
 
 // CSV columns: 8 fields, 75 answers, 8 raw scores, 8 percentages, IA, IV.
 constexpr int kAnswer0 = 8, kRaw0 = kAnswer0 + kItemCount, kPct0 = kRaw0 + kScaleCount,
-              kIA = kPct0 + kScaleCount;
+              kIA = kPct0 + kScaleCount, kT0 = kIA + 4;  // after IV, test_date_iso and age
 
 std::vector<std::vector<std::string>> CsvRows(const std::string& csv) {
   std::vector<std::vector<std::string>> rows;
@@ -714,7 +714,12 @@ TEST(ReportCommand, NormsFromAFile) {
             covering = &n;
         std::string cell = tableRows[i].second.at(6 + m);  // after №, name, sex, year, age, date
         levels[label].resize(5);
+        // The CSV's T-score and level columns, after its others.
+        const std::string& csvT = rows[i].at(kT0 + m);
+        const std::string& csvLevel = rows[i].at(kT0 + kMeasures + m);
         if (!covering) {
+          EXPECT_EQ(csvT, "");
+          EXPECT_EQ(csvLevel, "");
           EXPECT_EQ(Attr(bars[m], "data-t"), "");
           EXPECT_NE(bars[m].find("нет норм"), std::string::npos);
           EXPECT_EQ(bars[m].find("class=\"bar-norm\""), std::string::npos);
@@ -727,6 +732,8 @@ TEST(ReportCommand, NormsFromAFile) {
         int level = t < 40 ? 0 : t < 60 ? 1 : t < 70 ? 2 : 3;
         const char* words[] = {"низкий", "средний", "повышенный", "высокий"};
         levels[label][level]++;
+        EXPECT_EQ(csvT, std::to_string(t));
+        EXPECT_EQ(csvLevel, words[level]);
         EXPECT_EQ(Attr(bars[m], "data-t"), std::to_string(t));
         EXPECT_EQ(Attr(bars[m], "data-level"), words[level]);
         EXPECT_TRUE(bars[m].ends_with("Т&nbsp;" + std::to_string(t) + " · <span class=\"level\">" + words[level] +
@@ -852,12 +859,11 @@ TEST(ReportCommand, WrongReportOptions) {
       {"--html r.html --age-bands 0,14 p.txt", "age band bound '0' is not"},
       {"--html r.html --age-bands 14,,18 p.txt", "age band bound '' is not"},
       {"--html r.html --title= p.txt", "the title is empty"},
-      {"--norms n.csv p.txt", "option '--norms' needs a report (--html)"},
       {"--html r.html --levels 40,60 p.txt", "--levels takes three increasing T-scores"},
       {"--html r.html --levels 60,40,70 p.txt", "--levels takes three increasing T-scores"},
       {"--html r.html --levels 40,60,100 p.txt", "--levels takes three T-scores from 1 to 99"},
       {"--html r.html --levels=40,,70 p.txt", "--levels takes three T-scores from 1 to 99"},
-      {"--summary p.txt", "option '--summary' needs a report (--html)"},
+      {"--summary p.txt", "option '--summary' needs a report (--html or --handout)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args);
@@ -1196,6 +1202,61 @@ TEST(ReportBrowser, PrintsAPagePerGroupAndSubject) {
     EXPECT_GT(std::filesystem::exists(png) ? std::filesystem::file_size(png) : 0, 20000u) << png;
   }
   EXPECT_GT(std::filesystem::file_size(keep + "/first-subject-print.png"), 20000u);
+}
+
+// The pages to hand over: one printed A4 page per subject, whatever the name
+// and the profession hold; the profile in words, no answers, codes, file
+// or lines; levels where norms cover the subject, and the page says when
+// none do.
+TEST(ReportBrowser, HandoutPrintsAPagePerSubject) {
+  std::string browser = ChromiumBinary();
+  if (browser.empty()) {
+    if (std::getenv("CI")) FAIL() << "no chromium-headless-shell or chromium";
+    GTEST_SKIP() << "no chromium-headless-shell or chromium";
+  }
+  TempDir dir;
+  const std::vector<Person> people = {{"Иванова Анна Петровна", "врач", 0.25, "1990", "3.4.2025", "ж"},
+                                      {Repeat("Ш", 30) + Repeat("Щ", 30), "Ж" + std::string(49, 'W'), 1},
+                                      {"Ли Ян", "повар", 0, "2010", "01.09.2024", "М"}};
+  WriteProtocols("class.txt", people, 3);
+  WriteFile("norms.csv", "# Искусственные\nscale,sex,age_from,age_to,mean,sd\nIA,*,0,120,40,8\nFA,Ж,30,40,50,20\n");
+  struct Case {
+    std::string args;
+    size_t subjects;
+    std::string note;  // what the pages say of the norms
+  } const cases[] = {
+      {"--norms norms.csv class.txt", 3, "обычныйдиапазондлялюдейтогожеполаивозраста"},
+      {"class.txt", 3, "Сравнительныеданные(нормы)незаданы"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args);
+    ASSERT_EQ(Export("--handout h.html -o r.csv " + c.args), 0) << dir.Read("err.txt");
+    ASSERT_EQ(Chromium(browser, "--no-pdf-header-footer --print-to-pdf=h.pdf", "file://" + dir.path + "/h.html"), 0)
+        << dir.Read("chromium.txt");
+    EXPECT_NE(Shell("pdfinfo h.pdf").find("Pages:           " + std::to_string(c.subjects) + "\n"), std::string::npos)
+        << Shell("pdfinfo h.pdf");
+    std::string text = Shell("pdftotext h.pdf -");
+    for (const char* absent : {"class.txt", "FA", "KA", "IA", "протокол", "строка", "PR", "T "})
+      EXPECT_EQ(text.find(absent), std::string::npos) << absent;
+    EXPECT_EQ(dir.Read("h.html").find("<table"), std::string::npos) << "no answer table";
+    for (size_t n = 0; n < c.subjects; n++) {
+      std::string page = NoSpace(Shell("pdftotext -f " + std::to_string(n + 1) + " -l " + std::to_string(n + 1) +
+                                       " h.pdf -"));
+      EXPECT_NE(page.find(NoSpace(people[n].name).substr(0, 20)), std::string::npos) << page;
+      EXPECT_NE(page.find("Физическаяагрессия"), std::string::npos) << page;
+      EXPECT_NE(page.find("Психолог(фамилия,подпись)"), std::string::npos) << page;
+      EXPECT_NE(page.find(c.note), std::string::npos) << page;
+    }
+  }
+  // Levels where a norm covers the subject: the first (35 at the test, a
+  // woman) on FA and IA, the third (14) on IA alone; the date as a date.
+  ASSERT_EQ(Export("--handout h.html -o r.csv --norms norms.csv class.txt"), 0) << dir.Read("err.txt");
+  std::vector<std::string> pages = Split(dir.Read("h.html"), "<section class=\"handout\"");
+  ASSERT_EQ(pages.size(), 4u);
+  std::vector<size_t> levels;
+  for (size_t n = 1; n < pages.size(); n++) levels.push_back(Between(pages[n], "</b> уровень", "<").size());
+  EXPECT_EQ(levels, (std::vector<size_t>{2, 1, 1}));
+  EXPECT_NE(pages[1].find("Дата тестирования: 03.04.2025."), std::string::npos);
 }
 
 // In a large report every subject is reached from the table and back: a

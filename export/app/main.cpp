@@ -11,6 +11,7 @@
 #include "export/app/options.h"
 #include "export/files/outputs.h"
 #include "export/files/platform.h"
+#include "export/report/handout.h"
 #include "export/report/report_sink.h"
 #include "export/write/csv.h"
 #include "export/write/sav.h"
@@ -24,13 +25,21 @@ namespace {
 // file among outputs.
 std::vector<std::unique_ptr<Sink>> Sinks(const Options& o, Outputs& outputs) {
   std::vector<std::unique_ptr<Sink>> sinks;
-  CsvSettings csv{o.bom, o.raw, o.delimiter};
+  // With norms every table has the T-scores and levels.
+  TableNorms norms{o.report.norms, o.report.levels};
+  CsvSettings csv{o.bom, o.raw, o.delimiter, norms};
   sinks.push_back(std::make_unique<CsvSink>(outputs.Add(o.output.empty() ? "-" : o.output, N_("CSV")), csv));
   if (!o.html.empty()) sinks.push_back(std::make_unique<ReportSink>(outputs.Add(o.html, N_("report")), o.report));
+  if (!o.handout.empty())
+    sinks.push_back(std::make_unique<HandoutSink>(outputs.Add(o.handout, N_("handout")), o.report));
   // libxlsxwriter writes the workbook's file by its name.
-  if (!o.xlsx.empty()) sinks.push_back(std::make_unique<XlsxWorkbook>(outputs.Add(o.xlsx, N_("workbook"), true)));
-  if (!o.spss.empty()) sinks.push_back(std::make_unique<SpssSyntax>(outputs.Add(o.spss, N_("SPSS syntax")), o.files));
-  if (!o.sav.empty()) sinks.push_back(std::make_unique<SavFile>(outputs.Add(o.sav, N_("SPSS data file")), o.files));
+  if (!o.xlsx.empty())
+    sinks.push_back(std::make_unique<XlsxWorkbook>(outputs.Add(o.xlsx, N_("workbook"), true), XlsxWorkbook::kSheetRows,
+                                                   norms, o.report.bands));
+  if (!o.spss.empty())
+    sinks.push_back(std::make_unique<SpssSyntax>(outputs.Add(o.spss, N_("SPSS syntax")), o.files, norms));
+  if (!o.sav.empty())
+    sinks.push_back(std::make_unique<SavFile>(outputs.Add(o.sav, N_("SPSS data file")), o.files, norms));
   return sinks;
 }
 

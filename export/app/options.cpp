@@ -12,7 +12,8 @@
 const char* const kUsage[] = {
     N_("Usage: aggression-inventory-export [--output FILE] [--delimiter D]\n"
        "                                   [--bom | --no-bom] [--raw] [--html REPORT]\n"
-       "                                   [--xlsx FILE] [--sav FILE] [--spss FILE]\n"
+       "                                   [--handout FILE] [--xlsx FILE] [--sav FILE]\n"
+       "                                   [--spss FILE]\n"
        "                                   [--from DATE] [--to DATE] [--match TEXT]\n"
        "                                   [--sort KEY] [--age-bands LIST]\n"
        "                                   [--norms FILE] [--levels LIST]\n"
@@ -36,6 +37,9 @@ const char* const kUsage[] = {
        "                     each subject's profile, to open in a browser or\n"
        "                     print; past 200 subjects their pages go to files\n"
        "                     in the folder REPORT_files beside it\n"),
+    N_("      --handout FILE also write FILE: an HTML page per subject to print\n"
+       "                     and hand over, with the profile in words, the\n"
+       "                     levels and what each scale means, no answers\n"),
     N_("      --xlsx FILE    also write an Excel workbook to FILE: the protocols\n"
        "                     with numbers as numbers and the test date as a\n"
        "                     date, the scales, the statements and the group's\n"
@@ -49,15 +53,15 @@ const char* const kUsage[] = {
     N_("      --to DATE      only protocols tested on DATE or earlier\n"),
     N_("      --match TEXT   only protocols whose name or profession holds TEXT,\n"
        "                     capitals or not\n"),
+    N_("      --norms FILE   T-scores and levels in every output, from FILE, a\n"
+       "                     CSV with the header scale,sex,age_from,age_to,mean,sd\n"),
+    N_("      --levels LIST  the lowest T-score of the average, raised and high\n"
+       "                     levels (default 40,60,70; below the first: low)\n"),
+    N_("      --age-bands LIST  the lower bounds of the report's and the\n"
+       "                     workbook's age groups (default 14,18,30,45,60)\n"),
     N_("The report's options:\n"),
     N_("      --sort KEY     order the table and the pages by name, date (of\n"
        "                     the test) or file; without it, as read\n"),
-    N_("      --age-bands LIST  the lower bounds of the age groups, in years\n"
-       "                     (default 14,18,30,45,60)\n"),
-    N_("      --norms FILE   T-scores and norm bands from FILE, a CSV with the\n"
-       "                     header scale,sex,age_from,age_to,mean,sd\n"),
-    N_("      --levels LIST  the lowest T-score of the average, raised and high\n"
-       "                     levels (default 40,60,70; below the first: low)\n"),
     N_("      --title TEXT   the organisation or study, on every printed page\n"),
     N_("      --summary      the head, the table and the groups alone, to print\n"),
     N_("  -h, --help         show this help and exit\n"),
@@ -141,6 +145,9 @@ bool ParseOptions(int argc, char** argv, Options* o, std::string* error) {
       if (!FileName(a, "--html", argc, argv, &i, &o->html, N_("the report file name is empty"), error)) return false;
     } else if (a == "--xlsx" || a.starts_with("--xlsx=")) {
       if (!FileName(a, "--xlsx", argc, argv, &i, &o->xlsx, N_("the workbook file name is empty"), error)) return false;
+    } else if (Is(a, "--handout")) {
+      if (!FileName(a, "--handout", argc, argv, &i, &o->handout, N_("the handout file name is empty"), error))
+        return false;
     } else if (a == "--sav" || a.starts_with("--sav=")) {
       if (!FileName(a, "--sav", argc, argv, &i, &o->sav, N_("the SPSS data file name is empty"), error)) return false;
     } else if (a == "--spss" || a.starts_with("--spss=")) {
@@ -157,7 +164,6 @@ bool ParseOptions(int argc, char** argv, Options* o, std::string* error) {
       if (!(name == "--from" ? s.From(v, error) : name == "--to" ? s.To(v, error) : s.Match(v, error))) return false;
     } else if (Is(a, "--norms")) {
       if (!FileName(a, "--norms", argc, argv, &i, &o->norms, N_("the norm file name is empty"), error)) return false;
-      reportOption = a;
     } else if (Is(a, "--title")) {
       if (!Value(a, "--title", argc, argv, &i, &o->report.title, N_("option '%s' needs a text"), error)) return false;
       if (o->report.title.empty()) {
@@ -182,13 +188,11 @@ bool ParseOptions(int argc, char** argv, Options* o, std::string* error) {
       if (!Value(a, "--age-bands", argc, argv, &i, &list, N_("option '%s' needs a list of ages"), error) ||
           !ParseAgeBands(list, &o->report.bands, error))
         return false;
-      reportOption = a;
     } else if (Is(a, "--levels")) {
       std::string list;
       if (!Value(a, "--levels", argc, argv, &i, &list, N_("option '%s' needs a list of T-scores"), error) ||
           !ParseLevelCuts(list, &o->report.levels, error))
         return false;
-      reportOption = a;
     } else if (a == "--summary") {
       o->report.summaryOnly = true;
       reportOption = a;
@@ -202,8 +206,8 @@ bool ParseOptions(int argc, char** argv, Options* o, std::string* error) {
     *error = _("the --from date is after the --to date");
     return false;
   }
-  if (!reportOption.empty() && o->html.empty()) {
-    *error = Format(_("option '%s' needs a report (--html)"), reportOption.substr(0, reportOption.find('=')).c_str());
+  if (!reportOption.empty() && o->html.empty() && o->handout.empty()) {
+    *error = Format(_("option '%s' needs a report (--html or --handout)"), reportOption.substr(0, reportOption.find('=')).c_str());
     return false;
   }
   if (!o->help && !o->version && o->files.empty()) {

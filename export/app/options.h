@@ -18,7 +18,8 @@ struct Options {
   char delimiter = ',';  // between the CSV's fields: ',', ';' or a tab
   std::string output;  // empty or "-": standard output
   std::string html;    // the report's file; empty: no report
-  std::string norms;   // the report's norm file; empty: none
+  std::string handout;  // the pages to hand over; empty: none
+  std::string norms;   // the norm file (every output's T-scores); empty: none
   ReportSettings report;  // the report's options but its norms
   std::string xlsx;    // the workbook's file; empty: no workbook
   std::string spss;    // the SPSS syntax file; empty: none

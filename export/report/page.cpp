@@ -93,7 +93,15 @@ section.subject{content-visibility:auto;contain-intrinsic-size:auto 1500px}}
 .descriptions b{color:#111;font-weight:normal}
 .signature{margin-top:1.6rem;display:flex;gap:2rem;flex-wrap:wrap}
 .signature span{flex:1;min-width:14rem;border-top:1px solid #111;padding-top:.15rem;font-size:.8rem;color:#444}
+.handout h1{font-size:1.2rem;margin-top:.4rem}
+.handout-profile{display:grid;grid-template-columns:minmax(10rem,14rem) 1fr 12rem;gap:.1rem .6rem;align-items:center;margin:.6rem 0}
+.handout .signature{margin-top:2.5rem}
+.handout-row{display:contents}
+.handout-row svg{display:block;width:100%;height:1.2rem}
+.handout-about{grid-column:1/-1;margin:0 0 .5rem;font-size:.85rem;color:#333}
 @media (max-width:40rem){
+.handout-profile{grid-template-columns:1fr 8rem}
+.handout-name{grid-column:1/-1}
 body{padding:.5rem}
 .chart{grid-template-columns:1fr 8.5rem}
 .chart.profile{grid-template-columns:1fr 8.6rem}
@@ -114,6 +122,7 @@ body{padding:.5rem}
 body{max-width:none;padding:0}
 section{border:0;margin:0;padding:0;break-before:page}
 header+section{break-before:auto}
+.handout:first-of-type{break-before:auto}
 header{margin-bottom:.6rem}
 h3{margin:.5rem 0 .15rem}
 .chart .first-index{margin-top:.3rem}
@@ -166,13 +175,14 @@ void PageFurniture(std::string& o, const ReportSettings& s) {
 
 }  // namespace
 
-void DocumentStart(std::string& o, const std::string& title, const ReportSettings& s, const std::string& pageRules) {
+void DocumentStart(std::string& o, const std::string& title, const ReportSettings& s, const std::string& pageRules,
+                   bool furniture) {
   o += "<!DOCTYPE html>\n<html lang=\"ru\">\n<head>\n<meta charset=\"utf-8\">\n"
        "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n<title>";
   o += title;
   o += "</title>\n<style>";
   o += kStyle;
-  PageFurniture(o, s);
+  if (furniture) PageFurniture(o, s);
   o += pageRules;
   o += "</style>\n</head>\n<body>\n";
   o += kDefs;

@@ -16,6 +16,9 @@ constexpr long kTableBlock = 250;
 // several files.
 std::string TableHead(bool files, bool norms) {
   std::string head = norms ? "<table class=\"subject-table with-norms\">" : "<table class=\"subject-table\">";
+  // What the figures are, in the words of the workbook's and the SPSS
+  // file's labels: the CSV's FA is the raw score, the table's the percentage.
+  head += "<caption>FA–CV — шкалы, % от максимума (сырые баллы — в книге Excel и CSV); IA, IV — индексы</caption>";
   head += "<colgroup><col class=\"col-number\"><col>"
                      "<col class=\"col-sex\"><col class=\"col-year\"><col class=\"col-age\"><col class=\"col-date\">";
   if (files) head += "<col class=\"col-file\">";

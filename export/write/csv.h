@@ -6,7 +6,9 @@
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "export/measures/table.h"
 #include "export/write/sink.h"
 
 struct CsvRecord {
@@ -34,6 +36,7 @@ struct CsvSettings {
   bool bom = false;  // begin with a UTF-8 byte order mark
   bool raw = false;  // formula-like text cells as they are (CsvRecord)
   char delimiter = ',';
+  TableNorms norms;  // the T-score and level columns
 };
 
 class CsvSink : public Sink {
@@ -53,4 +56,5 @@ class CsvSink : public Sink {
   std::string file_;
   CsvRecord record_;
   std::string text_;  // one cell's text at a time
+  std::vector<Column> normColumns_;
 };

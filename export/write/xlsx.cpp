@@ -26,18 +26,7 @@ constexpr unsigned kMaxWidth = 60;  // characters of a column at most
 // other parts of the workbook, which are small.
 constexpr uintmax_t kCloseRoom = 256 << 10;
 
-// Where each of the table's columns stands on the sheet: the date read
-// beside the date as typed.
-constexpr int kDateIndex = [] {
-  for (int i = 0; i < kColumnCount; i++)
-    if (kColumns[i].kind == ColumnKind::kDate) return i;
-  return -1;
-}();
-constexpr lxw_col_t SheetColumn(int i) {
-  return static_cast<lxw_col_t>(i == kDateIndex ? kTypedDateColumn + 1
-                                                : i + (i > kTypedDateColumn) - (i > kDateIndex));
-}
-constexpr lxw_col_t kSheetColumns = kColumnCount;
+constexpr double kLineHeight = 15;  // points, of a row of the default font
 
 // Characters, not bytes, of UTF-8 text.
 unsigned Width(std::string_view utf8) {
@@ -79,6 +68,32 @@ void PrintSetup(lxw_worksheet* sheet) {
   worksheet_repeat_rows(sheet, 0, 0);
 }
 
+// The lines a text takes wrapped at word breaks in a column of width
+// characters (of the digit 0, as a column's width counts them; Cyrillic
+// text of the statements is about as wide, LibreOffice's print shows).
+int WrappedLines(std::string_view utf8, unsigned width) {
+  const unsigned room = std::max(1u, width);
+  int lines = 1;
+  unsigned at = 0;  // characters on the current line
+  size_t i = 0;
+  while (i < utf8.size()) {
+    size_t end = utf8.find(' ', i);
+    if (end == std::string_view::npos) end = utf8.size();
+    unsigned word = Width(utf8.substr(i, end - i));
+    if (at > 0 && at + 1 + word > room) {
+      lines++;
+      at = 0;
+    }
+    at += (at > 0) + word;
+    while (at > room) {  // a word longer than the line breaks inside
+      lines++;
+      at -= room;
+    }
+    i = end + 1;
+  }
+  return lines;
+}
+
 unsigned Digits(long v) {
   unsigned n = v < 0 ? 2 : 1;
   for (v = v < 0 ? -v : v; v >= 10; v /= 10) n++;
@@ -107,8 +122,8 @@ class Cells {
     worksheet_write_string(sheet_, row, col, utf8, format);
     Fit(col, Width(utf8));
   }
-  void Number(lxw_row_t row, lxw_col_t col, long v) {
-    worksheet_write_number(sheet_, row, col, static_cast<double>(v), nullptr);
+  void Number(lxw_row_t row, lxw_col_t col, long v, lxw_format* format = nullptr) {
+    worksheet_write_number(sheet_, row, col, static_cast<double>(v), format);
     Fit(col, Digits(v));
   }
   // With two decimals (format).
@@ -195,11 +210,18 @@ bool XlsxWorkbook::Open(std::string* error) {
     sheets_.push_back(sheet);
   }
   protocols_ = sheets_[0];
+  columns_ = PersonColumns(norms_);
+  ages_.assign(bands_.count() + 1, GroupStats{});
   Cells cells(protocols_, widths_);
-  for (int i = 0; i < kColumnCount; i++)
-    cells.HeadCell(SheetColumn(i), i == kDateIndex ? kDateColumn : ColumnName(kColumns[i]).c_str(), bold_);
-  worksheet_freeze_panes(protocols_, 1, 0);
+  for (size_t i = 0; i < columns_.size(); i++) {
+    Column c = columns_[i];
+    cells.HeadCell(static_cast<lxw_col_t>(i), c.kind == ColumnKind::kDate ? kDateColumn : ColumnName(c).c_str(), bold_);
+  }
+  // The name stays in sight with the header, on the screen and on every
+  // printed page.
+  worksheet_freeze_panes(protocols_, 1, 1);
   PrintSetup(protocols_);
+  worksheet_repeat_columns(protocols_, 0, 0);
   WriteScales();
   WriteItems();
   return true;
@@ -215,16 +237,32 @@ void XlsxWorkbook::Add(const Protocol& p) {
   int16_t v[kMeasures];
   MeasureValues(v, p);
   files_.back().stats.Add(v);
+  sexes_[p.male].Add(v);
+  ages_[p.age == kNoAge ? bands_.count() : bands_.BandOf(p.age)].Add(v);
   if (row_ + 1 >= sheetRows_) {
     full_ = true;
     return;
   }
   lxw_row_t row = ++row_;
   Cells cells(protocols_, widths_);
-  for (int i = 0; i < kColumnCount; i++) {
-    Column c = kColumns[i];
-    lxw_col_t col = SheetColumn(i);
-    if (i == kDateIndex) continue;  // with the date as typed
+  Standing s[kMeasures];
+  if (norms_.norms) RowStandings(norms_, p, s);
+  for (size_t i = 0; i < columns_.size(); i++) {
+    Column c = columns_[i];
+    lxw_col_t col = static_cast<lxw_col_t>(i);
+    if (c.kind == ColumnKind::kDate) {
+      if (p.dated) cells.Date(row, col, p.date, date_);
+      continue;
+    }
+    if (c.kind == ColumnKind::kT || c.kind == ColumnKind::kLevel) {
+      long n = NormNumberIn(c, s);
+      if (n == kNoNumber) continue;
+      if (c.kind == ColumnKind::kT)
+        cells.Number(row, col, n);
+      else
+        cells.Text(row, col, NormLevelName(s[c.index].level));
+      continue;
+    }
     if (!IsText(c)) {
       if (long n = NumberIn(c, p); n != kNoNumber) cells.Number(row, col, n);
       continue;
@@ -239,7 +277,6 @@ void XlsxWorkbook::Add(const Protocol& p) {
     } else {
       cells.Text(row, col, text_.c_str());
     }
-    if (i == kTypedDateColumn && p.dated) cells.Date(row, col + 1, p.date, date_);
   }
 }
 
@@ -271,13 +308,23 @@ void XlsxWorkbook::WriteItems() {
   std::vector<unsigned> widths;
   Cells cells(sheets_[2], widths);
   cells.Head({"№", "Утверждение", "Шкала", "Балл за ответ"}, bold_);
+  // A wrapped row is as high as its lines: a spreadsheet grows it on the
+  // screen, but neither a printout nor a PDF from LibreOffice does, where
+  // the lines ran into the next row. The rows go out in order (the
+  // library's constant-memory mode): the column's width is known first.
+  unsigned width = 0;
+  for (int i = 0; i < kItemCount; i++) width = std::max(width, Width(ItemStatement(i)));
+  width = std::min(width, kMaxWidth);
   for (int i = 0; i < kItemCount; i++) {
     lxw_row_t row = static_cast<lxw_row_t>(i + 1);
-    cells.Number(row, 0, i + 1);
-    // The longer statements wrap in their cell.
+    int lines = WrappedLines(ItemStatement(i), width);
+    if (lines > 1) worksheet_set_row(sheets_[2], row, kLineHeight * lines, nullptr);
+    // The longer statements wrap in their cell; the row's other cells
+    // stand at its top beside them.
+    cells.Number(row, 0, i + 1, wrap_);
     cells.Text(row, 1, ItemStatement(i).c_str(), wrap_);
-    cells.Text(row, 2, ScaleLabels[ItemPlaces[i].scale]);
-    cells.Text(row, 3, CountsOnNo(i) ? "нет" : "да");
+    cells.Text(row, 2, ScaleLabels[ItemPlaces[i].scale], wrap_);
+    cells.Text(row, 3, CountsOnNo(i) ? "нет" : "да", wrap_);
   }
   cells.Apply();
   worksheet_fit_to_pages(sheets_[2], 1, 0);
@@ -302,6 +349,13 @@ void XlsxWorkbook::WriteSummary() {
   if (contributing > 1)
     for (const Group& f : files_)
       if (f.stats.size() > 0) groups.push_back(&f);
+  // The sexes and the age bands as the report groups them: two subjects
+  // or more, and not every one.
+  std::vector<Group> cohorts = {{"Мужской пол", sexes_[1]}, {"Женский пол", sexes_[0]}};
+  for (int b = 0; b < bands_.count(); b++) cohorts.push_back({bands_.Name(b), ages_[b]});
+  cohorts.push_back({"возраст не указан", ages_.back()});
+  for (const Group& c : cohorts)
+    if (c.stats.size() > 1 && c.stats.size() < all.size()) groups.push_back(&c);
   lxw_row_t row = 0;
   for (const Group* g : groups) {
     for (int m = 0; m < kMeasures; m++) {
@@ -337,7 +391,7 @@ bool XlsxWorkbook::Finish(Outputs&, std::string* error) {
                        static_cast<long>(sheetRows_ - 1)),
                 error);
   WriteSummary();
-  worksheet_autofilter(protocols_, 0, 0, row_, kSheetColumns - 1);
+  worksheet_autofilter(protocols_, 0, 0, row_, static_cast<lxw_col_t>(columns_.size() - 1));
   Cells(protocols_, widths_).Apply();
   // The library does not look at its writes to temporary files: a file
   // system that filled up would give a workbook short of rows, or one that
