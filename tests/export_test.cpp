@@ -1,9 +1,12 @@
 // The protocol export: reading protocol files back, rescoring them, CSV.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -102,6 +105,12 @@ int ShellRun(const std::string& line) {
   std::string cmd = "export E=" + Quote(AI_EXPORT_BINARY) + "; " + line;
   int status = std::system(cmd.c_str());
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string Repeat(const std::string& s, int n) {
+  std::string out;
+  while (n-- > 0) out += s;
+  return out;
 }
 
 // The names in the current folder.
@@ -979,6 +988,8 @@ TEST(ExportCommand, FailedRunChangesNoOutput) {
       {"--html r.html -o res.csv nosuch.txt", 1, "nosuch.txt: cannot open: "},
       {"--html r.html -o res.csv p.txt", 2,
        "cannot make a temporary file in /nonexistent/tmp: No such file or directory"},
+      // Too long a name for the file system, though its temporary file's is not.
+      {"-o res.csv --html " + Repeat("ж", 127) + ".html --xlsx w.xlsx p.txt", 2, "File name too long"},
   };
   const std::set<std::string> before = {"p.txt", "res.csv", "err.txt"};
   for (const Case& c : cases) {
@@ -1126,16 +1137,92 @@ TEST(ExportCommand, OutputReplacesItsFile) {
   ASSERT_EQ(stat("new.html", &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0644u);
   EXPECT_EQ(Listing(), (std::set<std::string>{"p.txt", "want.csv", "res.csv", "link.csv", "new.html", "out.txt", "err.txt"}));
+
+  // A link to a file not made yet makes it; links in a loop are refused.
+  std::filesystem::create_symlink("made.csv", "dangling.csv");
+  ASSERT_EQ(Export("-o dangling.csv p.txt"), 0) << dir.Read("err.txt");
+  EXPECT_TRUE(std::filesystem::is_symlink("dangling.csv"));
+  EXPECT_EQ(dir.Read("made.csv"), csv);
+  std::filesystem::create_symlink("loop2.csv", "loop1.csv");
+  std::filesystem::create_symlink("loop1.csv", "loop2.csv");
+  EXPECT_EQ(Export("-o loop1.csv p.txt"), 2);
+  EXPECT_EQ(dir.Read("err.txt"), "aggression-inventory-export: cannot write loop1.csv: Too many levels of symbolic links\n");
+  EXPECT_TRUE(std::filesystem::is_symlink("loop1.csv") && std::filesystem::is_symlink("loop2.csv"));
+
+  // Root's run leaves a user's file the user's, or the user's next one is refused.
+  if (geteuid() == 0) {
+    ASSERT_EQ(chown("res.csv", 65534, 65534), 0);
+    ASSERT_EQ(Export("-o res.csv p.txt"), 0) << dir.Read("err.txt");
+    ASSERT_EQ(stat("res.csv", &st), 0);
+    EXPECT_EQ(st.st_uid, 65534u);
+    EXPECT_EQ(st.st_gid, 65534u);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+  }
+}
+
+// Whatever signal ends the exporter by default, its temporary files go
+// with it (here while it waits for a protocol file, a FIFO no one writes).
+TEST(ExportCommand, EverySignalThatEndsItLeavesNoTemporaryFile) {
+  TempDir dir;
+  for (int sig : {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGUSR1, SIGUSR2, SIGALRM, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF}) {
+    SCOPED_TRACE(strsignal(sig));
+    ASSERT_EQ(mkfifo("in", 0600), 0);
+    pid_t pid = fork();
+    if (pid == 0) {
+      // As a shell starts it in the foreground: nothing ignored, no core.
+      for (int s : {SIGINT, SIGQUIT}) signal(s, SIG_DFL);
+      struct rlimit none = {0, 0};
+      setrlimit(RLIMIT_CORE, &none);
+      dup2(open("/dev/null", O_WRONLY), 2);
+      execl(AI_EXPORT_BINARY, AI_EXPORT_BINARY, "--html", "r.html", "-o", "r.csv", "in", static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    ASSERT_GT(pid, 0);
+    for (int i = 0; i < 500 && Listing().size() < 3; i++) usleep(10000);
+    EXPECT_EQ(Listing().size(), 3u) << "the two temporary files beside the FIFO";
+    kill(pid, sig);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << status;
+    EXPECT_EQ(Listing(), (std::set<std::string>{"in"}));
+    std::filesystem::remove("in");
+  }
+}
+
+// An output's bytes reach the disk before it replaces the old file, and
+// its new name after: fsync of the temporary file, the rename, fsync of
+// the folder, in that order.
+TEST(ExportCommand, OutputsSyncedBeforeAndAfterTheyReplace) {
+  TempDir dir;
+  WriteFile("p.txt", SampleProtocol());
+  WriteFile("out.csv", "old\n");
+  ASSERT_EQ(ShellRun("strace -f -y -qq -o trace.txt -e trace=fsync,fdatasync,rename,renameat,renameat2 "
+                     "\"$E\" -o out.csv p.txt 2>err.txt"),
+            0)
+      << dir.Read("err.txt");
+  std::string folder = std::filesystem::canonical(".").string();
+  long syncFile = -1, rename = -1, syncFolder = -1, n = 0;
+  for (const std::string& line : Split(dir.Read("trace.txt"), "\n")) {
+    n++;
+    if (line.find("fsync(") != std::string::npos && line.find("/.out.csv.") != std::string::npos && syncFile < 0)
+      syncFile = n;
+    if (line.find("rename") != std::string::npos && line.find("\"" + folder + "/out.csv\"") != std::string::npos)
+      rename = n;
+    if (line.find("fsync(") != std::string::npos && line.find("<" + folder + ">") != std::string::npos && rename > 0)
+      syncFolder = n;
+  }
+  EXPECT_GT(syncFile, 0) << dir.Read("trace.txt");
+  EXPECT_GT(rename, syncFile) << dir.Read("trace.txt");
+  EXPECT_GT(syncFolder, rename) << dir.Read("trace.txt");
 }
 
 // A file one may write in a folder where one may not make files (a shared
-// folder set up by someone else) is still written, over itself, and still
-// only when the run succeeds. The exporter runs as nobody when the test is
-// root, whom no folder refuses.
+// folder set up by someone else) is refused, with the reason: written over
+// in place, a failure (a full disk) would leave it cut short. The exporter
+// runs as nobody when the test is root, whom no folder refuses.
 TEST(ExportCommand, FileInAFolderThatTakesNoNewFile) {
   TempDir dir;
   WriteFile("p.txt", SampleProtocol());
-  ASSERT_EQ(Export("-o want.csv p.txt"), 0);
   std::filesystem::copy_file(AI_EXPORT_BINARY, "exporter");
   ASSERT_EQ(mkdir("shared", 0755), 0);
   WriteFile("shared/res.csv", "precious\n");
@@ -1143,10 +1230,10 @@ TEST(ExportCommand, FileInAFolderThatTakesNoNewFile) {
   ASSERT_EQ(chmod(dir.path.c_str(), 0755), 0);
   ASSERT_EQ(chmod("shared", 0555), 0);
   const std::string as = geteuid() == 0 ? "setpriv --reuid=65534 --regid=65534 --clear-groups " : "";
-  EXPECT_EQ(ShellRun(as + "./exporter --html /nonexistent/r.html -o shared/res.csv p.txt 2>/dev/null"), 2);
+  EXPECT_EQ(ShellRun(as + "./exporter -o shared/res.csv p.txt 2>err.txt"), 2);
+  EXPECT_EQ(dir.Read("err.txt"), "aggression-inventory-export: cannot write shared/res.csv: Permission denied (its "
+                                 "folder takes no new file beside it)\n");
   EXPECT_EQ(dir.Read("shared/res.csv"), "precious\n");
-  EXPECT_EQ(ShellRun(as + "./exporter -o shared/res.csv p.txt 2>err.txt"), 0) << dir.Read("err.txt");
-  EXPECT_EQ(dir.Read("shared/res.csv"), dir.Read("want.csv"));
   chmod("shared", 0755);
 }
 
@@ -1307,4 +1394,67 @@ TEST(ExportSelection, ChoosesRowsOfEveryOutput) {
              ".count(b\"<row \"))' >rows.txt");
     EXPECT_EQ(dir.Read("rows.txt"), std::to_string(c.names.size() + 1) + "\n");
   }
+}
+
+// --codes: a code for each person in every output, the same in a later
+// run, the new people added to the file; the names kept out of the
+// outputs; a run that fails leaves the file as it was; a file that is not
+// a codes file is refused with its line.
+TEST(ExportCodes, SamePersonSameCodeInEveryRun) {
+  TempDir dir;
+  WriteFile("one.txt",
+            Forged("Иванова Анна"_cp, "врач"_cp, "16.04.1999") + Forged("Петров Иван"_cp, "Инженер"_cp, "1.5.99"));
+  WriteFile("two.txt",
+            Forged("Сидоров Олег"_cp, "учитель"_cp, "2.5.99") + Forged("Петров Иван"_cp, "Инженер"_cp, "3.5.99"));
+  ASSERT_EQ(Export("--codes codes.csv --html r.html --spss d.sps one.txt"), 0) << dir.Read("err.txt");
+  EXPECT_EQ(dir.Read("codes.csv"), "code,name,birth_year\r\nP0001,Иванова Анна,1961\r\nP0002,Петров Иван,1961\r\n");
+  // Petrov keeps his code, Sidorov gets the next.
+  ASSERT_EQ(Export("--codes=codes.csv --html r.html --spss d.sps two.txt"), 0) << dir.Read("err.txt");
+  std::string codes =
+      "code,name,birth_year\r\nP0001,Иванова Анна,1961\r\nP0002,Петров Иван,1961\r\nP0003,Сидоров Олег,1961\r\n";
+  EXPECT_EQ(dir.Read("codes.csv"), codes);
+  std::vector<std::string> records = Split(dir.Read("out.txt"), "\r\n");
+  ASSERT_EQ(records.size(), 4u);
+  for (size_t r : {1, 2}) {
+    std::vector<std::string> f = Split(records[r], ",");
+    EXPECT_EQ(f[3], r == 1 ? "P0003" : "P0002");
+    EXPECT_EQ(f[4], "");  // the profession left out
+    EXPECT_EQ(f[5], "1961");
+  }
+  for (const char* output : {"out.txt", "r.html", "d.sps"})
+    for (const char* name : {"Петров", "Сидоров", "Инженер", "учитель"})
+      EXPECT_EQ(dir.Read(output).find(name), std::string::npos) << output << " " << name;
+  EXPECT_NE(dir.Read("r.html").find("Фамилии испытуемых заменены кодами"), std::string::npos);
+
+  // A run that fails writes no code either.
+  EXPECT_EQ(Export("--codes codes.csv --xlsx missing/w.xlsx one.txt two.txt"), 2);
+  WriteFile("three.txt", Forged("Новиков Юрий"_cp, "врач"_cp, "2.5.99"));
+  EXPECT_EQ(Export("--codes codes.csv --xlsx missing/w.xlsx three.txt"), 2);
+  EXPECT_EQ(dir.Read("codes.csv"), codes);
+
+  struct Case {
+    std::string file, error;
+  } const cases[] = {
+      {"name,code\r\n", "bad.csv:1: the header is not code,name,birth_year"},
+      {"code,name,birth_year\nP1,А,1961\nP1,Б,1961\n", "bad.csv:3: the code P1 is given twice"},
+      {"code,name,birth_year\nP1,А,1961\nP2,А,1961\n", "bad.csv:3: А, born 1961, has a code already"},
+      {"code,name,birth_year\nP1,А\n", "bad.csv:2: 2 fields, not 3"},
+      {"code,name,birth_year\nP1,\"А,1961\n", "bad.csv:2: a quote is not closed"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    WriteFile("bad.csv", c.file);
+    EXPECT_EQ(Export("--codes bad.csv one.txt"), 2);
+    EXPECT_NE(dir.Read("err.txt").find(c.error), std::string::npos) << dir.Read("err.txt");
+    EXPECT_EQ(dir.Read("bad.csv"), c.file);
+  }
+  // Written by a spreadsheet in a Russian locale: ; and a byte order mark;
+  // a name guarded against formulas comes back as it was.
+  WriteFile("excel.csv",
+            "\xEF\xBB\xBF"
+            "code;name;birth_year\r\nK-7;'=1+1;1961\r\n");
+  WriteFile("formula.txt", Forged("=1+1", "врач"_cp, "2.5.99"));
+  ASSERT_EQ(Export("--codes excel.csv formula.txt"), 0) << dir.Read("err.txt");
+  EXPECT_EQ(Split(Split(dir.Read("out.txt"), "\r\n")[1], ",")[3], "K-7");
+  EXPECT_EQ(dir.Read("excel.csv"), "code,name,birth_year\r\nK-7,'=1+1,1961\r\n");
 }

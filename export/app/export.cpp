@@ -8,6 +8,7 @@
 #include "export/files/platform.h"
 #include "export/read/duplicates.h"
 #include "export/read/utf8.h"
+#include "export/write/codes.h"
 #include "intl/texts.h"
 
 const char kProgram[] = "aggression-inventory-export";
@@ -45,8 +46,8 @@ Phrase DamageMessage(const Damage& d) {
 
 class Run {
  public:
-  Run(const std::vector<std::unique_ptr<Sink>>& sinks, const Selection* selection)
-      : sinks_(sinks), selection_(selection) {}
+  Run(const std::vector<std::unique_ptr<Sink>>& sinks, const Selection* selection, CodesFile* codes)
+      : sinks_(sinks), selection_(selection), codes_(codes) {}
 
   void File(const std::string& name);
   bool read() const { return read_; }        // a file could be opened
@@ -58,6 +59,7 @@ class Run {
 
   const std::vector<std::unique_ptr<Sink>>& sinks_;
   const Selection* selection_;
+  CodesFile* codes_;  // names replaced by codes; null: as they are
   Duplicates duplicates_;
   bool read_ = false;
   int skipped_ = 0;
@@ -129,6 +131,7 @@ void Run::Protocols(std::FILE* in, std::string_view file) {
                   p.line, p.number, std::string(firstFile).c_str(), firstLine));
       continue;
     }
+    if (codes_) codes_->Replace(p);
     for (const auto& s : sinks_) s->Add(p);
   }
   if (lines.failed())
@@ -138,7 +141,7 @@ void Run::Protocols(std::FILE* in, std::string_view file) {
 }  // namespace
 
 int Export(const std::vector<std::string>& files, const Selection* selection,
-           const std::vector<std::unique_ptr<Sink>>& sinks, Outputs& outputs) {
+           const std::vector<std::unique_ptr<Sink>>& sinks, Outputs& outputs, CodesFile* codes) {
   // Every output is checked and opened before anything is read: a name
   // that cannot be written costs no other output.
   std::string error;
@@ -151,7 +154,7 @@ int Export(const std::vector<std::string>& files, const Selection* selection,
       Tell(error);
       return 2;
     }
-  Run run(sinks, selection);
+  Run run(sinks, selection, codes);
   for (const std::string& f : files) run.File(f);
   if (!run.read()) {
     outputs.Discard();

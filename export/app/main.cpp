@@ -77,6 +77,18 @@ int main(int argc, char** argv) {
 
   Outputs outputs(standardOutput);
   if (!o.norms.empty()) outputs.Reads(o.norms, N_("norm file"));
+  // The codes file is read now and written again with the rest.
+  std::unique_ptr<CodesFile> codes;
+  if (!o.codes.empty()) {
+    codes = std::make_unique<CodesFile>(outputs.Add(o.codes, N_("codes file")));
+    if (!codes->Load(o.codes, &error)) {
+      Tell(error);
+      return 2;
+    }
+    o.report.namesReplaced = true;
+  }
   std::vector<std::unique_ptr<Sink>> sinks = Sinks(o, outputs);
-  return Export(o.files, o.selection.all() ? nullptr : &o.selection, sinks, outputs);
+  CodesFile* replacing = codes.get();
+  if (codes) sinks.push_back(std::move(codes));
+  return Export(o.files, o.selection.all() ? nullptr : &o.selection, sinks, outputs, replacing);
 }

@@ -17,7 +17,8 @@ const char* const kUsage[] = {
        "                                   [--from DATE] [--to DATE] [--match TEXT]\n"
        "                                   [--sort KEY] [--age-bands LIST]\n"
        "                                   [--norms FILE] [--levels LIST]\n"
-       "                                   [--title TEXT] [--summary] [--] FILE...\n"),
+       "                                   [--codes FILE] [--title TEXT] [--summary]\n"
+       "                                   [--] FILE...\n"),
     N_("Writes the protocols of protocol files (protokol.txt) as CSV, UTF-8,\n"
        "one row per protocol. Damaged protocols and lines that belong to no\n"
        "protocol are reported on standard error and skipped. A FILE of - is\n"
@@ -48,6 +49,9 @@ const char* const kUsage[] = {
        "                     Russian labels, for SPSS, PSPP, jamovi and JASP\n"),
     N_("      --spss FILE    also write SPSS syntax with the data inline to FILE\n"
        "                     (.sps), with Russian labels, for SPSS and PSPP\n"),
+    N_("      --codes FILE   a code for each person instead of the name, the\n"
+       "                     profession left out, in every output; FILE keeps\n"
+       "                     code,name,birth_year and gets the new people\n"),
     N_("      --from DATE    only protocols tested on DATE or later: 15.04.1999,\n"
        "                     15/04/1999, 5.4.99 and the like\n"),
     N_("      --to DATE      only protocols tested on DATE or earlier\n"),
@@ -145,6 +149,8 @@ bool ParseOptions(int argc, char** argv, Options* o, std::string* error) {
       if (!FileName(a, "--html", argc, argv, &i, &o->html, N_("the report file name is empty"), error)) return false;
     } else if (a == "--xlsx" || a.starts_with("--xlsx=")) {
       if (!FileName(a, "--xlsx", argc, argv, &i, &o->xlsx, N_("the workbook file name is empty"), error)) return false;
+    } else if (Is(a, "--codes")) {
+      if (!FileName(a, "--codes", argc, argv, &i, &o->codes, N_("the codes file name is empty"), error)) return false;
     } else if (Is(a, "--handout")) {
       if (!FileName(a, "--handout", argc, argv, &i, &o->handout, N_("the handout file name is empty"), error))
         return false;

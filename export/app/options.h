@@ -24,6 +24,7 @@ struct Options {
   std::string xlsx;    // the workbook's file; empty: no workbook
   std::string spss;    // the SPSS syntax file; empty: none
   std::string sav;     // the SPSS data file; empty: none
+  std::string codes;   // the pseudonyms' file (codes.h); empty: names as they are
   Selection selection;  // --from, --to, --match
   std::vector<std::string> files;
 };

@@ -115,7 +115,7 @@ void HtmlReport::LeaveOut(LeftOut kind, std::string_view file, long line, std::s
   left_.push_back(Left{kind, f, line, std::string(why)});
 }
 
-void HtmlReport::RemoveStaleParts() const {
+void HtmlReport::StaleParts(const std::function<void(const std::string&)>& remove) const {
   if (folder_.empty()) return;
   FileId id;
   for (long part = parts_;; part++) {
@@ -130,9 +130,12 @@ void HtmlReport::RemoveStaleParts() const {
                 std::string_view(start, sizeof start) == kStart;
     if (f) std::fclose(f);
     if (!page) break;
-    Remove(path);
+    remove(path);
   }
-  if (parts_ == 0) RemoveEmptyFolder(folder_.c_str());
+}
+
+void HtmlReport::RemoveEmptyPartsFolder() const {
+  if (!folder_.empty() && parts_ == 0) RemoveEmptyFolder(folder_.c_str());
 }
 
 // Where the subjects' folder is, and for a large report with pages, the

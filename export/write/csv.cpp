@@ -3,8 +3,6 @@
 #include "export/files/platform.h"
 #include "export/measures/table.h"
 
-namespace {
-
 bool LooksLikeFormula(std::string_view v) {
   if (v.empty()) return false;
   switch (v[0]) {
@@ -19,6 +17,8 @@ bool LooksLikeFormula(std::string_view v) {
     default: return false;
   }
 }
+
+namespace {
 
 // A plain loop: find_first_of searches the set once per character.
 bool NeedsQuotes(std::string_view v, char delimiter) {

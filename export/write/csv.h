@@ -11,6 +11,9 @@
 #include "export/measures/table.h"
 #include "export/write/sink.h"
 
+// Whether a spreadsheet would run the text as a formula (CsvRecord).
+bool LooksLikeFormula(std::string_view v);
+
 struct CsvRecord {
   std::string text;  // the record so far
   int fields = 0;
