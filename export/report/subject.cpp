@@ -71,6 +71,8 @@ void SubjectIntro(std::string& o, long id, std::string_view file, const Protocol
   AddInt(o, p.number);
   o += R"(" data-line=")";
   AddInt(o, p.line);
+  o += R"(" data-ranked-among=")";
+  o += c.fallback || c.whom == kAllSubjects ? "all" : "peers";
   o += "\">\n";
   if (c.links.table) {
     o += "<p class=\"back\"><a href=\"";
@@ -201,10 +203,17 @@ void ProfileNote(std::string& o, const SubjectContext& c) {
   if (!compared && !c.norms) return;
   o += "<p class=\"note\">";
   if (compared) {
-    o += "Вертикальная черта — среднее всех испытуемых отчёта (N = ";
+    o += "Вертикальная черта — среднее ";
+    o += c.whom;
+    o += " (N = ";
     AddInt(o, c.ranks.n);
     o += "); PR — процентильный ранг среди них: доля тех, у кого значение меньше, "
          "и половина тех, у кого такое же, %.";
+    if (c.fallback) {
+      o += " Испытуемых того же пола и возрастной группы в отчёте меньше ";
+      AddInt(o, kPeersLeast);
+      o += ", поэтому сравнение — со всеми.";
+    }
   }
   if (c.norms) {
     o += compared ? " " : "";
