@@ -261,7 +261,13 @@ bool Outputs::PutInPlace(std::vector<std::string>* errors) {
   std::string failure;
   for (auto& o : outputs_) {
     if (o->target_.empty()) continue;
-    std::string why;
+    // Asked again: another program may have taken the file since the run
+    // began (Excel opening the workbook), and would hold its copy too.
+    std::string why = o->missing_ ? "" : ReplaceRefusal(o->target_);
+    if (!why.empty()) {
+      failure = CannotWrite(Shown(*o), why);
+      break;
+    }
     if (!o->missing_ && !SetAside(o->target_, &o->aside_, &why)) {
       failure = CannotWrite(Shown(*o), Format(_("cannot keep the old file while the new one is put in place: %s"),
                                               why.c_str()));

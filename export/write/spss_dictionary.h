@@ -29,6 +29,10 @@ struct SpssVariable {
   SpssLabelSet labels;
 };
 
+// A column's variable name: the CSV's, but FA_raw ... for the raw scores
+// and test_date_value for the date read.
+std::string SpssName(Column c);
+
 // fileWidth: the longest input file name, in bytes of UTF-8. The file
 // variable comes first; with norms the T-scores and levels come last.
 std::vector<SpssVariable> SpssVariables(size_t fileWidth, const TableNorms& norms);
