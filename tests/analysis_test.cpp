@@ -13,6 +13,7 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -236,7 +237,9 @@ TEST_F(Workbook, LibreOfficeReadsTheCsvValues) {
   Rows sheet = Sheet("Протоколы");
   ASSERT_EQ(csv.size(), kFirst.size() + kSecond.size() + 1);
   ASSERT_EQ(sheet.size(), csv.size());
+  // Each head is the Russian one over the CSV's code.
   std::vector<std::string> head = Texts(sheet[0]), csvHead = Texts(csv[0]);
+  for (std::string& h : head) h = h.substr(h.rfind('\n') + 1);
   ASSERT_EQ(head.size(), csvHead.size());
   EXPECT_EQ(std::vector<std::string>(head.begin(), head.begin() + 8),
             (std::vector<std::string>{"name", "profession", "birth_year", "age", "sex", "test_date", "test_date_value",
@@ -366,7 +369,7 @@ for ws in wb.worksheets:
             if c.data_type == "f" or (isinstance(c.value, str) and c.data_type != "s"):
                 print("formula", ws.title, c.coordinate, repr(c.value))
 ws = wb["Протоколы"]
-header = [c.value for c in ws[1]]
+header = [c.value.split("\n")[-1] for c in ws[1]]
 for r in (3, 5):
     print("row", r, " ".join(f"{h}:{ws[r][header.index(h)].data_type}:{ws[r][header.index(h)].value}"
                              for h in ("file", "protocol", "name", "profession", "birth_year", "test_date",
@@ -384,7 +387,7 @@ print("two lines", [n for n in (33, 35, 36, 51, 52, 56, 59, 62) if (items.row_di
   auto scores = [&](size_t r) {
     return " q1:n:" + csv[r][8].text + " FA:n:" + csv[r][8 + kItemCount].text + " IV:n:" + csv[r][kIV].text + "\n";
   };
-  EXPECT_EQ(out, "sheets Протоколы|Шкалы|Вопросы|Сводка\n"
+  EXPECT_EQ(out, "sheets Протоколы|Шкалы|Вопросы|Сводка|Переменные\n"
                  "row 3 file:s:a.txt protocol:n:2 name:s:=1+1 profession:s:-2+3 birth_year:n:1961 "
                  "test_date:s:1.2.2003 test_date_value:d:2003-02-01 00:00:00" +
                      scores(2) +
@@ -561,6 +564,33 @@ TEST_F(Spss, DescriptivesAreTheReportsFigures) {
   }
 }
 
+// The workbook's «Переменные» lists every column of «Протоколы» in its
+// order, under the head «Протоколы» shows over its code: the CSV's column
+// (every one of the CSV's header), its SPSS variable with the label SPSS
+// has for it, and a unit.
+TEST_F(Spss, VariablesSheetMatchesTheCsvAndTheSpssLabels) {
+  Rows vars = Sheet("Переменные"), protocols = Sheet("Протоколы"), csv = ParseCsv(dir_->Read("raw.csv"));
+  ASSERT_FALSE(vars.empty());
+  EXPECT_EQ(Texts(vars[0]), (std::vector<std::string>{"Столбец", "Код в CSV", "Переменная SPSS", "Заголовок",
+                                                       "Название", "Единица или значения"}));
+  ASSERT_EQ(vars.size(), protocols[0].size() + 1);
+  std::map<std::string, std::string> spssLabels;
+  for (const std::vector<CsvCell>& row : Table(Pspp(kSources[0], "DISPLAY DICTIONARY.\n"), "Variables"))
+    if (row.size() > 2) spssLabels[row[0].text] = row[2].text;
+  std::set<std::string> csvCodes;
+  for (size_t r = 1; r < vars.size(); r++) {
+    std::vector<std::string> v = Texts(vars[r]);
+    SCOPED_TRACE(v[0]);
+    EXPECT_EQ(protocols[0][r - 1].text, v[3] + "\n" + v[0]);  // the head over the code
+    csvCodes.insert(v[1]);
+    ASSERT_TRUE(spssLabels.count(v[2])) << v[2];
+    EXPECT_EQ(spssLabels[v[2]], v[4]);
+    EXPECT_FALSE(v[5].empty());
+  }
+  std::vector<std::string> csvHead = Texts(csv[0]);
+  EXPECT_EQ(csvCodes, std::set<std::string>(csvHead.begin(), csvHead.end()));
+}
+
 // The labels come out in Cyrillic: the variables', with every statement's
 // text, and the values'; the levels and formats as set; the data file's
 // dictionary is the syntax file's.
@@ -659,7 +689,7 @@ TEST_F(Spss, TScoresAndLevelsInEveryTable) {
   // The workbook: the same, the level as its word.
   WriteFile("norms.py", R"(import sys, openpyxl
 ws = openpyxl.load_workbook(sys.argv[1])["Протоколы"]
-header = [c.value for c in ws[1]]
+header = [c.value.split("\n")[-1] for c in ws[1]]
 for row in ws.iter_rows(min_row=2):
     print(",".join("" if row[header.index(h)].value is None else str(row[header.index(h)].value)
                    for h in ("FA_T", "FA_level", "IV_T", "IV_level")))

@@ -58,10 +58,6 @@ SpssLevel LevelOf(Column c) {
   return SpssLevel::kScale;
 }
 
-// The variable's name: the column's, but a raw score's gets _raw, since NE
-// (the scale Ne) is a reserved word of the syntax.
-std::string Name(Column c) { return ColumnName(c) + (c.kind == ColumnKind::kRaw ? "_raw" : ""); }
-
 bool AllDigits(std::string_view s) {
   return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
@@ -77,6 +73,13 @@ long DayNumber(int y, int m, int d) {
 
 }  // namespace
 
+// The column's name, but a raw score's gets _raw, since NE (the scale Ne)
+// is a reserved word of the syntax; the date read is the typed date's.
+std::string SpssName(Column c) {
+  if (c.kind == ColumnKind::kDate) return kDateColumn;
+  return ColumnName(c) + (c.kind == ColumnKind::kRaw ? "_raw" : "");
+}
+
 std::vector<SpssVariable> SpssVariables(size_t fileWidth, const TableNorms& norms) {
   std::vector<SpssVariable> v;
   std::vector<Column> columns(kColumns.begin(), kColumns.end());
@@ -84,7 +87,7 @@ std::vector<SpssVariable> SpssVariables(size_t fileWidth, const TableNorms& norm
   for (size_t i = 0; i < columns.size(); i++) {
     Column c = columns[i];
     if (c.kind == ColumnKind::kDate) continue;  // beside the date as typed
-    SpssVariable var{Name(c), Label(c), 0, 0, "", LevelOf(c), SpssLabelSet::kNone};
+    SpssVariable var{SpssName(c), Label(c), 0, 0, "", LevelOf(c), SpssLabelSet::kNone};
     if (c.kind == ColumnKind::kFile) {
       var.width = static_cast<int>(fileWidth);
     } else if (c.kind == ColumnKind::kField && kSubjectFields[c.index].kind != field::kDigits &&
@@ -160,16 +163,14 @@ void SpssCase(std::vector<SpssValue>& values, std::string_view file, const Proto
       v.number = v.kind == SpssValue::kNumber ? std::stol(v.text) : 0;
     } else if (kind == field::kSex) {
       v.kind = SpssValue::kNumber;
-      v.number = p.sexWord == kMaleWord ? 1 : 2;
+      v.number = p.male ? 1 : 2;
     } else {
       v.kind = SpssValue::kText;
     }
     if (i != kTypedDateColumn) continue;
-    CalendarDate d{};
-    bool known = ParseDate(v.text, &d);
     SpssValue& date = next();
-    date.kind = known ? SpssValue::kDate : SpssValue::kMissing;
-    date.date = d;
+    date.kind = p.dated ? SpssValue::kDate : SpssValue::kMissing;
+    date.date = p.dated ? p.date : CalendarDate{};
   }
   if (norms.norms) {
     Standing s[kMeasures];

@@ -11,7 +11,7 @@
 
 #include "export/read/protocol_reader.h"
 #include "export/measures/table.h"
-#include "export/read/selection.h"
+#include "export/read/dates.h"
 
 enum class SpssLevel : int8_t { kNominal, kOrdinal, kScale };
 
@@ -28,6 +28,10 @@ struct SpssVariable {
   SpssLevel level;
   SpssLabelSet labels;
 };
+
+// A column's variable name: the CSV's, but FA_raw ... for the raw scores
+// and test_date_value for the date read.
+std::string SpssName(Column c);
 
 // fileWidth: the longest input file name, in bytes of UTF-8. The file
 // variable comes first; with norms the T-scores and levels come last.

@@ -11,8 +11,8 @@
 
 #include "export/files/platform.h"
 #include "export/measures/table.h"
-#include "export/read/selection.h"
 #include "export/read/utf8.h"
+#include "export/write/spss_dictionary.h"
 #include "intl/texts.h"
 
 namespace {
@@ -118,6 +118,11 @@ class Cells {
     worksheet_write_string(sheet_, 0, col, name, bold);
     Fit(col, Width(name) + 2);
   }
+  // A head in Russian over its code, on two lines of the cell.
+  void HeadCell(lxw_col_t col, const std::string& head, const std::string& code, lxw_format* format) {
+    worksheet_write_string(sheet_, 0, col, (head + "\n" + code).c_str(), format);
+    Fit(col, std::max(Width(head), Width(code)) + 2);
+  }
   // A string cell is never run as a formula, whatever it begins with.
   void Text(lxw_row_t row, lxw_col_t col, const char* utf8, lxw_format* format = nullptr) {
     worksheet_write_string(sheet_, row, col, utf8, format);
@@ -200,9 +205,13 @@ bool XlsxWorkbook::Open(std::string* error) {
   wrap_ = workbook_add_format(book_);
   format_set_text_wrap(wrap_);
   format_set_align(wrap_, LXW_ALIGN_VERTICAL_TOP);
+  head_ = workbook_add_format(book_);
+  format_set_bold(head_);
+  format_set_text_wrap(head_);
+  format_set_align(head_, LXW_ALIGN_VERTICAL_TOP);
 
   // Each sheet's rows go to a temporary file of their own.
-  for (const char* name : {kProtocolSheet, "Шкалы", "Вопросы", "Сводка"}) {
+  for (const char* name : {kProtocolSheet, "Шкалы", "Вопросы", "Сводка", "Переменные"}) {
     lxw_worksheet* sheet = workbook_add_worksheet(book_, name);
     if (!sheet) {
       Discard();
@@ -214,9 +223,13 @@ bool XlsxWorkbook::Open(std::string* error) {
   columns_ = PersonColumns(norms_);
   ages_.assign(bands_.count() + 1, GroupStats{});
   Cells cells(protocols_, widths_);
+  // Each column's Russian head over the code the CSV (and an analyst's
+  // script) knows it by.
+  worksheet_set_row(protocols_, 0, 2 * kLineHeight, nullptr);
   for (size_t i = 0; i < columns_.size(); i++) {
     Column c = columns_[i];
-    cells.HeadCell(static_cast<lxw_col_t>(i), c.kind == ColumnKind::kDate ? kDateColumn : ColumnName(c).c_str(), bold_);
+    cells.HeadCell(static_cast<lxw_col_t>(i), DescribeColumn(c).head,
+                   c.kind == ColumnKind::kDate ? kDateColumn : ColumnName(c), head_);
   }
   // The name stays in sight with the header, on the screen and on every
   // printed page.
@@ -225,6 +238,7 @@ bool XlsxWorkbook::Open(std::string* error) {
   worksheet_repeat_columns(protocols_, 0, 0);
   WriteScales();
   WriteItems();
+  WriteVariables();
   return true;
 }
 
@@ -238,9 +252,8 @@ void XlsxWorkbook::Add(const Protocol& p) {
   int16_t v[kMeasures];
   MeasureValues(v, p);
   files_.back().stats.Add(v);
-  sexes_[IsMale(p)].Add(v);
-  int age = AgeAtTesting(p);
-  ages_[age == kNoAge ? bands_.count() : bands_.BandOf(age)].Add(v);
+  sexes_[p.male].Add(v);
+  ages_[p.age == kNoAge ? bands_.count() : bands_.BandOf(p.age)].Add(v);
   if (row_ + 1 >= sheetRows_) {
     full_ = true;
     return;
@@ -249,12 +262,11 @@ void XlsxWorkbook::Add(const Protocol& p) {
   Cells cells(protocols_, widths_);
   Standing s[kMeasures];
   if (norms_.norms) RowStandings(norms_, p, s);
-  CalendarDate d;
   for (size_t i = 0; i < columns_.size(); i++) {
     Column c = columns_[i];
     lxw_col_t col = static_cast<lxw_col_t>(i);
     if (c.kind == ColumnKind::kDate) {
-      if (ParseDate(p.testDate, &d)) cells.Date(row, col, d, date_);
+      if (p.dated) cells.Date(row, col, p.date, date_);
       continue;
     }
     if (c.kind == ColumnKind::kT || c.kind == ColumnKind::kLevel) {
@@ -331,6 +343,31 @@ void XlsxWorkbook::WriteItems() {
   }
   cells.Apply();
   worksheet_fit_to_pages(sheets_[2], 1, 0);
+}
+
+// Every column of «Протоколы», in its order there: its codes in the CSV
+// and the SPSS files, its head, label and unit (measures/table.h's one
+// wording, which the SPSS labels have too).
+void XlsxWorkbook::WriteVariables() {
+  std::vector<unsigned> widths;
+  Cells cells(sheets_[4], widths);
+  cells.Head({"Столбец", "Код в CSV", "Переменная SPSS", "Заголовок", "Название", "Единица или значения"}, bold_);
+  lxw_row_t row = 0;
+  for (Column c : columns_) {
+    ColumnText t = DescribeColumn(c);
+    row++;
+    cells.Text(row, 0, c.kind == ColumnKind::kDate ? kDateColumn : ColumnName(c).c_str());
+    // The CSV has the date read as text, test_date_iso; the workbook and
+    // SPSS as a date.
+    cells.Text(row, 1, ColumnName(c).c_str());
+    cells.Text(row, 2, SpssName(c).c_str());
+    cells.Text(row, 3, t.head.c_str());
+    cells.Text(row, 4, t.label.c_str());
+    cells.Text(row, 5, t.unit.c_str());
+  }
+  worksheet_autofilter(sheets_[4], 0, 0, row, 5);
+  cells.Apply();
+  worksheet_fit_to_pages(sheets_[4], 1, 0);
 }
 
 // Every protocol together, then each file on its own when several brought

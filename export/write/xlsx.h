@@ -54,17 +54,19 @@ class XlsxWorkbook : public Sink {
 
   void WriteScales();
   void WriteItems();
+  void WriteVariables();
   void WriteSummary();
   void Discard();
   bool Fail(const std::string& why, std::string* error);  // discards; false
 
   lxw_workbook* book_ = nullptr;
-  std::vector<lxw_worksheet*> sheets_;  // the protocols, scales, statements, summary
+  std::vector<lxw_worksheet*> sheets_;  // the protocols, scales, statements, summary, variables
   lxw_worksheet* protocols_ = nullptr;
   lxw_format* bold_ = nullptr;
   lxw_format* date_ = nullptr;
   lxw_format* decimal_ = nullptr;
   lxw_format* wrap_ = nullptr;
+  lxw_format* head_ = nullptr;  // bold, wrapped: a head over its code
   std::string scratch_;  // the folder of the library's temporary files
   unsigned sheetRows_;
   unsigned row_ = 0;            // the protocol table's last row written
