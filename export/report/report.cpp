@@ -231,7 +231,10 @@ bool HtmlReport::Write(std::FILE* out, const std::string& name, const PartOpener
   if (n > 1 || (n == 1 && !links.pages))
     Table(b.text, order, [&](std::string& to, long id) { report::SubjectHref(to, links, id); }, !links.pages,
           flushLarge);
-  if (n > 1) Groups(b.text, flushLarge);
+  if (n > 1) {
+    Groups(b.text, flushLarge);
+    Comparisons(b.text, flushLarge);
+  }
   if (!left_.empty()) LeftList(b.text, flushLarge);
 
   report::Ranks ranks(all_.percent);
