@@ -23,6 +23,7 @@
 #include "console/lineedit.h"
 #include "data/subject.h"
 #include "export/write/csv.h"
+#include "export/read/dates.h"
 #include "export/read/encoding.h"
 #include "export/app/export.h"
 #include "export/app/options.h"
@@ -1304,6 +1305,42 @@ std::string Forged(const std::string& name, const std::string& profession, const
   Replace(l[3], "инженер-технолог"_cp, profession);
   Replace(l[5], "15.04.1999", date);
   return Join(l);
+}
+
+// What every output takes from the subject's fields is read with the
+// protocol, once: the test date, the age at testing and the sex.
+TEST(ExportReader, DateAgeAndSexOfTheSubject) {
+  struct Case {
+    const char *year, *sex, *date;
+    bool dated;
+    CalendarDate day;
+    int age;
+  } const cases[] = {
+      {"1961", "Мужской", "15.04.1999", true, {1999, 4, 15}, 38},
+      {"1961", "Женский", "5/4/99", true, {1999, 4, 5}, 38},
+      {"1961", "Мужской", "1999", false, {}, kNoAge},       // no day of the calendar
+      {"1961", "Мужской", "31.04.1999", false, {}, kNoAge},
+      {"0961", "Мужской", "15.04.1999", true, {1999, 4, 15}, kNoAge},  // no year of birth
+      {"2001", "Мужской", "15.04.1999", true, {1999, 4, 15}, kNoAge},  // born after the test
+      {"1879", "Мужской", "1.1.1999", true, {1999, 1, 1}, kOldestAge},
+      {"1878", "Мужской", "1.1.1999", true, {1999, 1, 1}, kNoAge},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.year) + " " + c.date);
+    std::vector<std::string> l = SampleProtocolLines();
+    Replace(l[4], "1961", c.year);
+    Replace(l[4], "Мужской"_cp, Cp866(c.sex));
+    Replace(l[5], "15.04.1999", c.date);
+    Outcome o = ReadAll(Join(l));
+    ASSERT_EQ(o.protocols.size(), 1u);
+    const Protocol& p = o.protocols[0];
+    EXPECT_EQ(p.dated, c.dated);
+    if (c.dated) {
+      EXPECT_EQ(DateKey(p.date), DateKey(c.day));
+    }
+    EXPECT_EQ(p.age, c.age);
+    EXPECT_EQ(p.male, std::string(c.sex) == "Мужской");
+  }
 }
 
 // --delimiter ; for a spreadsheet in a Russian locale: the same records,

@@ -107,7 +107,7 @@ std::string NoSpace(std::string s) {
 // The report's sections in document order: the table ("list"), the
 // groups, what was left out ("left") and the subjects.
 struct Sections {
-  std::vector<std::string> groups, subjects, list, left;
+  std::vector<std::string> groups, subjects, list, left, comparisons;
   std::vector<std::string> order;  // their classes
 };
 
@@ -116,7 +116,12 @@ Sections Parse(const std::string& html) {
   std::vector<std::string> parts = Split(html, "<section class=\"");
   for (size_t i = 1; i < parts.size(); i++) {
     std::string kind = parts[i].substr(0, parts[i].find('"'));
-    (kind == "group" ? s.groups : kind == "list" ? s.list : kind == "left" ? s.left : s.subjects).push_back(parts[i]);
+    (kind == "group"        ? s.groups
+     : kind == "list"       ? s.list
+     : kind == "left"       ? s.left
+     : kind == "comparison" ? s.comparisons
+                            : s.subjects)
+        .push_back(parts[i]);
     s.order.push_back(kind);
   }
   return s;
@@ -266,7 +271,8 @@ TEST(ReportCommand, NumbersMatchTheCsv) {
   Sections s = Parse(dir.Read("report.html"));
   std::vector<std::string> order = {"list"};
   order.resize(1 + 7, "group");
-  order.resize(1 + 7 + 8, "subject");
+  order.resize(1 + 7 + 1, "comparison");  // the sexes
+  order.resize(1 + 7 + 1 + 8, "subject");
   EXPECT_EQ(s.order, order);
   ASSERT_EQ(s.subjects.size(), rows.size());
 
@@ -847,6 +853,89 @@ TEST(ReportCommand, NormsInRawScores) {
   }
 }
 
+// The sexes side by side: each measure's N, mean, SD, Welch's t, df, p and
+// Cohen's d are PSPP's T-TEST on the same values, to the figures it prints
+// (t and df to 2 decimals, p to 3); the p of each t and df is PSPP's
+// Student's t distribution to 6. Groups of one are not compared.
+TEST(ReportCommand, ComparisonIsPsppsTTest) {
+  if (std::system("command -v pspp >/dev/null 2>&1") != 0) {
+    if (std::getenv("CI")) FAIL() << "no pspp";
+    GTEST_SKIP() << "no pspp";
+  }
+  TempDir dir;
+  std::vector<Person> people;
+  for (int k = 0; k < 14; k++) people.push_back({"Ж " + std::to_string(k), "врач", 0.3 + 0.03 * k, "1990", "", "ж"});
+  for (int k = 0; k < 9; k++) people.push_back({"М " + std::to_string(k), "врач", 0.5 + 0.05 * k, "1990", "", "М"});
+  WriteProtocols("p.txt", people, 17);
+  ASSERT_EQ(Export("--html r.html -o r.csv p.txt"), 0) << dir.Read("err.txt");
+  std::string data;
+  for (const auto& row : CsvRows(dir.Read("r.csv"))) {
+    data += row[6].starts_with("Ж") ? "1" : "2";
+    for (int m = 0; m < kMeasures; m++) data += " " + row[kPct0 + m];
+    data += "\n";
+  }
+  WriteFile("d.txt", data);
+  WriteFile("t.sps", "DATA LIST LIST FILE='d.txt' /g m0 TO m9.\nT-TEST /GROUPS=g(1,2) /VARIABLES=m0 TO m9.\n");
+  ASSERT_EQ(std::system("LC_ALL=C.UTF-8 timeout 60 pspp t.sps -O format=csv -o t.csv >pspp.txt 2>&1"), 0)
+      << dir.Read("pspp.txt");
+  // "m3,1.00,14,65.33,20.66,5.33" then ",2.00,9,..."; "m3,Equal variances assumed,..." then
+  // ",Equal variances not assumed,,,t,df,p,difference,...".
+  std::vector<std::string> lines = Split(dir.Read("t.csv"), "\n");
+  Sections s = Parse(dir.Read("r.html"));
+  std::vector<std::string> comparisons;
+  for (const std::string& part : Split(dir.Read("r.html"), "<section class=\"comparison\"")) comparisons.push_back(part);
+  ASSERT_EQ(comparisons.size(), 2u);
+  std::string cdf = "DATA LIST LIST /t df.\nBEGIN DATA.\n";
+  std::vector<double> ours;
+  for (int m = 0; m < kMeasures; m++) {
+    std::string label = m < kScaleCount ? ScaleLabels[m] : m == kMeasureIA ? "IA" : "IV";
+    SCOPED_TRACE(label);
+    std::string tr = First(comparisons[1], "<tr data-m=\"" + label + "\">", "</tr>");
+    auto value = [&](const char* a) { return std::stod(Attr(tr, a)); };
+    std::string m0 = "m" + std::to_string(m) + ",";
+    std::vector<std::string> stats, test;
+    for (size_t i = 0; i + 1 < lines.size(); i++) {
+      if (lines[i].starts_with(m0 + "1.00,")) stats = {lines[i], lines[i + 1]};
+      if (lines[i].starts_with(m0 + "Equal variances assumed")) test = Split(lines[i + 1], ",");
+    }
+    ASSERT_EQ(stats.size(), 2u);
+    ASSERT_GE(test.size(), 8u);
+    std::vector<std::string> means = Between(tr, "data-mean=\"", "\""), sds = Between(tr, "data-sd=\"", "\"");
+    ASSERT_EQ(means.size(), 2u);
+    double pooledSquares = 0;
+    long total = 0;
+    for (int g = 0; g < 2; g++) {
+      std::vector<std::string> f = Split(stats[g], ",");
+      EXPECT_NEAR(std::stod(means[g]), std::stod(f[3]), 0.005);
+      EXPECT_NEAR(std::stod(sds[g]), std::stod(f[4]), 0.005);
+      pooledSquares += (std::stod(f[2]) - 1) * std::stod(f[4]) * std::stod(f[4]);
+      total += std::stol(f[2]);
+    }
+    EXPECT_NEAR(value("data-t"), std::stod(test[4]), 0.005);
+    EXPECT_NEAR(value("data-df"), std::stod(test[5]), 0.005);
+    EXPECT_NEAR(value("data-p"), std::stod(test[6]), 0.0005);
+    EXPECT_NEAR(value("data-difference"), std::stod(test[7]), 0.005);
+    // d from PSPP's means and deviations, which it prints to 2 decimals.
+    EXPECT_NEAR(value("data-d"), std::stod(test[7]) / std::sqrt(pooledSquares / static_cast<double>(total - 2)), 0.01);
+    cdf += Attr(tr, "data-t") + " " + Attr(tr, "data-df") + "\n";
+    ours.push_back(value("data-p"));
+  }
+  cdf += "END DATA.\nCOMPUTE p = 2 * (1 - CDF.T(ABS(t), df)).\nFORMATS p (F10.6).\nLIST p.\n";
+  WriteFile("cdf.sps", cdf);
+  ASSERT_EQ(std::system("LC_ALL=C.UTF-8 timeout 60 pspp cdf.sps -O format=csv -o cdf.csv >pspp.txt 2>&1"), 0)
+      << dir.Read("pspp.txt");
+  std::vector<std::string> ps = Split(dir.Read("cdf.csv").substr(dir.Read("cdf.csv").find("\np\n") + 3), "\n");
+  ASSERT_GE(ps.size(), static_cast<size_t>(kMeasures));
+  for (int m = 0; m < kMeasures; m++) EXPECT_NEAR(ours[m], std::stod(ps[m]), 2e-6) << m;
+  // In words: each significant measure named, with the group higher on it.
+  EXPECT_NE(comparisons[1].find("<p class=\"in-words\">"), std::string::npos);
+
+  // One man: no comparison.
+  WriteProtocols("q.txt", {{"А", "врач", 0.3, "", "", "ж"}, {"Б", "врач", 0.4, "", "", "ж"}, {"В", "врач", 0.5, "", "", "М"}}, 3);
+  ASSERT_EQ(Export("--html q.html -o q.csv q.txt"), 0) << dir.Read("err.txt");
+  EXPECT_EQ(dir.Read("q.html").find("<section class=\"comparison\""), std::string::npos);
+}
+
 // The report options are checked like the others.
 TEST(ReportCommand, WrongReportOptions) {
   TempDir dir;
@@ -859,6 +948,7 @@ TEST(ReportCommand, WrongReportOptions) {
       {"--html r.html --age-bands 0,14 p.txt", "age band bound '0' is not"},
       {"--html r.html --age-bands 14,,18 p.txt", "age band bound '' is not"},
       {"--html r.html --title= p.txt", "the title is empty"},
+      {"--html r.html --compare class p.txt", "--compare takes sex, file or age, not 'class'"},
       {"--html r.html --levels 40,60 p.txt", "--levels takes three increasing T-scores"},
       {"--html r.html --levels 60,40,70 p.txt", "--levels takes three increasing T-scores"},
       {"--html r.html --levels 40,60,100 p.txt", "--levels takes three T-scores from 1 to 99"},
@@ -1095,9 +1185,9 @@ TEST(ReportBrowser, PrintsAPagePerGroupAndSubject) {
   std::filesystem::copy_file("report.pdf", keep + "/report.pdf", std::filesystem::copy_options::overwrite_existing);
   std::string info = Shell("pdfinfo report.pdf");
   // The head and the table, 5 groups (all, two files, two sexes) of two
-  // pages each (the figures, then the distributions), what was left out,
-  // 5 subjects.
-  EXPECT_NE(info.find("Pages:           17\n"), std::string::npos) << info;
+  // pages each (the figures, then the distributions), the comparison of
+  // the sexes, what was left out, 5 subjects.
+  EXPECT_NE(info.find("Pages:           18\n"), std::string::npos) << info;
   EXPECT_NE(info.find("(A4)"), std::string::npos) << info;
   auto pageText = [](int page) {
     return Shell("pdftotext -f " + std::to_string(page) + " -l " + std::to_string(page) + " report.pdf -");
@@ -1128,12 +1218,12 @@ TEST(ReportBrowser, PrintsAPagePerGroupAndSubject) {
     EXPECT_TRUE(NoSpace(pageText(3 + 2 * g)).starts_with(NoSpace("Школа № 5 «А»Отчёт от 14.11.2023Распределение")))
         << pageText(3 + 2 * g);
   }
-  EXPECT_NE(NoSpace(pageText(12)).find("Невошливотчёт"), std::string::npos);
-  EXPECT_NE(NoSpace(pageText(12)).find(NoSpace(stray)), std::string::npos) << pageText(12) << stray;
-  for (int page = 1; page <= 17; page++) {
+  EXPECT_NE(NoSpace(pageText(13)).find("Невошливотчёт"), std::string::npos);
+  EXPECT_NE(NoSpace(pageText(13)).find(NoSpace(stray)), std::string::npos) << pageText(13) << stray;
+  for (int page = 1; page <= 18; page++) {
     auto [top, bottom] = margins(page);
     EXPECT_EQ(top, NoSpace("Школа № 5 «А»Отчёт от 14.11.2023")) << "page " << page;
-    EXPECT_NE(bottom.find(NoSpace("стр. " + std::to_string(page) + " из 17")), std::string::npos) << bottom;
+    EXPECT_NE(bottom.find(NoSpace("стр. " + std::to_string(page) + " из 18")), std::string::npos) << bottom;
   }
   // The text is printed at its size (10 pt; a word's box is some 1.15 em high).
   std::string words = Shell("pdftotext -f 1 -l 1 -bbox report.pdf -");
@@ -1142,7 +1232,7 @@ TEST(ReportBrowser, PrintsAPagePerGroupAndSubject) {
   std::string box = words.substr(word, words.find('>', word) - word);
   EXPECT_GT(std::stod(Attr(box, "yMax")) - std::stod(Attr(box, "yMin")), 10.0) << box;
   for (size_t n = 0; n < rows.size(); n++) {
-    int page = 13 + static_cast<int>(n);
+    int page = 14 + static_cast<int>(n);
     std::string text = pageText(page);
     std::string flat = NoSpace(text);
     SCOPED_TRACE("page " + std::to_string(page));
@@ -1170,14 +1260,14 @@ TEST(ReportBrowser, PrintsAPagePerGroupAndSubject) {
     EXPECT_NE(flat.find("нетнорм"), std::string::npos);
   }
 
-  // The summary alone prints as the head with the table, two pages a group
-  // and the left-out list.
+  // The summary alone prints as the head with the table, two pages a group,
+  // the comparison and the left-out list.
   ASSERT_EQ(Export("--summary --html summary.html -o results.csv a.txt " + bFile), 1) << dir.Read("err.txt");
   ASSERT_EQ(Chromium(browser, "--no-pdf-header-footer --print-to-pdf=summary.pdf",
                      "file://" + dir.path + "/summary.html"),
             0)
       << dir.Read("chromium.txt");
-  EXPECT_NE(Shell("pdfinfo summary.pdf").find("Pages:           12\n"), std::string::npos)
+  EXPECT_NE(Shell("pdfinfo summary.pdf").find("Pages:           13\n"), std::string::npos)
       << Shell("pdfinfo summary.pdf");
   EXPECT_EQ(Shell("pdftotext summary.pdf -").find("Психолог"), std::string::npos);
 
@@ -1185,7 +1275,7 @@ TEST(ReportBrowser, PrintsAPagePerGroupAndSubject) {
   // same subject on screen.
   ASSERT_EQ(
       std::system(
-          ("pdftoppm -f 13 -l 13 -r 80 -png -singlefile report.pdf " + keep + "/first-subject-print").c_str()),
+          ("pdftoppm -f 14 -l 14 -r 80 -png -singlefile report.pdf " + keep + "/first-subject-print").c_str()),
       0);
   WriteProtocols("first.txt", {a[0]}, 3);
   ASSERT_EQ(Export("--html first.html -o first.csv first.txt"), 0);

@@ -17,8 +17,8 @@ const char* const kUsage[] = {
        "                                   [--from DATE] [--to DATE] [--match TEXT]\n"
        "                                   [--sort KEY] [--age-bands LIST]\n"
        "                                   [--norms FILE] [--levels LIST]\n"
-       "                                   [--codes FILE] [--title TEXT] [--summary]\n"
-       "                                   [--] FILE...\n"),
+       "                                   [--compare BY] [--codes FILE] [--title TEXT]\n"
+       "                                   [--summary] [--] FILE...\n"),
     N_("Writes the protocols of protocol files (protokol.txt) as CSV, UTF-8,\n"
        "one row per protocol. Damaged protocols and lines that belong to no\n"
        "protocol are reported on standard error and skipped. A FILE of - is\n"
@@ -66,6 +66,8 @@ const char* const kUsage[] = {
     N_("The report's options:\n"),
     N_("      --sort KEY     order the table and the pages by name, date (of\n"
        "                     the test) or file; without it, as read\n"),
+    N_("      --compare BY   set two groups side by side: sex (the default), file\n"
+       "                     (every pair of files) or age (every pair of bands)\n"),
     N_("      --title TEXT   the organisation or study, on every printed page\n"),
     N_("      --summary      the head, the table and the groups alone, to print\n"),
     N_("  -h, --help         show this help and exit\n"),
@@ -194,6 +196,18 @@ bool ParseOptions(int argc, char** argv, Options* o, std::string* error) {
       if (!Value(a, "--age-bands", argc, argv, &i, &list, N_("option '%s' needs a list of ages"), error) ||
           !ParseAgeBands(list, &o->report.bands, error))
         return false;
+    } else if (Is(a, "--compare")) {
+      std::string key;
+      if (!Value(a, "--compare", argc, argv, &i, &key, N_("option '%s' needs a key"), error)) return false;
+      constexpr std::pair<const char*, CompareBy> kBy[] = {
+          {"sex", CompareBy::kSex}, {"file", CompareBy::kFile}, {"age", CompareBy::kAge}};
+      auto k = std::find_if(std::begin(kBy), std::end(kBy), [&](auto& e) { return key == e.first; });
+      if (k == std::end(kBy)) {
+        *error = Format(_("--compare takes sex, file or age, not '%s'"), key.c_str());
+        return false;
+      }
+      o->report.compare = k->second;
+      reportOption = a;
     } else if (Is(a, "--levels")) {
       std::string list;
       if (!Value(a, "--levels", argc, argv, &i, &list, N_("option '%s' needs a list of T-scores"), error) ||

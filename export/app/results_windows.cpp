@@ -1,8 +1,8 @@
 // aggression-inventory-results: what the Start-menu entry "Результаты
 // (Excel и отчёт)" starts in the protocols folder. The exporter beside it
 // writes results.xlsx, results.sav and report.html there from protokol.txt,
-// and the
-// report opens in the default browser: the results without a command line.
+// and the report opens in the default browser: the results without a
+// command line.
 // Its console window stays until a key when it has something to be read:
 // no protocol yet, or protocols left out, or nothing written.
 #include <windows.h>
@@ -11,6 +11,7 @@
 
 #include <string>
 
+#include "export/files/platform.h"
 #include "intl/texts.h"
 
 namespace {
@@ -30,21 +31,6 @@ const wchar_t kExporter[] = L"aggression-inventory-export.exe";
 // The CSV goes nowhere: standard output is NUL.
 const wchar_t kArguments[] = L" --xlsx results.xlsx --sav results.sav --html report.html protokol.txt";
 
-std::wstring Wide(const char* utf8) {
-  std::wstring w(MultiByteToWideChar(CP_UTF8, 0, utf8, -1, nullptr, 0), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, utf8, -1, w.data(), static_cast<int>(w.size()));
-  w.pop_back();
-  return w;
-}
-
-std::string Utf8(const std::wstring& wide) {
-  std::string s(WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr,
-                                    nullptr), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), s.data(), static_cast<int>(s.size()),
-                      nullptr, nullptr);
-  return s;
-}
-
 // To a console as UTF-16, to anything else (a pipe, a file) as UTF-8.
 void Say(const std::wstring& text) {
   HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
@@ -53,10 +39,7 @@ void Say(const std::wstring& text) {
     WriteConsoleW(out, text.data(), static_cast<DWORD>(text.size()), &n, nullptr);
     return;
   }
-  std::string utf8(WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr,
-                                       nullptr), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), utf8.data(),
-                      static_cast<int>(utf8.size()), nullptr, nullptr);
+  std::string utf8 = Utf8(text);
   WriteFile(out, utf8.data(), static_cast<DWORD>(utf8.size()), &n, nullptr);
 }
 

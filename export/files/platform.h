@@ -8,6 +8,13 @@
 #include <string>
 #include <string_view>
 
+#ifdef _WIN32
+// UTF-8 to UTF-16 and back, for the calls that have only a wide form (and
+// the results program's console).
+std::wstring Wide(std::string_view utf8);
+std::string Utf8(std::wstring_view wide);
+#endif
+
 // Which file an open stream or a name stands for. Two ids are equal when
 // they are the same file, whatever names lead to it.
 struct FileId {

@@ -1,8 +1,5 @@
 #include "export/measures/cohort.h"
 
-#include "data/subject.h"
-#include "export/read/protocol_reader.h"
-#include "export/read/selection.h"
 #include "intl/texts.h"
 
 namespace {
@@ -27,16 +24,6 @@ const char* Years(int n) {
 }
 
 }  // namespace
-
-int AgeAtTesting(const Protocol& p) {
-  CalendarDate d;
-  int born = Number(p.birthYear, 4);
-  if (born < 1000 || !ParseDate(p.testDate, &d)) return kNoAge;
-  int age = d.year - born;
-  return age >= 0 && age <= kOldestAge ? age : kNoAge;
-}
-
-bool IsMale(const Protocol& p) { return p.sexWord == kMaleWord; }
 
 int AgeBands::BandOf(int age) const {
   int band = 0;

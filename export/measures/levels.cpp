@@ -47,16 +47,16 @@ double NormedValue(int measure, const Protocol& p, const NormRow& norm) {
   return norm.unit == NormUnit::kRaw ? p.raw[measure] : p.percent[measure];
 }
 
-Standing StandingOf(const Norms* norms, const LevelCuts& cuts, int measure, const Protocol& p, int age) {
+Standing StandingOf(const Norms* norms, const LevelCuts& cuts, int measure, const Protocol& p) {
   Standing s;
   if (!norms) return s;
-  s.norm = norms->Find(measure, IsMale(p), age);
+  s.norm = norms->Find(measure, p.male, p.age);
   if (!s.norm) return s;
   s.t = TScore(NormedValue(measure, p, *s.norm), *s.norm);
   s.level = NormLevelOf(s.t, cuts);
   return s;
 }
 
-void Standings(const Norms* norms, const LevelCuts& cuts, const Protocol& p, int age, Standing (&s)[kMeasures]) {
-  for (int m = 0; m < kMeasures; m++) s[m] = StandingOf(norms, cuts, m, p, age);
+void Standings(const Norms* norms, const LevelCuts& cuts, const Protocol& p, Standing (&s)[kMeasures]) {
+  for (int m = 0; m < kMeasures; m++) s[m] = StandingOf(norms, cuts, m, p);
 }

@@ -4,7 +4,6 @@
 
 #include "data/items.h"
 #include "export/measures/cohort.h"
-#include "export/read/selection.h"
 #include "export/read/utf8.h"
 
 std::string ColumnName(Column c) {
@@ -92,10 +91,7 @@ long NumberIn(Column c, const Protocol& p) {
     case ColumnKind::kPercent: return p.percent[c.index];
     case ColumnKind::kIA: return p.ia;
     case ColumnKind::kIV: return p.iv;
-    case ColumnKind::kAge: {
-      int age = AgeAtTesting(p);
-      return age == kNoAge ? kNoNumber : age;
-    }
+    case ColumnKind::kAge: return p.age == kNoAge ? kNoNumber : p.age;
     case ColumnKind::kFile:
     case ColumnKind::kField:
     case ColumnKind::kDate:
@@ -112,9 +108,9 @@ void AppendTextIn(std::string& out, Column c, std::string_view file, const Proto
     AppendWellFormed(out, file, kReplacementCharacter);
   else if (c.kind == ColumnKind::kField)
     AppendUtf8(out, *SubjectFieldValues(p)[c.index]);
-  else if (CalendarDate d; c.kind == ColumnKind::kDate && ParseDate(p.testDate, &d)) {
+  else if (c.kind == ColumnKind::kDate && p.dated) {
     char iso[16];
-    std::snprintf(iso, sizeof iso, "%04d-%02d-%02d", d.year, d.month, d.day);
+    std::snprintf(iso, sizeof iso, "%04d-%02d-%02d", p.date.year, p.date.month, p.date.day);
     out += iso;
   }
 }
@@ -146,7 +142,7 @@ std::vector<Column> NormColumns(const TableNorms& n) {
 }
 
 void RowStandings(const TableNorms& n, const Protocol& p, Standing (&s)[kMeasures]) {
-  Standings(n.norms, n.cuts, p, AgeAtTesting(p), s);
+  Standings(n.norms, n.cuts, p, s);
 }
 
 long NormNumberIn(Column c, const Standing (&s)[kMeasures]) {

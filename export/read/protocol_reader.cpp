@@ -180,6 +180,7 @@ Phrase YearAndSex(std::string_view s, Protocol* p) {
   if (word != kMaleWord && word != kFemaleWord) return Phrase(N_("the sex is neither male nor female"));
   p->birthYear.assign(v.substr(0, n));
   p->sexWord.assign(word);
+  p->male = word == kMaleWord;
   return {};
 }
 
@@ -189,6 +190,9 @@ Phrase Date(std::string_view s, Protocol* p) {
   if (v.empty() || v.size() > MaxLength(kFieldTestDate) || v.find_first_not_of("0123456789./") != std::string_view::npos)
     return Phrase(N_("the test date is not 1 to %s digits, dots and slashes"), MaxLength(kFieldTestDate));
   p->testDate.assign(v);
+  // The birth year's line comes before this one.
+  p->dated = ParseDate(p->testDate, &p->date);
+  p->age = p->dated ? AgeInYear(p->birthYear, p->date.year) : kNoAge;
   return {};
 }
 

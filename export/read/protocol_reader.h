@@ -7,6 +7,7 @@
 #include <string>
 
 #include "data/subject.h"
+#include "export/read/dates.h"
 #include "intl/phrase.h"
 #include "export/read/linereader.h"
 #include "scoring/scalekey.h"
@@ -16,6 +17,13 @@ struct Protocol {
   long line;   // of its first line
   // Header fields as CP866 text; sexWord is "Мужской" or "Женский".
   std::string subjectName, profession, birthYear, sexWord, testDate;
+  // What every output takes from those fields, read from them once: the
+  // test date where it is a day of the calendar (dated), the age at
+  // testing (kNoAge: unknown), the sex.
+  CalendarDate date;
+  bool dated;
+  int age;
+  bool male;
   int16_t answers[kItemCount];
   int16_t raw[kScaleCount];
   int16_t percent[kScaleCount];

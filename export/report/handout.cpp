@@ -85,9 +85,8 @@ void Legend(std::string& o, const ReportSettings& settings, bool covered) {
 }
 
 void HandoutPage(std::string& o, long id, const Protocol& p, const ReportSettings& settings) {
-  int age = AgeAtTesting(p);
   Standing s[kMeasures];
-  Standings(settings.norms, settings.levels, p, age, s);
+  Standings(settings.norms, settings.levels, p, s);
   bool covered = false;
   for (const Standing& x : s) covered = covered || x.norm;
   o += "<section class=\"handout\" id=\"h";
@@ -101,10 +100,10 @@ void HandoutPage(std::string& o, long id, const Protocol& p, const ReportSetting
   o += "<h1>Показатели и формы агрессии: заключение</h1>\n<h2>";
   AppendHtmlCp866(o, p.subjectName);
   o += "</h2>\n<p>Дата тестирования: ";
-  report::AddDate(o, p.testDate);
-  if (age != kNoAge) {
+  report::AddTestDate(o, p);
+  if (p.age != kNoAge) {
     o += ". Возраст: ";
-    AddCount(o, age, "год", "года", "лет");
+    AddCount(o, p.age, "год", "года", "лет");
   }
   o += ".</p>\n<div class=\"handout-profile\">\n";
   int16_t v[kMeasures];

@@ -2,7 +2,6 @@
 
 #include <cstdio>
 
-#include "export/read/selection.h"
 #include "export/report/html.h"
 
 namespace report {
@@ -46,13 +45,13 @@ void Cell(std::string& o, std::string_view tag, std::string_view text) {
   o += '>';
 }
 
-void AddDate(std::string& o, std::string_view cp866) {
-  CalendarDate d;
-  if (!ParseDate(cp866, &d)) {
-    AppendHtmlCp866(o, cp866);
+void AddTestDate(std::string& o, const Protocol& p) {
+  if (!p.dated) {
+    AppendHtmlCp866(o, p.testDate);
     return;
   }
   char s[16];
+  const CalendarDate& d = p.date;
   std::snprintf(s, sizeof s, "%02d.%02d.%04d", d.day % 100, d.month % 100, d.year % 10000);
   o += s;
 }

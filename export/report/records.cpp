@@ -15,6 +15,9 @@ struct Record {
   int32_t file, number;
   int64_t line;
   char name[61], profession[51], birthYear[5], sexWord[8], testDate[11];
+  CalendarDate date;
+  int16_t age;
+  bool dated, male;
   int16_t answers[kItemCount], raw[kScaleCount], percent[kScaleCount], ia, iv;
 };
 
@@ -49,6 +52,10 @@ void RecordStore::Append(const Protocol& p, int file) {
   Put(r.birthYear, p.birthYear);
   Put(r.sexWord, p.sexWord);
   Put(r.testDate, p.testDate);
+  r.date = p.date;
+  r.age = static_cast<int16_t>(p.age);
+  r.dated = p.dated;
+  r.male = p.male;
   std::memcpy(r.answers, p.answers, sizeof r.answers);
   std::memcpy(r.raw, p.raw, sizeof r.raw);
   std::memcpy(r.percent, p.percent, sizeof r.percent);
@@ -85,6 +92,10 @@ bool RecordStore::Load(uint32_t index, Protocol* p, int* file) {
   p->birthYear = r.birthYear;
   p->sexWord = r.sexWord;
   p->testDate = r.testDate;
+  p->date = r.date;
+  p->age = r.age;
+  p->dated = r.dated;
+  p->male = r.male;
   std::memcpy(p->answers, r.answers, sizeof r.answers);
   std::memcpy(p->raw, r.raw, sizeof r.raw);
   std::memcpy(p->percent, r.percent, sizeof r.percent);

@@ -94,13 +94,12 @@ void HtmlReport::BeginFile(std::string_view file) {
 }
 
 void HtmlReport::Add(const Protocol& p) {
-  int age = AgeAtTesting(p);
   Standing s[kMeasures];
-  Standings(settings_.norms, settings_.levels, p, age, s);
+  Standings(settings_.norms, settings_.levels, p, s);
   all_.Add(p, s);
   byFile_.back().Add(p, s);
-  sexes_[IsMale(p)].Add(p, s);
-  (age == kNoAge ? noAge_ : bands_[settings_.bands.BandOf(age)]).Add(p, s);
+  sexes_[p.male].Add(p, s);
+  (p.age == kNoAge ? noAge_ : bands_[settings_.bands.BandOf(p.age)]).Add(p, s);
   records_.Append(p, static_cast<int>(files_.size() - 1));
 }
 
@@ -232,7 +231,10 @@ bool HtmlReport::Write(std::FILE* out, const std::string& name, const PartOpener
   if (n > 1 || (n == 1 && !links.pages))
     Table(b.text, order, [&](std::string& to, long id) { report::SubjectHref(to, links, id); }, !links.pages,
           flushLarge);
-  if (n > 1) Groups(b.text, flushLarge);
+  if (n > 1) {
+    Groups(b.text, flushLarge);
+    Comparisons(b.text, flushLarge);
+  }
   if (!left_.empty()) LeftList(b.text, flushLarge);
 
   report::Ranks ranks(all_.percent);

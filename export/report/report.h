@@ -40,6 +40,10 @@ struct SubjectContext;
 
 enum class SortOrder { kRead, kName, kDate, kFile };
 
+// Which groups the report sets side by side: the sexes, every pair of
+// files, every pair of age bands.
+enum class CompareBy { kSex, kFile, kAge };
+
 struct ReportSettings {
   SortOrder sort = SortOrder::kRead;  // of the table and the subjects' pages
   AgeBands bands;
@@ -47,6 +51,7 @@ struct ReportSettings {
   LevelCuts levels;              // of the T-scores
   std::string title;             // the organisation or study (UTF-8), or empty
   bool summaryOnly = false;      // the head, the table and the groups alone
+  CompareBy compare = CompareBy::kSex;
   bool namesReplaced = false;    // by codes (--codes): the head says so
   std::string date;              // the report's date as printed; empty: today's
 };
@@ -113,6 +118,7 @@ class HtmlReport {
   void TableRow(std::string& o, long id, const Protocol& p, int file, const Href& href, bool plain) const;
   void FileLegend(std::string& o) const;
   void Groups(std::string& o, const std::function<void()>& flush) const;
+  void Comparisons(std::string& o, const std::function<void()>& flush) const;
   void LeftList(std::string& o, const std::function<void()>& flush) const;
   void Subjects(report::Buffer& b, std::FILE* f, const std::vector<uint32_t>& order,
                 const report::SubjectContext& c, long from, long to);

@@ -60,8 +60,7 @@ void Fields(std::string& o, const Protocol& p) {
 
 // The section's start, the link back to the table, the name, where the
 // protocol came from, the age at testing and the fields.
-void SubjectIntro(std::string& o, long id, std::string_view file, const Protocol& p, const SubjectContext& c,
-                  int age) {
+void SubjectIntro(std::string& o, long id, std::string_view file, const Protocol& p, const SubjectContext& c) {
   o += R"(<section class="subject" id="s)";
   AddInt(o, id);
   o += R"(" style="page:s)";
@@ -87,10 +86,10 @@ void SubjectIntro(std::string& o, long id, std::string_view file, const Protocol
   o += ", строка ";
   AddInt(o, p.line);
   o += ". Возраст при тестировании: ";
-  if (age == kNoAge)
+  if (p.age == kNoAge)
     o += "не указан";
   else
-    AddCount(o, age, "год", "года", "лет");
+    AddCount(o, p.age, "год", "года", "лет");
   o += ".</p>\n";
   Fields(o, p);
 }
@@ -217,7 +216,7 @@ void ProfileNote(std::string& o, const SubjectContext& c) {
   o += "</p>\n";
 }
 
-void Profile(std::string& o, const Protocol& p, int age, const SubjectContext& c) {
+void Profile(std::string& o, const Protocol& p, const SubjectContext& c) {
   o += "<h3>Профиль: доля баллов от числа вопросов шкалы, %</h3>\n";
   ProfileStart(o, c);
   int16_t values[kMeasures];
@@ -227,7 +226,7 @@ void Profile(std::string& o, const Protocol& p, int age, const SubjectContext& c
       o += "</div>\n<h3>Индексы</h3>\n";
       ProfileStart(o, c);
     }
-    ProfileValue v{m, values[m], StandingOf(c.norms, c.cuts, m, p, age), c.ranks.n > 1};
+    ProfileValue v{m, values[m], StandingOf(c.norms, c.cuts, m, p), c.ranks.n > 1};
     RowAttributes(o, p, v, c);
     NameCell(o, m);
     ProfileBar(o, v, c);
@@ -268,9 +267,8 @@ Ranks::Ranks(const GroupStats& all) : n(all.size()) {
 }
 
 void SubjectSection(std::string& o, long id, std::string_view file, const Protocol& p, const SubjectContext& c) {
-  int age = AgeAtTesting(p);
-  SubjectIntro(o, id, file, p, c, age);
-  Profile(o, p, age, c);
+  SubjectIntro(o, id, file, p, c);
+  Profile(o, p, c);
   // The answers and what the scales measure side by side where there is room.
   o += "<div class=\"answers-and-descriptions\"><div class=\"answers\"><h3>Ответы</h3>\n";
   AnswerTable(o, p);

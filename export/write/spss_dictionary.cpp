@@ -163,16 +163,14 @@ void SpssCase(std::vector<SpssValue>& values, std::string_view file, const Proto
       v.number = v.kind == SpssValue::kNumber ? std::stol(v.text) : 0;
     } else if (kind == field::kSex) {
       v.kind = SpssValue::kNumber;
-      v.number = p.sexWord == kMaleWord ? 1 : 2;
+      v.number = p.male ? 1 : 2;
     } else {
       v.kind = SpssValue::kText;
     }
     if (i != kTypedDateColumn) continue;
-    CalendarDate d{};
-    bool known = ParseDate(v.text, &d);
     SpssValue& date = next();
-    date.kind = known ? SpssValue::kDate : SpssValue::kMissing;
-    date.date = d;
+    date.kind = p.dated ? SpssValue::kDate : SpssValue::kMissing;
+    date.date = p.dated ? p.date : CalendarDate{};
   }
   if (norms.norms) {
     Standing s[kMeasures];

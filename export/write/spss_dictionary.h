@@ -11,7 +11,7 @@
 
 #include "export/read/protocol_reader.h"
 #include "export/measures/table.h"
-#include "export/read/selection.h"
+#include "export/read/dates.h"
 
 enum class SpssLevel : int8_t { kNominal, kOrdinal, kScale };
 

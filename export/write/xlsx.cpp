@@ -11,7 +11,6 @@
 
 #include "export/files/platform.h"
 #include "export/measures/table.h"
-#include "export/read/selection.h"
 #include "export/read/utf8.h"
 #include "export/write/spss_dictionary.h"
 #include "intl/texts.h"
@@ -253,9 +252,8 @@ void XlsxWorkbook::Add(const Protocol& p) {
   int16_t v[kMeasures];
   MeasureValues(v, p);
   files_.back().stats.Add(v);
-  sexes_[IsMale(p)].Add(v);
-  int age = AgeAtTesting(p);
-  ages_[age == kNoAge ? bands_.count() : bands_.BandOf(age)].Add(v);
+  sexes_[p.male].Add(v);
+  ages_[p.age == kNoAge ? bands_.count() : bands_.BandOf(p.age)].Add(v);
   if (row_ + 1 >= sheetRows_) {
     full_ = true;
     return;
@@ -264,12 +262,11 @@ void XlsxWorkbook::Add(const Protocol& p) {
   Cells cells(protocols_, widths_);
   Standing s[kMeasures];
   if (norms_.norms) RowStandings(norms_, p, s);
-  CalendarDate d;
   for (size_t i = 0; i < columns_.size(); i++) {
     Column c = columns_[i];
     lxw_col_t col = static_cast<lxw_col_t>(i);
     if (c.kind == ColumnKind::kDate) {
-      if (ParseDate(p.testDate, &d)) cells.Date(row, col, d, date_);
+      if (p.dated) cells.Date(row, col, p.date, date_);
       continue;
     }
     if (c.kind == ColumnKind::kT || c.kind == ColumnKind::kLevel) {
