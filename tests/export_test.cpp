@@ -1273,6 +1273,36 @@ TEST(ExportCommand, FileInAFolderThatTakesNoNewFile) {
   chmod("shared", 0755);
 }
 
+// A signal while a large report is put in place, over an older one of
+// another size: each rename is slowed (strace), and the signal (TERM: a
+// background job ignores Ctrl+C's) comes once the CSV is new. The run still ends by it, with the CSV, the report and
+// every subjects' file new: no page of the old report stays for the new
+// table's links to open, another person's.
+TEST(ExportCommand, SignalWhileTheOutputsArePutInPlace) {
+  TempDir dir;
+  WriteFile("old.txt", DistinctProtocols(1000));
+  WriteFile("new.txt", DistinctProtocols(1100));
+  ASSERT_EQ(Export("-o r.csv --html r.html old.txt"), 0) << dir.Read("err.txt");
+  const std::string oldCsv = dir.Read("r.csv");
+  std::filesystem::copy_file("r.csv", "old.csv");
+  ASSERT_TRUE(dir.Exists("r_files/subjects-005.html"));
+  int status = ShellRun(
+      "strace -f -qq -o /dev/null -e trace=rename,renameat,renameat2 "
+      "-e inject=rename,renameat,renameat2:delay_exit=100000 \"$E\" -o r.csv --html r.html new.txt 2>/dev/null & "
+      "tracer=$!; "
+      "for i in $(seq 1000); do cmp -s r.csv old.csv || break; sleep 0.005; done; "
+      "kill -TERM $(ps -o pid= --ppid $tracer); wait $tracer");
+  EXPECT_NE(status, 0) << "ended by the signal";
+  EXPECT_NE(dir.Read("r.csv"), oldCsv);
+  EXPECT_NE(dir.Read("r.html").find("протоколов: 1100<"), std::string::npos);
+  for (int part = 1; part <= 6; part++) {
+    std::string page = dir.Read("r_files/subjects-00" + std::to_string(part) + ".html");
+    EXPECT_NE(page.find(" из 1100<"), std::string::npos) << part;
+  }
+  EXPECT_EQ(Listing(),
+            (std::set<std::string>{"old.txt", "new.txt", "old.csv", "r.csv", "r.html", "r_files", "out.txt", "err.txt"}));
+}
+
 // Standard output's reader gone (head) ends the exporter by SIGPIPE; the
 // report's temporary file goes with it.
 TEST(ExportCommand, EndedBySignalLeavesNoTemporaryFile) {
