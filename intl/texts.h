@@ -26,7 +26,7 @@ const char* RussianPluralText(const char* one, const char* many, unsigned long n
 __attribute__((format_arg(2)));
 
 #define _(s) Text(s)
-#define N_(s) (s)
+#define N_(s) s
 #define P_(one, many, n) PluralText(one, many, n)
 #define R_(s) RussianText(s)
 #define RP_(one, many, n) RussianPluralText(one, many, n)

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -133,7 +134,7 @@ const std::vector<Subject> kSecond = {
     {"Зайцев Пётр", "водитель", "1955", "М", "02.09.2024", 8},
 };
 // Where the second file's damaged protocol is reported.
-constexpr char kDamage[] = "b.txt:53: protocol 2 (from line 31): raw scores disagree";
+constexpr char kDamage[] = "b.txt:53: protocol 2 (Кузнецова Мария, from line 31): raw scores disagree";
 
 // Built once for the program: the files, the CSV (--raw: formula-like text
 // as it is, as the workbook's strings have it) and the workbook; and, as
@@ -227,39 +228,49 @@ TEST_F(Workbook, DamagedProtocolReportedAsForTheCsv) {
   EXPECT_EQ(errors_, csvOnlyErrors_);
 }
 
-// LibreOffice reads the same values as the CSV, cell for cell; numbers are
-// numbers and text is text; the date stands beside the typed text where
-// that is a date.
+// LibreOffice reads the same values as the CSV, cell for cell under the
+// same column names; numbers are numbers and text is text; the date stands
+// beside the typed text where that is a date. The sheet is laid out for a
+// person: the name first, the scores before the answers.
 TEST_F(Workbook, LibreOfficeReadsTheCsvValues) {
   Rows csv = ParseCsv(dir_->Read("raw.csv"));
   Rows sheet = Sheet("Протоколы");
   ASSERT_EQ(csv.size(), kFirst.size() + kSecond.size() + 1);
   ASSERT_EQ(sheet.size(), csv.size());
+  // Each head is the Russian one over the CSV's code.
+  std::vector<std::string> head = Texts(sheet[0]), csvHead = Texts(csv[0]);
+  for (std::string& h : head) h = h.substr(h.rfind('\n') + 1);
+  ASSERT_EQ(head.size(), csvHead.size());
+  EXPECT_EQ(std::vector<std::string>(head.begin(), head.begin() + 8),
+            (std::vector<std::string>{"name", "profession", "birth_year", "age", "sex", "test_date", "test_date_value",
+                                      "FA_pct"}));
+  auto at = [&](const std::string& name) {
+    return static_cast<size_t>(std::find(head.begin(), head.end(), name) - head.begin());
+  };
+  EXPECT_LT(at("IV"), at("FA"));
+  EXPECT_LT(at("CV"), at("q1"));
+  EXPECT_EQ(head.back(), "line");
   std::vector<std::string> dates, isoDates;
-  for (size_t r = 0; r < sheet.size(); r++) {
+  for (size_t r = 1; r < sheet.size(); r++) {
     SCOPED_TRACE("row " + std::to_string(r));
-    // The sheet has the date beside the date as typed, the CSV as its
-    // last column but one, test_date_iso.
-    std::vector<CsvCell> row = sheet[r], csvRow = csv[r];
-    ASSERT_EQ(row.size(), csvRow.size());
-    CsvCell date = row[kTestDate + 1];
-    row.erase(row.begin() + kTestDate + 1);
-    std::string iso = csvRow[csvRow.size() - 2].text;
-    csvRow.erase(csvRow.end() - 2);
-    EXPECT_EQ(Texts(row), Texts(csvRow));
-    if (r > 0) isoDates.push_back(iso);
-    if (r == 0) {
-      EXPECT_EQ(date.text, "test_date_value");
-      continue;
+    for (size_t c = 0; c < csvHead.size(); c++) {
+      const std::string& name = csvHead[c];
+      if (name == "test_date_iso") {
+        isoDates.push_back(csv[r][c].text);
+        continue;
+      }
+      ASSERT_LT(at(name), head.size()) << name;
+      const CsvCell& cell = sheet[r][at(name)];
+      EXPECT_EQ(cell.text, csv[r][c].text) << name;
+      bool text = name == "file" || name == "name" || name == "profession" || name == "sex" || name == "test_date";
+      if (name == "birth_year") text = cell.text == "0123";
+      if (!cell.text.empty()) {
+        EXPECT_EQ(cell.quoted, text) << name << " " << cell.text;
+      }
     }
+    const CsvCell& date = sheet[r][at("test_date_value")];
     dates.push_back(date.text);
     EXPECT_FALSE(date.quoted);
-    for (size_t c = 0; c < row.size(); c++) {
-      bool text = c == 0 || (c >= 3 && c <= kTestDate);  // the age is a number
-      if (c == kBirthYear) text = row[c].text == "0123";
-      if (row[c].text.empty()) continue;
-      EXPECT_EQ(row[c].quoted, text) << csv[0][c].text << " " << row[c].text;
-    }
   }
   EXPECT_EQ(dates, (std::vector<std::string>{"15.04.1999", "01.02.2003", "16.04.1999", "29.02.2000", "", "",
                                              "01.09.2024", "02.09.2024"}));
@@ -306,17 +317,24 @@ TEST_F(Workbook, ScalesStatementsAndSummary) {
   Rows csv = ParseCsv(dir_->Read("raw.csv"));
   Rows summary = Sheet("Сводка");
   const size_t pct0 = 8 + kItemCount + kScaleCount;
+  // The CSV's rows of each group: the files, the sexes, and the subjects
+  // whose age cannot be told (the only band with two or more).
   struct Group {
     std::string name;
-    size_t first, last;
-  } const groups[] = {{"все протоколы", 1, 9}, {"a.txt", 1, 7}, {"b.txt", 7, 9}};
+    std::vector<size_t> rows;
+  } const groups[] = {{"все протоколы", {1, 2, 3, 4, 5, 6, 7, 8}},
+                      {"a.txt", {1, 2, 3, 4, 5, 6}},
+                      {"b.txt", {7, 8}},
+                      {"Мужской пол", {2, 3, 4, 6, 8}},
+                      {"Женский пол", {1, 5, 7}},
+                      {"возраст не указан", {3, 4, 5, 6}}};
   ASSERT_EQ(summary.size(), 1 + std::size(groups) * (kScaleCount + 2));
   size_t r = 1;
   for (const Group& g : groups) {
     for (int m = 0; m < kScaleCount + 2; m++, r++) {
       SCOPED_TRACE(g.name + " " + std::to_string(m));
       std::vector<double> v;
-      for (size_t i = g.first; i < g.last; i++) v.push_back(std::stod(csv[i][pct0 + m].text));
+      for (size_t i : g.rows) v.push_back(std::stod(csv[i][pct0 + m].text));
       double n = static_cast<double>(v.size()), mean = 0, squares = 0;
       for (double x : v) mean += x / n;
       for (double x : v) squares += (x - mean) * (x - mean);
@@ -338,7 +356,9 @@ TEST_F(Workbook, ScalesStatementsAndSummary) {
 
 // openpyxl: no cell of any sheet is a formula, a forged name "=1+1" neither;
 // the cell types of a row; the document's title and creation time; the
-// same bytes again for the same input and SOURCE_DATE_EPOCH.
+// name frozen with the header; the wrapped statements' rows as high as
+// their lines; the same bytes again for the same input and
+// SOURCE_DATE_EPOCH.
 TEST_F(Workbook, NoFormulasAndTypedCells) {
   WriteFile("look.py", R"(import sys, openpyxl
 wb = openpyxl.load_workbook(sys.argv[1])
@@ -349,14 +369,17 @@ for ws in wb.worksheets:
             if c.data_type == "f" or (isinstance(c.value, str) and c.data_type != "s"):
                 print("formula", ws.title, c.coordinate, repr(c.value))
 ws = wb["Протоколы"]
-header = [c.value for c in ws[1]]
+header = [c.value.split("\n")[-1] for c in ws[1]]
 for r in (3, 5):
-    print("row", r, " ".join(f"{h}:{c.data_type}:{c.value}" for h, c in zip(header, ws[r])
-                             if h in ("file", "protocol", "name", "profession", "birth_year", "test_date",
-                                      "test_date_value", "q1", "FA", "IV")))
+    print("row", r, " ".join(f"{h}:{ws[r][header.index(h)].data_type}:{ws[r][header.index(h)].value}"
+                             for h in ("file", "protocol", "name", "profession", "birth_year", "test_date",
+                                       "test_date_value", "q1", "FA", "IV")))
 print("title", wb.properties.title)
 print("created", wb.properties.created.isoformat())
 print("frozen", ws.freeze_panes, "filter", ws.auto_filter.ref)
+# Statements that wrap onto two lines in print, a row of 15 points each.
+items = wb["Вопросы"]
+print("two lines", [n for n in (33, 35, 36, 51, 52, 56, 59, 62) if (items.row_dimensions[n + 1].height or 0) < 30])
 )");
   std::string out = Shell("/usr/bin/python3 look.py book.xlsx 2>&1");
   // q1, FA and IV of a CSV row.
@@ -364,7 +387,7 @@ print("frozen", ws.freeze_panes, "filter", ws.auto_filter.ref)
   auto scores = [&](size_t r) {
     return " q1:n:" + csv[r][8].text + " FA:n:" + csv[r][8 + kItemCount].text + " IV:n:" + csv[r][kIV].text + "\n";
   };
-  EXPECT_EQ(out, "sheets Протоколы|Шкалы|Вопросы|Сводка\n"
+  EXPECT_EQ(out, "sheets Протоколы|Шкалы|Вопросы|Сводка|Переменные\n"
                  "row 3 file:s:a.txt protocol:n:2 name:s:=1+1 profession:s:-2+3 birth_year:n:1961 "
                  "test_date:s:1.2.2003 test_date_value:d:2003-02-01 00:00:00" +
                      scores(2) +
@@ -373,7 +396,8 @@ print("frozen", ws.freeze_panes, "filter", ws.auto_filter.ref)
                      scores(4) +
                      "title Показатели и формы агрессии\n"
                      "created 2023-11-14T22:13:20\n"
-                     "frozen A2 filter A1:CY9\n");
+                     "frozen B2 filter A1:CY9\n"
+                     "two lines []\n");
 
   std::string first = dir_->Read("book.xlsx");
   ASSERT_EQ(Export("-o again.csv --xlsx again.xlsx a.txt b.txt", std::string("SOURCE_DATE_EPOCH=") + kEpoch), 1);
@@ -540,6 +564,33 @@ TEST_F(Spss, DescriptivesAreTheReportsFigures) {
   }
 }
 
+// The workbook's «Переменные» lists every column of «Протоколы» in its
+// order, under the head «Протоколы» shows over its code: the CSV's column
+// (every one of the CSV's header), its SPSS variable with the label SPSS
+// has for it, and a unit.
+TEST_F(Spss, VariablesSheetMatchesTheCsvAndTheSpssLabels) {
+  Rows vars = Sheet("Переменные"), protocols = Sheet("Протоколы"), csv = ParseCsv(dir_->Read("raw.csv"));
+  ASSERT_FALSE(vars.empty());
+  EXPECT_EQ(Texts(vars[0]), (std::vector<std::string>{"Столбец", "Код в CSV", "Переменная SPSS", "Заголовок",
+                                                       "Название", "Единица или значения"}));
+  ASSERT_EQ(vars.size(), protocols[0].size() + 1);
+  std::map<std::string, std::string> spssLabels;
+  for (const std::vector<CsvCell>& row : Table(Pspp(kSources[0], "DISPLAY DICTIONARY.\n"), "Variables"))
+    if (row.size() > 2) spssLabels[row[0].text] = row[2].text;
+  std::set<std::string> csvCodes;
+  for (size_t r = 1; r < vars.size(); r++) {
+    std::vector<std::string> v = Texts(vars[r]);
+    SCOPED_TRACE(v[0]);
+    EXPECT_EQ(protocols[0][r - 1].text, v[3] + "\n" + v[0]);  // the head over the code
+    csvCodes.insert(v[1]);
+    ASSERT_TRUE(spssLabels.count(v[2])) << v[2];
+    EXPECT_EQ(spssLabels[v[2]], v[4]);
+    EXPECT_FALSE(v[5].empty());
+  }
+  std::vector<std::string> csvHead = Texts(csv[0]);
+  EXPECT_EQ(csvCodes, std::set<std::string>(csvHead.begin(), csvHead.end()));
+}
+
 // The labels come out in Cyrillic: the variables', with every statement's
 // text, and the values'; the levels and formats as set; the data file's
 // dictionary is the syntax file's.
@@ -561,7 +612,8 @@ TEST_F(Spss, LabelsLevelsAndFormats) {
         {"test_date_value", "Дата тестирования", "Scale", "EDATE10"},
         {"q1", "Временами не могу справиться с желанием навредить кому-либо", "Nominal", "F1.0"},
         {"q7", "Если не одобряю поступки других людей, даю им это почувствовать", "Nominal", "F1.0"},
-        {"Ne_raw", "Ne: негативизм, балл из 5", "Scale", "F5.2"},
+        {"Ne_raw", "Ne: негативизм, сырой балл из 5", "Scale", "F5.2"},
+        {"Ne_pct", "Ne: негативизм, % от максимума", "Scale", "F6.2"},
         {"IV", "IV: индекс враждебности, (Ob + Po) / 2", "Scale", "F6.2"},
     };
     for (const Want& w : wants) {
@@ -575,4 +627,76 @@ TEST_F(Spss, LabelsLevelsAndFormats) {
     for (const char* value : {",1,мужской", ",2,женский", ",0,нет", ",1,да"})
       EXPECT_NE(out.find(value), std::string::npos) << value;
   }
+}
+
+// With norms every table has each measure's T-score and level, the CSV's
+// figures in the workbook and in both SPSS files, and none where no norm
+// row covers the subject (here: IV for men of 40 and over only, so that
+// most rows have none).
+TEST_F(Spss, TScoresAndLevelsInEveryTable) {
+  WriteFile("norms.csv",
+            "scale,sex,age_from,age_to,mean,sd\n"
+            "FA,*,1,120,45,15\nKA,*,1,120,45,15\nRa,*,1,120,50,15\nNe,*,1,120,40,15\nOb,*,1,120,45,15\n"
+            "Po,*,1,120,45,15\nVA,*,1,120,55,15\nCV,*,1,120,50,15\nIA,*,1,120,48,12\nIV,М,40,120,45,12\n");
+  ASSERT_EQ(Export("--norms norms.csv -o n.csv --xlsx n.xlsx --spss n.sps --sav n.sav a.txt b.txt"), 1)
+      << dir_->Read("err.txt");
+  Rows csv = ParseCsv(dir_->Read("n.csv"));
+  std::vector<std::string> head = Texts(csv[0]);
+  auto at = [&](const std::string& name) {
+    return static_cast<size_t>(std::find(head.begin(), head.end(), name) - head.begin());
+  };
+  ASSERT_EQ(head.size(), kIV + 3 + 2 * (kScaleCount + 2));
+  EXPECT_EQ(head[kIV + 3], "FA_T");
+  EXPECT_EQ(head.back(), "IV_level");
+  const std::vector<std::string> words = {"низкий", "средний", "повышенный", "высокий"};
+  // The CSV's T and level, the level as its code in the SPSS files.
+  std::vector<std::string> want;
+  int covered = 0;
+  for (size_t r = 1; r < csv.size(); r++) {
+    for (const char* m : {"FA", "IV"}) {
+      std::string t = csv[r][at(std::string(m) + "_T")].text, level = csv[r][at(std::string(m) + "_level")].text;
+      EXPECT_EQ(t.empty(), level.empty());
+      covered += !t.empty();
+      if (!t.empty()) {
+        int expected = std::stoi(t) < 40 ? 0 : std::stoi(t) < 60 ? 1 : std::stoi(t) < 70 ? 2 : 3;
+        EXPECT_EQ(level, words[expected]) << t;
+      }
+      want.push_back(t.empty() ? "." : t + ".00");
+      want.push_back(level.empty() ? "." : std::to_string(std::find(words.begin(), words.end(), level) -
+                                                              words.begin() + 1));
+    }
+  }
+  // FA for the four whose age can be told, IV for the two men among them.
+  EXPECT_EQ(covered, 6);
+
+  WriteFile("nget.sps", "GET FILE='n.sav'.\n");
+  WriteFile("list.sps", "LIST /VARIABLES=FA_T FA_level IV_T IV_level.\nDISPLAY DICTIONARY /VARIABLES=FA_level.\n");
+  for (const char* source : {"n.sps", "nget.sps"}) {
+    SCOPED_TRACE(source);
+    EXPECT_EQ(Shell(std::string("LC_ALL=C.UTF-8 timeout 60 pspp ") + source + " list.sps -o n.pspp.csv 2>&1"), "");
+    std::string out = dir_->Read("n.pspp.csv");
+    Rows list = Table(out, "Data List");
+    ASSERT_EQ(list.size(), csv.size());
+    std::vector<std::string> got;
+    for (size_t r = 1; r < list.size(); r++)
+      for (const CsvCell& c : list[r]) got.push_back(c.text.substr(0, c.text.find(' ')));
+    EXPECT_EQ(got, want);
+    for (size_t level = 0; level < words.size(); level++)
+      EXPECT_NE(out.find("," + std::to_string(level + 1) + "," + words[level]), std::string::npos) << words[level];
+    EXPECT_NE(out.find("FA_level,114,\"FA: физическая агрессия, уровень\",Ordinal"), std::string::npos);
+  }
+
+  // The workbook: the same, the level as its word.
+  WriteFile("norms.py", R"(import sys, openpyxl
+ws = openpyxl.load_workbook(sys.argv[1])["Протоколы"]
+header = [c.value.split("\n")[-1] for c in ws[1]]
+for row in ws.iter_rows(min_row=2):
+    print(",".join("" if row[header.index(h)].value is None else str(row[header.index(h)].value)
+                   for h in ("FA_T", "FA_level", "IV_T", "IV_level")))
+)");
+  std::string rows;
+  for (size_t r = 1; r < csv.size(); r++)
+    rows += csv[r][at("FA_T")].text + "," + csv[r][at("FA_level")].text + "," + csv[r][at("IV_T")].text + "," +
+            csv[r][at("IV_level")].text + "\n";
+  EXPECT_EQ(Shell("/usr/bin/python3 norms.py n.xlsx 2>&1"), rows);
 }

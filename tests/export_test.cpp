@@ -1,9 +1,12 @@
 // The protocol export: reading protocol files back, rescoring them, CSV.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -19,6 +22,7 @@
 #include "console/lineedit.h"
 #include "data/subject.h"
 #include "export/write/csv.h"
+#include "export/read/dates.h"
 #include "export/read/encoding.h"
 #include "export/app/export.h"
 #include "export/app/options.h"
@@ -26,9 +30,11 @@
 #include "export/read/protocol_reader.h"
 #include "export/read/selection.h"
 #include "export/read/utf8.h"
+#include "export/measures/table.h"
 #include "export/write/xlsx.h"
 #include "scoring/protocol.h"
 #include "scoring/protolayout.h"
+#include "intl/texts.h"
 #include "tests/harness.h"
 #include "tests/sample_subject.h"
 
@@ -62,7 +68,7 @@ Outcome ReadAll(const std::string& bytes) {
   for (ProtocolReader::Result r; (r = reader.Next(&p, &d)) != ProtocolReader::kEnd;) {
     if (r == ProtocolReader::kProtocol) {
       o.protocols.push_back(p);
-      o.warnings.push_back(reader.warning());
+      o.warnings.push_back(reader.warning().Said());
     } else {
       o.damages.push_back(d);
     }
@@ -87,8 +93,9 @@ std::string DistinctProtocols(int n) {
 
 // Runs the export with args in the current directory; stdout goes to
 // out.txt unless redirect says otherwise, stderr to err.txt.
-int Export(const std::string& args, const std::string& redirect = ">out.txt") {
-  std::string cmd = std::string(AI_EXPORT_BINARY) + " " + args + " 2>err.txt " + redirect;
+// env goes before the exporter: InRussian() for its Russian messages.
+int Export(const std::string& args, const std::string& redirect = ">out.txt", const std::string& env = "") {
+  std::string cmd = env + AI_EXPORT_BINARY + " " + args + " 2>err.txt " + redirect;
   int status = std::system(cmd.c_str());
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
@@ -98,6 +105,12 @@ int ShellRun(const std::string& line) {
   std::string cmd = "export E=" + Quote(AI_EXPORT_BINARY) + "; " + line;
   int status = std::system(cmd.c_str());
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string Repeat(const std::string& s, int n) {
+  std::string out;
+  while (n-- > 0) out += s;
+  return out;
 }
 
 // The names in the current folder.
@@ -182,7 +195,7 @@ TEST(ExportReader, DamagedProtocolInTheMiddleIsSkipped) {
     const Damage& d = o.damages[0];
     EXPECT_EQ(d.number, 2);
     EXPECT_EQ(d.line, c.line);
-    EXPECT_NE(d.what.find(c.what), std::string::npos) << d.what;
+    EXPECT_NE(d.what.Said().find(c.what), std::string::npos) << d.what.Said();
     EXPECT_EQ(d.first, 31);
     EXPECT_EQ(d.last, 30 + static_cast<long>(spoilt.size()));
     ASSERT_EQ(o.protocols.size(), 2u);
@@ -199,7 +212,7 @@ TEST(ExportReader, TruncatedProtocols) {
   Outcome o = ReadAll(SampleProtocol() + Join(head) + SampleProtocol());
   ASSERT_EQ(o.damages.size(), 1u);
   EXPECT_EQ(o.damages[0].line, 45);
-  EXPECT_NE(o.damages[0].what.find("new protocol starts at line 15"), std::string::npos) << o.damages[0].what;
+  EXPECT_NE(o.damages[0].what.Said().find("new protocol starts at line 15"), std::string::npos) << o.damages[0].what.Said();
   EXPECT_EQ(o.damages[0].first, 31);
   EXPECT_EQ(o.damages[0].last, 44);
   ASSERT_EQ(o.protocols.size(), 2u);
@@ -211,7 +224,7 @@ TEST(ExportReader, TruncatedProtocols) {
     o = ReadAll(SampleProtocol() + tail);
     ASSERT_EQ(o.damages.size(), 1u);
     EXPECT_EQ(o.damages[0].line, 44);
-    EXPECT_NE(o.damages[0].what.find("file ends at line 14"), std::string::npos) << o.damages[0].what;
+    EXPECT_NE(o.damages[0].what.Said().find("file ends at line 14"), std::string::npos) << o.damages[0].what.Said();
     EXPECT_EQ(o.protocols.size(), 1u);
   }
 
@@ -372,7 +385,7 @@ TEST(ExportReader, EveryProtocolTheFormAllowsIsRead) {
     file.append(t.bytes, t.length);
   }
   Outcome o = ReadAll(file);
-  for (const Damage& d : o.damages) ADD_FAILURE() << "line " << d.line << ": " << d.what;
+  for (const Damage& d : o.damages) ADD_FAILURE() << "line " << d.line << ": " << d.what.Said();
   ASSERT_EQ(o.protocols.size(), subjects.size());
   for (size_t n = 0; n < subjects.size(); n++) {
     const SubjectRecord& r = subjects[n];
@@ -542,14 +555,47 @@ TEST(ExportOptions, Usage) {
   }
 }
 
-// --help in a console of 80 columns: a line that fills the last column
-// wraps there (Windows' console) or leaves a blank line after it.
+// Every column of the CSV's header has its Russian head, label and unit,
+// the heads told apart, and a score's words say which kind of figure it is,
+// as the workbook and the SPSS labels show them.
+TEST(ExportColumns, EveryColumnDescribedInOneVocabulary) {
+  // The header of a CSV the exporter writes.
+  TempDir dir;
+  WriteFile("sample.txt", SampleProtocol());
+  ASSERT_EQ(Export("sample.txt"), 0);
+  std::string csv = dir.Read("out.txt");
+  std::vector<std::string> codes = Split(csv.substr(0, csv.find("\r\n")), ",");
+  ASSERT_EQ(codes.size(), size_t(kColumnCount));
+  std::set<std::string> heads;
+  for (int i = 0; i < kColumnCount; i++) {
+    Column c = kColumns[i];
+    ColumnText t = DescribeColumn(c);
+    SCOPED_TRACE(codes[i]);
+    EXPECT_FALSE(t.head.empty() || t.label.empty() || t.unit.empty());
+    EXPECT_TRUE(heads.insert(t.head).second) << "two columns headed " << t.head;
+    const char* kind = c.kind == ColumnKind::kRaw                                ? "сырой балл"
+                       : c.kind == ColumnKind::kPercent                          ? "% от максимума"
+                       : c.kind == ColumnKind::kIA || c.kind == ColumnKind::kIV ? "индекс"
+                                                                                 : nullptr;
+    if (kind) {
+      EXPECT_EQ(t.label.rfind(codes[i].substr(0, 2), 0), 0u) << t.label;  // begins with the scale's code
+      EXPECT_NE((t.head + " " + t.label + " " + t.unit).find(kind), std::string::npos) << t.label;
+    }
+  }
+}
+
+// --help in a console of 80 columns, in English and in Russian: a line
+// that fills the last column wraps there (Windows' console) or leaves a
+// blank line after it.
 TEST(ExportOptions, HelpFitsAnEightyColumnWindow) {
-  std::string usage = kUsage;
-  for (size_t at = 0, end; at < usage.size(); at = end + 1) {
-    end = usage.find('\n', at);
-    if (end == std::string::npos) end = usage.size();
-    EXPECT_LE(end - at, 79u) << usage.substr(at, end - at);
+  for (const std::string& usage : {Usage([](const char* s) { return s; }), Usage(RussianText)}) {
+    for (size_t at = 0, end; at < usage.size(); at = end + 1) {
+      end = usage.find('\n', at);
+      if (end == std::string::npos) end = usage.size();
+      size_t columns = 0;  // characters: UTF-8 bytes but continuation bytes
+      for (size_t i = at; i < end; i++) columns += (static_cast<unsigned char>(usage[i]) & 0xC0) != 0x80;
+      EXPECT_LE(columns, 79u) << usage.substr(at, end - at);
+    }
   }
 }
 
@@ -585,7 +631,10 @@ TEST(ExportCommand, SampleRowFieldByField) {
   EXPECT_EQ(row, want);
 }
 
+// The messages in English, and in a Russian locale in Russian.
 TEST(ExportCommand, ExitStatusAndMessages) {
+  const std::string russian = InRussian();
+  if (russian.empty()) GTEST_SKIP() << "localedef cannot make ru_RU.UTF-8";
   TempDir dir;
   WriteFile("sample.txt", SampleProtocol());
   std::vector<std::string> spoilt = SampleProtocolLines();
@@ -599,29 +648,42 @@ TEST(ExportCommand, ExitStatusAndMessages) {
     std::string args;
     int status;
     size_t rows;  // CSV records after the header; -1: no CSV at all
-    std::string err;
+    std::string err, ru;
   } const cases[] = {
-      {"sample.txt empty.txt", 0, 1, ""},
+      {"sample.txt empty.txt", 0, 1, "", ""},
       {"damaged.txt", 1, 2,
-       "aggression-inventory-export: damaged.txt:53: protocol 2 (from line 31): raw scores disagree with the "
-       "answers: FA reads 6, the answers give 5; lines 31-60 skipped\n"},
-      {"notes.txt sample.txt", 1, 1,
-       "aggression-inventory-export: notes.txt:1: not part of a protocol; line 1 skipped\n"},
-      {"missing.txt sample.txt", 1, 1, "aggression-inventory-export: missing.txt: cannot open: "},
-      {"- < sample.txt", 0, 1, ""},
-      {"", 2, size_t(-1), "aggression-inventory-export: no protocol file given\n"},
-      {"--rows sample.txt", 2, size_t(-1), "aggression-inventory-export: unknown option '--rows'"},
-      {"sample.txt -o", 2, size_t(-1), "aggression-inventory-export: option '-o' needs a file name"},
+       "aggression-inventory-export: damaged.txt:53: protocol 2 (Пробная Запись, from line 31): raw scores disagree "
+       "with the answers: FA reads 6, the answers give 5; lines 31-60 skipped. Take the protocol from an earlier copy "
+       "of the file, or test the subject again.\n",
+       "aggression-inventory-export: damaged.txt:53: протокол 2 (Пробная Запись, со строки 31): сырые баллы не "
+       "сходятся с ответами: FA — 6, по ответам 5; строки 31–60 пропущены. Возьмите протокол из более ранней копии "
+       "файла или проведите тестирование заново.\n"},
+      {"notes.txt sample.txt", 1, 1, "aggression-inventory-export: notes.txt:1: not part of a protocol; line 1 skipped\n",
+       "aggression-inventory-export: notes.txt:1: не протокол; строка 1 пропущена\n"},
+      {"missing.txt sample.txt", 1, 1, "aggression-inventory-export: missing.txt: cannot open: there is no such file\n",
+       "aggression-inventory-export: missing.txt: не открывается: такого файла нет\n"},
+      {"- < sample.txt", 0, 1, "", ""},
+      {"", 2, size_t(-1), "aggression-inventory-export: no protocol file given\n",
+       "aggression-inventory-export: не указан файл протоколов\nСправка: aggression-inventory-export --help\n"},
+      {"--rows sample.txt", 2, size_t(-1), "aggression-inventory-export: unknown option '--rows'",
+       "aggression-inventory-export: неизвестный параметр «--rows»"},
+      {"sample.txt -o", 2, size_t(-1), "aggression-inventory-export: option '-o' needs a file name",
+       "aggression-inventory-export: параметру «-o» нужно имя файла"},
       {"--output sample.txt sample.txt", 2, size_t(-1),
-       "aggression-inventory-export: the output is the protocol file sample.txt"},
+       "aggression-inventory-export: the output is the protocol file sample.txt",
+       "aggression-inventory-export: выходной файл — это файл протоколов sample.txt; он не будет перезаписан"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args);
-    EXPECT_EQ(Export(c.args), c.status);
+    EXPECT_EQ(Export(c.args, ">out.txt", russian), c.status);
+    std::string ru = dir.Read("err.txt");
+    EXPECT_EQ(ru.substr(0, c.ru.size()), c.ru);
+    EXPECT_EQ(Export(c.args, ">out.txt", "LC_ALL=C.UTF-8 "), c.status);
     std::string err = dir.Read("err.txt");
     EXPECT_EQ(err.substr(0, c.err.size()), c.err);
     if (c.err.empty()) {
       EXPECT_EQ(err, "");
+      EXPECT_EQ(ru, "");
     }
     std::string out = dir.Read("out.txt");
     if (c.rows == size_t(-1)) {
@@ -718,6 +780,9 @@ TEST(ExportCommand, DuplicatesCountOnce) {
 // encoding is told; so is a later part in another one, as when the program
 // appended to the file after it was saved.
 TEST(ExportCommand, FilesInOtherEncodings) {
+  // Told in the Russian locale's words.
+  const std::string russian = InRussian();
+  if (russian.empty()) GTEST_SKIP() << "localedef cannot make ru_RU.UTF-8";
   TempDir dir;
   WriteFile("a.txt", SampleProtocol() + DistinctProtocols(1));
   ASSERT_EQ(Export("a.txt"), 0);
@@ -743,7 +808,7 @@ TEST(ExportCommand, FilesInOtherEncodings) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.made);
     ASSERT_EQ(ShellRun("(" + c.made + ") >f.txt"), 0);
-    EXPECT_EQ(Export("f.txt"), 0);
+    EXPECT_EQ(Export("f.txt", ">out.txt", russian), 0);
     EXPECT_EQ(dir.Read("err.txt"), "aggression-inventory-export: f.txt: " + c.told + "\n");
     std::vector<std::string> got = Split(dir.Read("out.txt"), "\r\n");
     ASSERT_EQ(got.size(), c.rows + 2);
@@ -763,8 +828,12 @@ TEST(ExportCommand, OutputFileBomHelpVersion) {
   ASSERT_EQ(Export("sample.txt"), 0);
   EXPECT_EQ(dir.Read("results.csv").substr(3), dir.Read("out.txt"));
 
-  EXPECT_EQ(Export("--help"), 0);
+  EXPECT_EQ(Export("--help", ">out.txt", "LC_ALL=C.UTF-8 "), 0);
   EXPECT_EQ(dir.Read("out.txt").substr(0, 34), "Usage: aggression-inventory-export");
+  if (!InRussian().empty()) {
+    EXPECT_EQ(Export("--help", ">out.txt", InRussian()), 0);
+    EXPECT_EQ(dir.Read("out.txt").substr(0, 55), "Использование: aggression-inventory-export");
+  }
   EXPECT_EQ(Export("--version"), 0);
   EXPECT_EQ(dir.Read("out.txt").substr(0, 28), "aggression-inventory-export ");
 
@@ -919,6 +988,8 @@ TEST(ExportCommand, FailedRunChangesNoOutput) {
       {"--html r.html -o res.csv nosuch.txt", 1, "nosuch.txt: cannot open: "},
       {"--html r.html -o res.csv p.txt", 2,
        "cannot make a temporary file in /nonexistent/tmp: No such file or directory"},
+      // Too long a name for the file system, though its temporary file's is not.
+      {"-o res.csv --html " + Repeat("ж", 127) + ".html --xlsx w.xlsx p.txt", 2, "File name too long"},
   };
   const std::set<std::string> before = {"p.txt", "res.csv", "err.txt"};
   for (const Case& c : cases) {
@@ -1066,16 +1137,92 @@ TEST(ExportCommand, OutputReplacesItsFile) {
   ASSERT_EQ(stat("new.html", &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0644u);
   EXPECT_EQ(Listing(), (std::set<std::string>{"p.txt", "want.csv", "res.csv", "link.csv", "new.html", "out.txt", "err.txt"}));
+
+  // A link to a file not made yet makes it; links in a loop are refused.
+  std::filesystem::create_symlink("made.csv", "dangling.csv");
+  ASSERT_EQ(Export("-o dangling.csv p.txt"), 0) << dir.Read("err.txt");
+  EXPECT_TRUE(std::filesystem::is_symlink("dangling.csv"));
+  EXPECT_EQ(dir.Read("made.csv"), csv);
+  std::filesystem::create_symlink("loop2.csv", "loop1.csv");
+  std::filesystem::create_symlink("loop1.csv", "loop2.csv");
+  EXPECT_EQ(Export("-o loop1.csv p.txt"), 2);
+  EXPECT_EQ(dir.Read("err.txt"), "aggression-inventory-export: cannot write loop1.csv: Too many levels of symbolic links\n");
+  EXPECT_TRUE(std::filesystem::is_symlink("loop1.csv") && std::filesystem::is_symlink("loop2.csv"));
+
+  // Root's run leaves a user's file the user's, or the user's next one is refused.
+  if (geteuid() == 0) {
+    ASSERT_EQ(chown("res.csv", 65534, 65534), 0);
+    ASSERT_EQ(Export("-o res.csv p.txt"), 0) << dir.Read("err.txt");
+    ASSERT_EQ(stat("res.csv", &st), 0);
+    EXPECT_EQ(st.st_uid, 65534u);
+    EXPECT_EQ(st.st_gid, 65534u);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+  }
+}
+
+// Whatever signal ends the exporter by default, its temporary files go
+// with it (here while it waits for a protocol file, a FIFO no one writes).
+TEST(ExportCommand, EverySignalThatEndsItLeavesNoTemporaryFile) {
+  TempDir dir;
+  for (int sig : {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGUSR1, SIGUSR2, SIGALRM, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF}) {
+    SCOPED_TRACE(strsignal(sig));
+    ASSERT_EQ(mkfifo("in", 0600), 0);
+    pid_t pid = fork();
+    if (pid == 0) {
+      // As a shell starts it in the foreground: nothing ignored, no core.
+      for (int s : {SIGINT, SIGQUIT}) signal(s, SIG_DFL);
+      struct rlimit none = {0, 0};
+      setrlimit(RLIMIT_CORE, &none);
+      dup2(open("/dev/null", O_WRONLY), 2);
+      execl(AI_EXPORT_BINARY, AI_EXPORT_BINARY, "--html", "r.html", "-o", "r.csv", "in", static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    ASSERT_GT(pid, 0);
+    for (int i = 0; i < 500 && Listing().size() < 3; i++) usleep(10000);
+    EXPECT_EQ(Listing().size(), 3u) << "the two temporary files beside the FIFO";
+    kill(pid, sig);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << status;
+    EXPECT_EQ(Listing(), (std::set<std::string>{"in"}));
+    std::filesystem::remove("in");
+  }
+}
+
+// An output's bytes reach the disk before it replaces the old file, and
+// its new name after: fsync of the temporary file, the rename, fsync of
+// the folder, in that order.
+TEST(ExportCommand, OutputsSyncedBeforeAndAfterTheyReplace) {
+  TempDir dir;
+  WriteFile("p.txt", SampleProtocol());
+  WriteFile("out.csv", "old\n");
+  ASSERT_EQ(ShellRun("strace -f -y -qq -o trace.txt -e trace=fsync,fdatasync,rename,renameat,renameat2 "
+                     "\"$E\" -o out.csv p.txt 2>err.txt"),
+            0)
+      << dir.Read("err.txt");
+  std::string folder = std::filesystem::canonical(".").string();
+  long syncFile = -1, rename = -1, syncFolder = -1, n = 0;
+  for (const std::string& line : Split(dir.Read("trace.txt"), "\n")) {
+    n++;
+    if (line.find("fsync(") != std::string::npos && line.find("/.out.csv.") != std::string::npos && syncFile < 0)
+      syncFile = n;
+    if (line.find("rename") != std::string::npos && line.find("\"" + folder + "/out.csv\"") != std::string::npos)
+      rename = n;
+    if (line.find("fsync(") != std::string::npos && line.find("<" + folder + ">") != std::string::npos && rename > 0)
+      syncFolder = n;
+  }
+  EXPECT_GT(syncFile, 0) << dir.Read("trace.txt");
+  EXPECT_GT(rename, syncFile) << dir.Read("trace.txt");
+  EXPECT_GT(syncFolder, rename) << dir.Read("trace.txt");
 }
 
 // A file one may write in a folder where one may not make files (a shared
-// folder set up by someone else) is still written, over itself, and still
-// only when the run succeeds. The exporter runs as nobody when the test is
-// root, whom no folder refuses.
+// folder set up by someone else) is refused, with the reason: written over
+// in place, a failure (a full disk) would leave it cut short. The exporter
+// runs as nobody when the test is root, whom no folder refuses.
 TEST(ExportCommand, FileInAFolderThatTakesNoNewFile) {
   TempDir dir;
   WriteFile("p.txt", SampleProtocol());
-  ASSERT_EQ(Export("-o want.csv p.txt"), 0);
   std::filesystem::copy_file(AI_EXPORT_BINARY, "exporter");
   ASSERT_EQ(mkdir("shared", 0755), 0);
   WriteFile("shared/res.csv", "precious\n");
@@ -1083,11 +1230,41 @@ TEST(ExportCommand, FileInAFolderThatTakesNoNewFile) {
   ASSERT_EQ(chmod(dir.path.c_str(), 0755), 0);
   ASSERT_EQ(chmod("shared", 0555), 0);
   const std::string as = geteuid() == 0 ? "setpriv --reuid=65534 --regid=65534 --clear-groups " : "";
-  EXPECT_EQ(ShellRun(as + "./exporter --html /nonexistent/r.html -o shared/res.csv p.txt 2>/dev/null"), 2);
+  EXPECT_EQ(ShellRun(as + "./exporter -o shared/res.csv p.txt 2>err.txt"), 2);
+  EXPECT_EQ(dir.Read("err.txt"), "aggression-inventory-export: cannot write shared/res.csv: Permission denied (its "
+                                 "folder takes no new file beside it)\n");
   EXPECT_EQ(dir.Read("shared/res.csv"), "precious\n");
-  EXPECT_EQ(ShellRun(as + "./exporter -o shared/res.csv p.txt 2>err.txt"), 0) << dir.Read("err.txt");
-  EXPECT_EQ(dir.Read("shared/res.csv"), dir.Read("want.csv"));
   chmod("shared", 0755);
+}
+
+// A signal while a large report is put in place, over an older one of
+// another size: each rename is slowed (strace), and the signal (TERM: a
+// background job ignores Ctrl+C's) comes once the CSV is new. The run still ends by it, with the CSV, the report and
+// every subjects' file new: no page of the old report stays for the new
+// table's links to open, another person's.
+TEST(ExportCommand, SignalWhileTheOutputsArePutInPlace) {
+  TempDir dir;
+  WriteFile("old.txt", DistinctProtocols(1000));
+  WriteFile("new.txt", DistinctProtocols(1100));
+  ASSERT_EQ(Export("-o r.csv --html r.html old.txt"), 0) << dir.Read("err.txt");
+  const std::string oldCsv = dir.Read("r.csv");
+  std::filesystem::copy_file("r.csv", "old.csv");
+  ASSERT_TRUE(dir.Exists("r_files/subjects-005.html"));
+  int status = ShellRun(
+      "strace -f -qq -o /dev/null -e trace=rename,renameat,renameat2 "
+      "-e inject=rename,renameat,renameat2:delay_exit=100000 \"$E\" -o r.csv --html r.html new.txt 2>/dev/null & "
+      "tracer=$!; "
+      "for i in $(seq 1000); do cmp -s r.csv old.csv || break; sleep 0.005; done; "
+      "kill -TERM $(ps -o pid= --ppid $tracer); wait $tracer");
+  EXPECT_NE(status, 0) << "ended by the signal";
+  EXPECT_NE(dir.Read("r.csv"), oldCsv);
+  EXPECT_NE(dir.Read("r.html").find("протоколов: 1100<"), std::string::npos);
+  for (int part = 1; part <= 6; part++) {
+    std::string page = dir.Read("r_files/subjects-00" + std::to_string(part) + ".html");
+    EXPECT_NE(page.find(" из 1100<"), std::string::npos) << part;
+  }
+  EXPECT_EQ(Listing(),
+            (std::set<std::string>{"old.txt", "new.txt", "old.csv", "r.csv", "r.html", "r_files", "out.txt", "err.txt"}));
 }
 
 // Standard output's reader gone (head) ends the exporter by SIGPIPE; the
@@ -1122,6 +1299,42 @@ std::string Forged(const std::string& name, const std::string& profession, const
   Replace(l[3], "инженер-технолог"_cp, profession);
   Replace(l[5], "15.04.1999", date);
   return Join(l);
+}
+
+// What every output takes from the subject's fields is read with the
+// protocol, once: the test date, the age at testing and the sex.
+TEST(ExportReader, DateAgeAndSexOfTheSubject) {
+  struct Case {
+    const char *year, *sex, *date;
+    bool dated;
+    CalendarDate day;
+    int age;
+  } const cases[] = {
+      {"1961", "Мужской", "15.04.1999", true, {1999, 4, 15}, 38},
+      {"1961", "Женский", "5/4/99", true, {1999, 4, 5}, 38},
+      {"1961", "Мужской", "1999", false, {}, kNoAge},       // no day of the calendar
+      {"1961", "Мужской", "31.04.1999", false, {}, kNoAge},
+      {"0961", "Мужской", "15.04.1999", true, {1999, 4, 15}, kNoAge},  // no year of birth
+      {"2001", "Мужской", "15.04.1999", true, {1999, 4, 15}, kNoAge},  // born after the test
+      {"1879", "Мужской", "1.1.1999", true, {1999, 1, 1}, kOldestAge},
+      {"1878", "Мужской", "1.1.1999", true, {1999, 1, 1}, kNoAge},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.year) + " " + c.date);
+    std::vector<std::string> l = SampleProtocolLines();
+    Replace(l[4], "1961", c.year);
+    Replace(l[4], "Мужской"_cp, Cp866(c.sex));
+    Replace(l[5], "15.04.1999", c.date);
+    Outcome o = ReadAll(Join(l));
+    ASSERT_EQ(o.protocols.size(), 1u);
+    const Protocol& p = o.protocols[0];
+    EXPECT_EQ(p.dated, c.dated);
+    if (c.dated) {
+      EXPECT_EQ(DateKey(p.date), DateKey(c.day));
+    }
+    EXPECT_EQ(p.age, c.age);
+    EXPECT_EQ(p.male, std::string(c.sex) == "Мужской");
+  }
 }
 
 // --delimiter ; for a spreadsheet in a Russian locale: the same records,
@@ -1211,4 +1424,67 @@ TEST(ExportSelection, ChoosesRowsOfEveryOutput) {
              ".count(b\"<row \"))' >rows.txt");
     EXPECT_EQ(dir.Read("rows.txt"), std::to_string(c.names.size() + 1) + "\n");
   }
+}
+
+// --codes: a code for each person in every output, the same in a later
+// run, the new people added to the file; the names kept out of the
+// outputs; a run that fails leaves the file as it was; a file that is not
+// a codes file is refused with its line.
+TEST(ExportCodes, SamePersonSameCodeInEveryRun) {
+  TempDir dir;
+  WriteFile("one.txt",
+            Forged("Иванова Анна"_cp, "врач"_cp, "16.04.1999") + Forged("Петров Иван"_cp, "Инженер"_cp, "1.5.99"));
+  WriteFile("two.txt",
+            Forged("Сидоров Олег"_cp, "учитель"_cp, "2.5.99") + Forged("Петров Иван"_cp, "Инженер"_cp, "3.5.99"));
+  ASSERT_EQ(Export("--codes codes.csv --html r.html --spss d.sps one.txt"), 0) << dir.Read("err.txt");
+  EXPECT_EQ(dir.Read("codes.csv"), "code,name,birth_year\r\nP0001,Иванова Анна,1961\r\nP0002,Петров Иван,1961\r\n");
+  // Petrov keeps his code, Sidorov gets the next.
+  ASSERT_EQ(Export("--codes=codes.csv --html r.html --spss d.sps two.txt"), 0) << dir.Read("err.txt");
+  std::string codes =
+      "code,name,birth_year\r\nP0001,Иванова Анна,1961\r\nP0002,Петров Иван,1961\r\nP0003,Сидоров Олег,1961\r\n";
+  EXPECT_EQ(dir.Read("codes.csv"), codes);
+  std::vector<std::string> records = Split(dir.Read("out.txt"), "\r\n");
+  ASSERT_EQ(records.size(), 4u);
+  for (size_t r : {1, 2}) {
+    std::vector<std::string> f = Split(records[r], ",");
+    EXPECT_EQ(f[3], r == 1 ? "P0003" : "P0002");
+    EXPECT_EQ(f[4], "");  // the profession left out
+    EXPECT_EQ(f[5], "1961");
+  }
+  for (const char* output : {"out.txt", "r.html", "d.sps"})
+    for (const char* name : {"Петров", "Сидоров", "Инженер", "учитель"})
+      EXPECT_EQ(dir.Read(output).find(name), std::string::npos) << output << " " << name;
+  EXPECT_NE(dir.Read("r.html").find("Фамилии испытуемых заменены кодами"), std::string::npos);
+
+  // A run that fails writes no code either.
+  EXPECT_EQ(Export("--codes codes.csv --xlsx missing/w.xlsx one.txt two.txt"), 2);
+  WriteFile("three.txt", Forged("Новиков Юрий"_cp, "врач"_cp, "2.5.99"));
+  EXPECT_EQ(Export("--codes codes.csv --xlsx missing/w.xlsx three.txt"), 2);
+  EXPECT_EQ(dir.Read("codes.csv"), codes);
+
+  struct Case {
+    std::string file, error;
+  } const cases[] = {
+      {"name,code\r\n", "bad.csv:1: the header is not code,name,birth_year"},
+      {"code,name,birth_year\nP1,А,1961\nP1,Б,1961\n", "bad.csv:3: the code P1 is given twice"},
+      {"code,name,birth_year\nP1,А,1961\nP2,А,1961\n", "bad.csv:3: А, born 1961, has a code already"},
+      {"code,name,birth_year\nP1,А\n", "bad.csv:2: 2 fields, not 3"},
+      {"code,name,birth_year\nP1,\"А,1961\n", "bad.csv:2: a quote is not closed"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    WriteFile("bad.csv", c.file);
+    EXPECT_EQ(Export("--codes bad.csv one.txt"), 2);
+    EXPECT_NE(dir.Read("err.txt").find(c.error), std::string::npos) << dir.Read("err.txt");
+    EXPECT_EQ(dir.Read("bad.csv"), c.file);
+  }
+  // Written by a spreadsheet in a Russian locale: ; and a byte order mark;
+  // a name guarded against formulas comes back as it was.
+  WriteFile("excel.csv",
+            "\xEF\xBB\xBF"
+            "code;name;birth_year\r\nK-7;'=1+1;1961\r\n");
+  WriteFile("formula.txt", Forged("=1+1", "врач"_cp, "2.5.99"));
+  ASSERT_EQ(Export("--codes excel.csv formula.txt"), 0) << dir.Read("err.txt");
+  EXPECT_EQ(Split(Split(dir.Read("out.txt"), "\r\n")[1], ",")[3], "K-7");
+  EXPECT_EQ(dir.Read("excel.csv"), "code,name,birth_year\r\nK-7,'=1+1,1961\r\n");
 }

@@ -92,6 +92,9 @@ int HoldWriteLock(const std::string& path, int ms);  // POSIX: harness_posix.cpp
 // A folder with the locale ru_RU.UTF-8 compiled by localedef, for LOCPATH
 // (made once per test program; "" when localedef cannot make it). POSIX.
 const std::string& RussianLocales();
+// "LOCPATH=... LC_ALL=ru_RU.UTF-8 " to put before a command, so that it
+// runs in the Russian locale; "" when there is none.
+std::string InRussian();
 
 // Where this test program's recovery copies of unsaved protocols go: a
 // folder of its own, set for it and the programs it starts.

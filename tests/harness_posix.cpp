@@ -64,3 +64,8 @@ const std::string& RussianLocales() {
   }();
   return folder.path;
 }
+
+std::string InRussian() {
+  const std::string& locales = RussianLocales();
+  return locales.empty() ? "" : "LOCPATH=" + Quote(locales) + " LC_ALL=ru_RU.UTF-8 ";
+}

@@ -346,6 +346,7 @@ TEST(ProtocolFile, LargeFileInFront) {
 TEST(ProtocolFile, TwoInstancesNeverInterleave) {
   constexpr int kEach = 150;
   TempDir dir;
+  FreshRecovery();
   pid_t pids[2];
   for (int k = 0; k < 2; k++) {
     pids[k] = fork();
@@ -389,6 +390,7 @@ TEST(ProtocolFile, TwoInstancesNeverInterleave) {
     EXPECT_FALSE(seen[k][i]);
     seen[k][i] = true;
   }
+  EXPECT_EQ(Recovered().size(), 0u) << "saved protocols left in the recovery copy";
 }
 
 // Where the recovery copy goes: $XDG_STATE_HOME while it names a folder

@@ -62,9 +62,10 @@ void WriteProtocols(const std::string& file, const std::vector<Person>& people, 
   std::filesystem::rename("protokol.txt", file);
 }
 
-// Runs the exporter with args in the current directory, stderr to err.txt.
-int Export(const std::string& args) {
-  std::string cmd = std::string(AI_EXPORT_BINARY) + " " + args + " 2>err.txt";
+// Runs the exporter with args in the current directory, stderr to err.txt;
+// env goes before it (InRussian()).
+int Export(const std::string& args, const std::string& env = "") {
+  std::string cmd = env + AI_EXPORT_BINARY + " " + args + " 2>err.txt";
   int status = std::system(cmd.c_str());
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
@@ -106,7 +107,7 @@ std::string NoSpace(std::string s) {
 // The report's sections in document order: the table ("list"), the
 // groups, what was left out ("left") and the subjects.
 struct Sections {
-  std::vector<std::string> groups, subjects, list, left;
+  std::vector<std::string> groups, subjects, list, left, comparisons;
   std::vector<std::string> order;  // their classes
 };
 
@@ -115,7 +116,12 @@ Sections Parse(const std::string& html) {
   std::vector<std::string> parts = Split(html, "<section class=\"");
   for (size_t i = 1; i < parts.size(); i++) {
     std::string kind = parts[i].substr(0, parts[i].find('"'));
-    (kind == "group" ? s.groups : kind == "list" ? s.list : kind == "left" ? s.left : s.subjects).push_back(parts[i]);
+    (kind == "group"        ? s.groups
+     : kind == "list"       ? s.list
+     : kind == "left"       ? s.left
+     : kind == "comparison" ? s.comparisons
+                            : s.subjects)
+        .push_back(parts[i]);
     s.order.push_back(kind);
   }
   return s;
@@ -154,7 +160,7 @@ std::vector<std::pair<std::string, std::vector<std::string>>> TableRows(const st
 
 // CSV columns: 8 fields, 75 answers, 8 raw scores, 8 percentages, IA, IV.
 constexpr int kAnswer0 = 8, kRaw0 = kAnswer0 + kItemCount, kPct0 = kRaw0 + kScaleCount,
-              kIA = kPct0 + kScaleCount;
+              kIA = kPct0 + kScaleCount, kT0 = kIA + 4;  // after IV, test_date_iso and age
 
 std::vector<std::vector<std::string>> CsvRows(const std::string& csv) {
   std::vector<std::vector<std::string>> rows;
@@ -265,7 +271,8 @@ TEST(ReportCommand, NumbersMatchTheCsv) {
   Sections s = Parse(dir.Read("report.html"));
   std::vector<std::string> order = {"list"};
   order.resize(1 + 7, "group");
-  order.resize(1 + 7 + 8, "subject");
+  order.resize(1 + 7 + 1, "comparison");  // the sexes
+  order.resize(1 + 7 + 1 + 8, "subject");
   EXPECT_EQ(s.order, order);
   ASSERT_EQ(s.subjects.size(), rows.size());
 
@@ -277,7 +284,7 @@ TEST(ReportCommand, NumbersMatchTheCsv) {
     EXPECT_EQ(Attr(page, "data-protocol"), row[1]);
     EXPECT_EQ(Attr(page, "data-line"), row[2]);
     EXPECT_EQ(Unescape(First(page, "<h2>", "</h2>")), row[3]);
-    std::vector<std::string> fields = Between(page, "<dd>", "</dd>");
+    std::vector<std::string> fields = Between(First(page, "<dl class=\"fields\">", "</dl>"), "<dd>", "</dd>");
     for (std::string& f : fields) f = Unescape(f);
     EXPECT_EQ(fields, std::vector<std::string>(row.begin() + 3, row.begin() + 8));
 
@@ -713,7 +720,12 @@ TEST(ReportCommand, NormsFromAFile) {
             covering = &n;
         std::string cell = tableRows[i].second.at(6 + m);  // after №, name, sex, year, age, date
         levels[label].resize(5);
+        // The CSV's T-score and level columns, after its others.
+        const std::string& csvT = rows[i].at(kT0 + m);
+        const std::string& csvLevel = rows[i].at(kT0 + kMeasures + m);
         if (!covering) {
+          EXPECT_EQ(csvT, "");
+          EXPECT_EQ(csvLevel, "");
           EXPECT_EQ(Attr(bars[m], "data-t"), "");
           EXPECT_NE(bars[m].find("нет норм"), std::string::npos);
           EXPECT_EQ(bars[m].find("class=\"bar-norm\""), std::string::npos);
@@ -726,6 +738,8 @@ TEST(ReportCommand, NormsFromAFile) {
         int level = t < 40 ? 0 : t < 60 ? 1 : t < 70 ? 2 : 3;
         const char* words[] = {"низкий", "средний", "повышенный", "высокий"};
         levels[label][level]++;
+        EXPECT_EQ(csvT, std::to_string(t));
+        EXPECT_EQ(csvLevel, words[level]);
         EXPECT_EQ(Attr(bars[m], "data-t"), std::to_string(t));
         EXPECT_EQ(Attr(bars[m], "data-level"), words[level]);
         EXPECT_TRUE(bars[m].ends_with("Т&nbsp;" + std::to_string(t) + " · <span class=\"level\">" + words[level] +
@@ -794,6 +808,134 @@ TEST(ReportCommand, NormsFromAFile) {
   }
 }
 
+// A norm file in raw scores, as handbooks print them, gives the same
+// T-scores as its percentage form; the unit may be the file's or a row's.
+TEST(ReportCommand, NormsInRawScores) {
+  TempDir dir;
+  WriteProtocols("p.txt", {{"А", "ученик", 0.2}, {"Б", "ученик", 0.5}, {"В", "ученик", 0.7}, {"Г", "ученик", 0.9}},
+                 4);
+  // FA has 10 statements and Ne 5, so that the percentages are exact.
+  const std::pair<std::string, std::string> files[] = {
+      {"percent.csv", "scale,sex,age_from,age_to,mean,sd\nFA,*,0,120,50,20\nNe,*,0,120,40,20\nIA,*,0,120,45.5,9\n"},
+      {"raw.csv", "# Искусственные\nunit,raw\nscale,sex,age_from,age_to,mean,sd\nFA,*,0,120,5,2\nNe,*,0,120,2,1\n"
+                  "IA,*,0,120,45.5,9\n"},
+      {"rows.csv", "scale;sex;age_from;age_to;mean;sd;unit\nFA;*;0;120;5;2;баллы\nNe;*;0;120;40;20;percent\n"
+                   "IA;*;0;120;45,5;9;\n"},
+  };
+  std::vector<std::string> first;
+  for (const auto& [name, text] : files) {
+    SCOPED_TRACE(name);
+    WriteFile(name, text);
+    ASSERT_EQ(Export("--html r.html -o r.csv --norms " + name + " p.txt"), 0) << dir.Read("err.txt");
+    std::vector<std::string> ts;
+    for (const std::string& page : Parse(dir.Read("r.html")).subjects)
+      for (const std::string& bar : Between(page, "<div class=\"chart-row\"", ">"))
+        ts.push_back(Attr(bar, "data-m") + "=" + Attr(bar, "data-t"));
+    ASSERT_EQ(ts.size(), 4u * kMeasures);
+    EXPECT_NE(ts[0], "FA=");
+    if (first.empty())
+      first = ts;
+    else
+      EXPECT_EQ(ts, first);
+  }
+  const std::pair<std::string, std::string> faults[] = {
+      {"unit,points\nscale,sex,age_from,age_to,mean,sd\nFA,*,0,120,5,2\n", "bad.csv:1: unit 'points' is neither"},
+      {"unit,raw\nscale,sex,age_from,age_to,mean,sd\nFA,*,0,120,11,2\n", "bad.csv:3: mean '11' is not a number from 0 to 10"},
+      {"unit,raw\nscale,sex,age_from,age_to,mean,sd\nNe,*,0,120,2,6\n", "bad.csv:3: sd '6' is not a number from 0.01 to 5"},
+      {"scale,sex,age_from,age_to,mean,sd,unit\nFA,*,0,120,5,2,raw,x\n", "bad.csv:2: 8 fields, not 7"},
+      {"scale,sex,age_from,age_to,mean,sd,unit\nFA,*,0,120,5,2,сырые\n", "bad.csv:2: unit 'сырые' is neither"},
+  };
+  for (const auto& [text, error] : faults) {
+    SCOPED_TRACE(text);
+    WriteFile("bad.csv", text);
+    EXPECT_EQ(Export("--html r.html -o r.csv --norms bad.csv p.txt"), 2);
+    EXPECT_NE(dir.Read("err.txt").find(error), std::string::npos) << dir.Read("err.txt");
+  }
+}
+
+// The sexes side by side: each measure's N, mean, SD, Welch's t, df, p and
+// Cohen's d are PSPP's T-TEST on the same values, to the figures it prints
+// (t and df to 2 decimals, p to 3); the p of each t and df is PSPP's
+// Student's t distribution to 6. Groups of one are not compared.
+TEST(ReportCommand, ComparisonIsPsppsTTest) {
+  if (std::system("command -v pspp >/dev/null 2>&1") != 0) {
+    if (std::getenv("CI")) FAIL() << "no pspp";
+    GTEST_SKIP() << "no pspp";
+  }
+  TempDir dir;
+  std::vector<Person> people;
+  for (int k = 0; k < 14; k++) people.push_back({"Ж " + std::to_string(k), "врач", 0.3 + 0.03 * k, "1990", "", "ж"});
+  for (int k = 0; k < 9; k++) people.push_back({"М " + std::to_string(k), "врач", 0.5 + 0.05 * k, "1990", "", "М"});
+  WriteProtocols("p.txt", people, 17);
+  ASSERT_EQ(Export("--html r.html -o r.csv p.txt"), 0) << dir.Read("err.txt");
+  std::string data;
+  for (const auto& row : CsvRows(dir.Read("r.csv"))) {
+    data += row[6].starts_with("Ж") ? "1" : "2";
+    for (int m = 0; m < kMeasures; m++) data += " " + row[kPct0 + m];
+    data += "\n";
+  }
+  WriteFile("d.txt", data);
+  WriteFile("t.sps", "DATA LIST LIST FILE='d.txt' /g m0 TO m9.\nT-TEST /GROUPS=g(1,2) /VARIABLES=m0 TO m9.\n");
+  ASSERT_EQ(std::system("LC_ALL=C.UTF-8 timeout 60 pspp t.sps -O format=csv -o t.csv >pspp.txt 2>&1"), 0)
+      << dir.Read("pspp.txt");
+  // "m3,1.00,14,65.33,20.66,5.33" then ",2.00,9,..."; "m3,Equal variances assumed,..." then
+  // ",Equal variances not assumed,,,t,df,p,difference,...".
+  std::vector<std::string> lines = Split(dir.Read("t.csv"), "\n");
+  Sections s = Parse(dir.Read("r.html"));
+  std::vector<std::string> comparisons;
+  for (const std::string& part : Split(dir.Read("r.html"), "<section class=\"comparison\"")) comparisons.push_back(part);
+  ASSERT_EQ(comparisons.size(), 2u);
+  std::string cdf = "DATA LIST LIST /t df.\nBEGIN DATA.\n";
+  std::vector<double> ours;
+  for (int m = 0; m < kMeasures; m++) {
+    std::string label = m < kScaleCount ? ScaleLabels[m] : m == kMeasureIA ? "IA" : "IV";
+    SCOPED_TRACE(label);
+    std::string tr = First(comparisons[1], "<tr data-m=\"" + label + "\">", "</tr>");
+    auto value = [&](const char* a) { return std::stod(Attr(tr, a)); };
+    std::string m0 = "m" + std::to_string(m) + ",";
+    std::vector<std::string> stats, test;
+    for (size_t i = 0; i + 1 < lines.size(); i++) {
+      if (lines[i].starts_with(m0 + "1.00,")) stats = {lines[i], lines[i + 1]};
+      if (lines[i].starts_with(m0 + "Equal variances assumed")) test = Split(lines[i + 1], ",");
+    }
+    ASSERT_EQ(stats.size(), 2u);
+    ASSERT_GE(test.size(), 8u);
+    std::vector<std::string> means = Between(tr, "data-mean=\"", "\""), sds = Between(tr, "data-sd=\"", "\"");
+    ASSERT_EQ(means.size(), 2u);
+    double pooledSquares = 0;
+    long total = 0;
+    for (int g = 0; g < 2; g++) {
+      std::vector<std::string> f = Split(stats[g], ",");
+      EXPECT_NEAR(std::stod(means[g]), std::stod(f[3]), 0.005);
+      EXPECT_NEAR(std::stod(sds[g]), std::stod(f[4]), 0.005);
+      pooledSquares += (std::stod(f[2]) - 1) * std::stod(f[4]) * std::stod(f[4]);
+      total += std::stol(f[2]);
+    }
+    EXPECT_NEAR(value("data-t"), std::stod(test[4]), 0.005);
+    EXPECT_NEAR(value("data-df"), std::stod(test[5]), 0.005);
+    EXPECT_NEAR(value("data-p"), std::stod(test[6]), 0.0005);
+    EXPECT_NEAR(value("data-difference"), std::stod(test[7]), 0.005);
+    // d from PSPP's means and deviations, which it prints to 2 decimals.
+    EXPECT_NEAR(value("data-d"), std::stod(test[7]) / std::sqrt(pooledSquares / static_cast<double>(total - 2)), 0.01);
+    cdf += Attr(tr, "data-t") + " " + Attr(tr, "data-df") + "\n";
+    ours.push_back(value("data-p"));
+  }
+  cdf += "END DATA.\nCOMPUTE p = 2 * (1 - CDF.T(ABS(t), df)).\nFORMATS p (F10.6).\nLIST p.\n";
+  WriteFile("cdf.sps", cdf);
+  ASSERT_EQ(std::system("LC_ALL=C.UTF-8 timeout 60 pspp cdf.sps -O format=csv -o cdf.csv >pspp.txt 2>&1"), 0)
+      << dir.Read("pspp.txt");
+  std::vector<std::string> ps = Split(dir.Read("cdf.csv").substr(dir.Read("cdf.csv").find("\np\n") + 3), "\n");
+  ASSERT_GE(ps.size(), static_cast<size_t>(kMeasures));
+  for (int m = 0; m < kMeasures; m++) EXPECT_NEAR(ours[m], std::stod(ps[m]), 2e-6) << m;
+  // In words: each significant measure named, with the group higher on it.
+  EXPECT_NE(comparisons[1].find("<p class=\"in-words\">"), std::string::npos);
+
+  // One man: no comparison.
+  WriteProtocols("q.txt", {{"А", "врач", 0.3, "", "", "ж"}, {"Б", "врач", 0.4, "", "", "ж"}, {"В", "врач", 0.5, "", "", "М"}}, 3);
+  ASSERT_EQ(Export("--html q.html -o q.csv q.txt"), 0) << dir.Read("err.txt");
+  EXPECT_EQ(dir.Read("q.html").find("<section class=\"comparison\""), std::string::npos);
+}
+
 // The report options are checked like the others.
 TEST(ReportCommand, WrongReportOptions) {
   TempDir dir;
@@ -806,12 +948,12 @@ TEST(ReportCommand, WrongReportOptions) {
       {"--html r.html --age-bands 0,14 p.txt", "age band bound '0' is not"},
       {"--html r.html --age-bands 14,,18 p.txt", "age band bound '' is not"},
       {"--html r.html --title= p.txt", "the title is empty"},
-      {"--norms n.csv p.txt", "option '--norms' needs a report (--html)"},
+      {"--html r.html --compare class p.txt", "--compare takes sex, file or age, not 'class'"},
       {"--html r.html --levels 40,60 p.txt", "--levels takes three increasing T-scores"},
       {"--html r.html --levels 60,40,70 p.txt", "--levels takes three increasing T-scores"},
       {"--html r.html --levels 40,60,100 p.txt", "--levels takes three T-scores from 1 to 99"},
       {"--html r.html --levels=40,,70 p.txt", "--levels takes three T-scores from 1 to 99"},
-      {"--summary p.txt", "option '--summary' needs a report (--html)"},
+      {"--summary p.txt", "option '--summary' needs a report (--html or --handout)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args);
@@ -820,10 +962,12 @@ TEST(ReportCommand, WrongReportOptions) {
   }
 }
 
-// What was left out is listed in the report with the file, the line and
-// the message standard error has; the head counts damaged protocols, stray
-// lines and unread files apart.
+// What was left out is listed in the report, in Russian, with the file, the
+// line and the message standard error has in a Russian locale (in another,
+// the report's list is the same and standard error speaks English); the
+// head counts damaged protocols, stray lines and unread files apart.
 TEST(ReportCommand, LeftOutList) {
+  if (InRussian().empty()) GTEST_SKIP() << "localedef cannot make ru_RU.UTF-8";
   TempDir dir;
   WriteProtocols("p.txt", {{"А Б", "врач", 0.2}, {"В Г", "врач", 0.5}, {"Д Е", "врач", 0.8}}, 9);
   std::string text = dir.Read("p.txt");
@@ -831,11 +975,18 @@ TEST(ReportCommand, LeftOutList) {
   ASSERT_NE(second, std::string::npos);
   text.replace(text.find("IA (", second), 4, "IA [");
   WriteFile("damaged.txt", "a stray line\r\nand another\r\n" + text);
-  EXPECT_EQ(Export("--html r.html -o r.csv damaged.txt missing.txt"), 1);
+  EXPECT_EQ(Export("--html r.html -o r.csv damaged.txt missing.txt", "LC_ALL=C.UTF-8 "), 1);
+  std::string english = dir.Read("err.txt"), report = Parse(dir.Read("r.html")).left.at(0);
+  EXPECT_NE(english.find("damaged.txt:60: protocol 2 (В Г, from line 33): IA line reads"), std::string::npos) << english;
+  EXPECT_EQ(Export("--html r.html -o r.csv damaged.txt missing.txt", InRussian()), 1);
   std::vector<std::string> errors = Split(dir.Read("err.txt"), "\n");
   errors.pop_back();
   ASSERT_EQ(errors.size(), 3u) << dir.Read("err.txt");
+  EXPECT_EQ(errors[1], "aggression-inventory-export: damaged.txt:60: протокол 2 (В Г, со строки 33): в строке IA "
+                       "«IA [60+44+69)/3 = 58», по ответам «IA (60+44+69)/3 = 58»; строки 33–62 пропущены. Возьмите "
+                       "протокол из более ранней копии файла или проведите тестирование заново.");
   std::string html = dir.Read("r.html");
+  EXPECT_EQ(Parse(html).left.at(0), report);
   EXPECT_NE(html.find("<b>Не вошли в отчёт:</b> 1 повреждённый протокол, 1 блок строк вне протоколов, 1 файл не "
                       "прочитан"),
             std::string::npos);
@@ -866,9 +1017,9 @@ TEST(ReportCommand, MarkupInNamesIsText) {
   Sections s = Parse(html);
   ASSERT_EQ(s.subjects.size(), 2u);
   EXPECT_EQ(Unescape(First(s.subjects[0], "<h2>", "</h2>")), script);
-  EXPECT_EQ(Unescape(Between(s.subjects[0], "<dd>", "</dd>").at(1)), img);
+  EXPECT_EQ(Unescape(Between(First(s.subjects[0], "<dl class=\"fields\">", "</dl>"), "<dd>", "</dd>").at(1)), img);
   EXPECT_EQ(Unescape(First(s.subjects[1], "<h2>", "</h2>")), img);
-  EXPECT_EQ(Unescape(Between(s.subjects[1], "<dd>", "</dd>").at(1)), "a & b");
+  EXPECT_EQ(Unescape(Between(First(s.subjects[1], "<dl class=\"fields\">", "</dl>"), "<dd>", "</dd>").at(1)), "a & b");
   EXPECT_EQ(Unescape(Attr(s.subjects[1], "data-file")), file);
   for (const char* markup : {"<script", "<img", "<b>.txt", "<link", "@import", "http:", "https:"})
     EXPECT_EQ(html.find(markup), std::string::npos) << markup;
@@ -1003,7 +1154,12 @@ TEST(ReportBrowser, PrintsAPagePerGroupAndSubject) {
   WriteFile("norms.csv", "# artificial\nscale,sex,age_from,age_to,mean,sd\nIA,*,0,120,40,8\n");
   // The report's date is SOURCE_DATE_EPOCH's when it is set.
   setenv("SOURCE_DATE_EPOCH", "1700000000", 1);
-  ASSERT_EQ(Export("--html report.html --title 'Школа № 5 «А»' --norms norms.csv -o results.csv a.txt " + bFile), 1)
+  // In a Russian locale standard error has the report's words for what was
+  // left out.
+  if (InRussian().empty()) GTEST_SKIP() << "localedef cannot make ru_RU.UTF-8";
+  ASSERT_EQ(Export("--html report.html --title 'Школа № 5 «А»' --norms norms.csv -o results.csv a.txt " + bFile,
+                   InRussian()),
+            1)
       << dir.Read("err.txt");
   unsetenv("SOURCE_DATE_EPOCH");
   // "program: a.txt:1: message": the list's row reads "a.txt 1 message".
@@ -1029,9 +1185,9 @@ TEST(ReportBrowser, PrintsAPagePerGroupAndSubject) {
   std::filesystem::copy_file("report.pdf", keep + "/report.pdf", std::filesystem::copy_options::overwrite_existing);
   std::string info = Shell("pdfinfo report.pdf");
   // The head and the table, 5 groups (all, two files, two sexes) of two
-  // pages each (the figures, then the distributions), what was left out,
-  // 5 subjects.
-  EXPECT_NE(info.find("Pages:           17\n"), std::string::npos) << info;
+  // pages each (the figures, then the distributions), the comparison of
+  // the sexes, what was left out, 5 subjects.
+  EXPECT_NE(info.find("Pages:           18\n"), std::string::npos) << info;
   EXPECT_NE(info.find("(A4)"), std::string::npos) << info;
   auto pageText = [](int page) {
     return Shell("pdftotext -f " + std::to_string(page) + " -l " + std::to_string(page) + " report.pdf -");
@@ -1062,12 +1218,12 @@ TEST(ReportBrowser, PrintsAPagePerGroupAndSubject) {
     EXPECT_TRUE(NoSpace(pageText(3 + 2 * g)).starts_with(NoSpace("Школа № 5 «А»Отчёт от 14.11.2023Распределение")))
         << pageText(3 + 2 * g);
   }
-  EXPECT_NE(NoSpace(pageText(12)).find("Невошливотчёт"), std::string::npos);
-  EXPECT_NE(NoSpace(pageText(12)).find(NoSpace(stray)), std::string::npos) << pageText(12) << stray;
-  for (int page = 1; page <= 17; page++) {
+  EXPECT_NE(NoSpace(pageText(13)).find("Невошливотчёт"), std::string::npos);
+  EXPECT_NE(NoSpace(pageText(13)).find(NoSpace(stray)), std::string::npos) << pageText(13) << stray;
+  for (int page = 1; page <= 18; page++) {
     auto [top, bottom] = margins(page);
     EXPECT_EQ(top, NoSpace("Школа № 5 «А»Отчёт от 14.11.2023")) << "page " << page;
-    EXPECT_NE(bottom.find(NoSpace("стр. " + std::to_string(page) + " из 17")), std::string::npos) << bottom;
+    EXPECT_NE(bottom.find(NoSpace("стр. " + std::to_string(page) + " из 18")), std::string::npos) << bottom;
   }
   // The text is printed at its size (10 pt; a word's box is some 1.15 em high).
   std::string words = Shell("pdftotext -f 1 -l 1 -bbox report.pdf -");
@@ -1076,7 +1232,7 @@ TEST(ReportBrowser, PrintsAPagePerGroupAndSubject) {
   std::string box = words.substr(word, words.find('>', word) - word);
   EXPECT_GT(std::stod(Attr(box, "yMax")) - std::stod(Attr(box, "yMin")), 10.0) << box;
   for (size_t n = 0; n < rows.size(); n++) {
-    int page = 13 + static_cast<int>(n);
+    int page = 14 + static_cast<int>(n);
     std::string text = pageText(page);
     std::string flat = NoSpace(text);
     SCOPED_TRACE("page " + std::to_string(page));
@@ -1104,14 +1260,14 @@ TEST(ReportBrowser, PrintsAPagePerGroupAndSubject) {
     EXPECT_NE(flat.find("нетнорм"), std::string::npos);
   }
 
-  // The summary alone prints as the head with the table, two pages a group
-  // and the left-out list.
+  // The summary alone prints as the head with the table, two pages a group,
+  // the comparison and the left-out list.
   ASSERT_EQ(Export("--summary --html summary.html -o results.csv a.txt " + bFile), 1) << dir.Read("err.txt");
   ASSERT_EQ(Chromium(browser, "--no-pdf-header-footer --print-to-pdf=summary.pdf",
                      "file://" + dir.path + "/summary.html"),
             0)
       << dir.Read("chromium.txt");
-  EXPECT_NE(Shell("pdfinfo summary.pdf").find("Pages:           12\n"), std::string::npos)
+  EXPECT_NE(Shell("pdfinfo summary.pdf").find("Pages:           13\n"), std::string::npos)
       << Shell("pdfinfo summary.pdf");
   EXPECT_EQ(Shell("pdftotext summary.pdf -").find("Психолог"), std::string::npos);
 
@@ -1119,7 +1275,7 @@ TEST(ReportBrowser, PrintsAPagePerGroupAndSubject) {
   // same subject on screen.
   ASSERT_EQ(
       std::system(
-          ("pdftoppm -f 13 -l 13 -r 80 -png -singlefile report.pdf " + keep + "/first-subject-print").c_str()),
+          ("pdftoppm -f 14 -l 14 -r 80 -png -singlefile report.pdf " + keep + "/first-subject-print").c_str()),
       0);
   WriteProtocols("first.txt", {a[0]}, 3);
   ASSERT_EQ(Export("--html first.html -o first.csv first.txt"), 0);
@@ -1136,6 +1292,61 @@ TEST(ReportBrowser, PrintsAPagePerGroupAndSubject) {
     EXPECT_GT(std::filesystem::exists(png) ? std::filesystem::file_size(png) : 0, 20000u) << png;
   }
   EXPECT_GT(std::filesystem::file_size(keep + "/first-subject-print.png"), 20000u);
+}
+
+// The pages to hand over: one printed A4 page per subject, whatever the name
+// and the profession hold; the profile in words, no answers, codes, file
+// or lines; levels where norms cover the subject, and the page says when
+// none do.
+TEST(ReportBrowser, HandoutPrintsAPagePerSubject) {
+  std::string browser = ChromiumBinary();
+  if (browser.empty()) {
+    if (std::getenv("CI")) FAIL() << "no chromium-headless-shell or chromium";
+    GTEST_SKIP() << "no chromium-headless-shell or chromium";
+  }
+  TempDir dir;
+  const std::vector<Person> people = {{"Иванова Анна Петровна", "врач", 0.25, "1990", "3.4.2025", "ж"},
+                                      {Repeat("Ш", 30) + Repeat("Щ", 30), "Ж" + std::string(49, 'W'), 1},
+                                      {"Ли Ян", "повар", 0, "2010", "01.09.2024", "М"}};
+  WriteProtocols("class.txt", people, 3);
+  WriteFile("norms.csv", "# Искусственные\nscale,sex,age_from,age_to,mean,sd\nIA,*,0,120,40,8\nFA,Ж,30,40,50,20\n");
+  struct Case {
+    std::string args;
+    size_t subjects;
+    std::string note;  // what the pages say of the norms
+  } const cases[] = {
+      {"--norms norms.csv class.txt", 3, "обычныйдиапазондлялюдейтогожеполаивозраста"},
+      {"class.txt", 3, "Сравнительныеданные(нормы)незаданы"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args);
+    ASSERT_EQ(Export("--handout h.html -o r.csv " + c.args), 0) << dir.Read("err.txt");
+    ASSERT_EQ(Chromium(browser, "--no-pdf-header-footer --print-to-pdf=h.pdf", "file://" + dir.path + "/h.html"), 0)
+        << dir.Read("chromium.txt");
+    EXPECT_NE(Shell("pdfinfo h.pdf").find("Pages:           " + std::to_string(c.subjects) + "\n"), std::string::npos)
+        << Shell("pdfinfo h.pdf");
+    std::string text = Shell("pdftotext h.pdf -");
+    for (const char* absent : {"class.txt", "FA", "KA", "IA", "протокол", "строка", "PR", "T "})
+      EXPECT_EQ(text.find(absent), std::string::npos) << absent;
+    EXPECT_EQ(dir.Read("h.html").find("<table"), std::string::npos) << "no answer table";
+    for (size_t n = 0; n < c.subjects; n++) {
+      std::string page = NoSpace(Shell("pdftotext -f " + std::to_string(n + 1) + " -l " + std::to_string(n + 1) +
+                                       " h.pdf -"));
+      EXPECT_NE(page.find(NoSpace(people[n].name).substr(0, 20)), std::string::npos) << page;
+      EXPECT_NE(page.find("Физическаяагрессия"), std::string::npos) << page;
+      EXPECT_NE(page.find("Психолог(фамилия,подпись)"), std::string::npos) << page;
+      EXPECT_NE(page.find(c.note), std::string::npos) << page;
+    }
+  }
+  // Levels where a norm covers the subject: the first (35 at the test, a
+  // woman) on FA and IA, the third (14) on IA alone; the date as a date.
+  ASSERT_EQ(Export("--handout h.html -o r.csv --norms norms.csv class.txt"), 0) << dir.Read("err.txt");
+  std::vector<std::string> pages = Split(dir.Read("h.html"), "<section class=\"handout\"");
+  ASSERT_EQ(pages.size(), 4u);
+  std::vector<size_t> levels;
+  for (size_t n = 1; n < pages.size(); n++) levels.push_back(Between(pages[n], "</b> уровень", "<").size());
+  EXPECT_EQ(levels, (std::vector<size_t>{2, 1, 1}));
+  EXPECT_NE(pages[1].find("Дата тестирования: 03.04.2025."), std::string::npos);
 }
 
 // In a large report every subject is reached from the table and back: a

@@ -703,37 +703,54 @@ TEST(Terminal, PasteIsDrawnOnceWithOneBell) {
   constexpr int kPieces = 12, kPiece = 5;  // the 60 letters the name field takes
   constexpr int kRefused = 40;             // and 40 more in the last piece
   constexpr long kFewWrites = 6;           // a piece late now and then under load is drawn
+  // The program ends a burst after 5 ms of quiet; a paste whose pieces were
+  // not all written within that (this process descheduled under load) is no
+  // burst, so it is pasted again, a few times at most.
+  constexpr auto kBurstGap = std::chrono::milliseconds(3);
+  constexpr int kTries = 5;
   std::string pasted;
   for (int i = 0; i < kPieces * kPiece + kRefused; i++) pasted += static_cast<char>('a' + i * 7 % 26);
   for (const char* term : {"xterm-256color", "xterm"}) {
     SCOPED_TRACE(term);
-    TempDir dir;
-    Pty pty(dir.path, {{"TERM", term}, {"LC_ALL", "C.UTF-8"}});
-    ASSERT_GE(pty.pid, 0);
-    ASSERT_TRUE(pty.Until("ESC"));
-    ASSERT_EQ(write(pty.master, "\r", 1), 1);
-    ASSERT_TRUE(pty.Until("Фамилию"));
-    pty.Until("");  // the form drawn whole
-    size_t before = pty.out.size();
-    long writes = WritesOf(pty.pid);
-    ASSERT_GE(writes, 0);
-    for (int i = 0; i <= kPieces; i++) {
-      int n = i < kPieces ? kPiece : kRefused;
-      ASSERT_EQ(write(pty.master, pasted.data() + i * kPiece, n), n);
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    for (int attempt = 1;; attempt++) {
+      TempDir dir;
+      Pty pty(dir.path, {{"TERM", term}, {"LC_ALL", "C.UTF-8"}});
+      ASSERT_GE(pty.pid, 0);
+      ASSERT_TRUE(pty.Until("ESC"));
+      ASSERT_EQ(write(pty.master, "\r", 1), 1);
+      ASSERT_TRUE(pty.Until("Фамилию"));
+      pty.Until("");  // the form drawn whole
+      size_t before = pty.out.size();
+      long writes = WritesOf(pty.pid);
+      ASSERT_GE(writes, 0);
+      auto widest = std::chrono::steady_clock::duration::zero();
+      auto last = std::chrono::steady_clock::now();
+      for (int i = 0; i <= kPieces; i++) {
+        int n = i < kPieces ? kPiece : kRefused;
+        ASSERT_EQ(write(pty.master, pasted.data() + i * kPiece, n), n);
+        auto now = std::chrono::steady_clock::now();
+        widest = std::max(widest, now - last);
+        last = now;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      }
+      pty.Until("");
+      writes = WritesOf(pty.pid) - writes;
+      std::string sent = pty.out.substr(before);
+      ASSERT_EQ(write(pty.master, "\x1b", 1), 1);
+      ASSERT_EQ(write(pty.master, "\x1b", 1), 1);
+      if (widest > kBurstGap && attempt < kTries) continue;
+      std::printf("paste of %zu letters on %s: %ld writes, %zu bytes, try %d\n", pasted.size(), term, writes,
+                  sent.size(), attempt);
+      if (widest <= kBurstGap) {
+        EXPECT_LE(writes, kFewWrites) << "the paste was drawn as it came";
+      }
+      EXPECT_EQ(std::count(sent.begin(), sent.end(), '\a'), 1) << "bells for the 40 letters refused";
+      // Drawn once, the 60 letters go out in one run; a piece late under
+      // load may split them, but the last one taken goes out whole.
+      EXPECT_NE(sent.find(pasted.substr((kPieces - 1) * kPiece, kPiece)), std::string::npos)
+          << "the field does not show the last letters it takes";
+      break;
     }
-    pty.Until("");
-    writes = WritesOf(pty.pid) - writes;
-    std::string sent = pty.out.substr(before);
-    std::printf("paste of %zu letters on %s: %ld writes, %zu bytes\n", pasted.size(), term, writes, sent.size());
-    EXPECT_LE(writes, kFewWrites) << "the paste was drawn as it came";
-    EXPECT_EQ(std::count(sent.begin(), sent.end(), '\a'), 1) << "bells for the 40 letters refused";
-    // Drawn once, the 60 letters go out in one run; a piece late under
-    // load may split them, but the last one taken goes out whole.
-    EXPECT_NE(sent.find(pasted.substr((kPieces - 1) * kPiece, kPiece)), std::string::npos)
-        << "the field does not show the last letters it takes";
-    ASSERT_EQ(write(pty.master, "\x1b", 1), 1);
-    ASSERT_EQ(write(pty.master, "\x1b", 1), 1);
   }
 }
 

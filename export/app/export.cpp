@@ -8,6 +8,8 @@
 #include "export/files/platform.h"
 #include "export/read/duplicates.h"
 #include "export/read/utf8.h"
+#include "export/write/codes.h"
+#include "intl/texts.h"
 
 const char kProgram[] = "aggression-inventory-export";
 
@@ -21,20 +23,31 @@ void Tell(std::string_view message) {
 namespace {
 
 // What standard error and the report say of a block left out:
-// "protocol 2 (from line 31): ...; lines 31-60 skipped".
-std::string DamageMessage(const Damage& d) {
-  std::string where =
-      d.number > 0 ? "protocol " + std::to_string(d.number) + " (from line " + std::to_string(d.first) + "): "
-                   : "";
-  std::string skipped = d.first == d.last ? "line " + std::to_string(d.first)
-                                          : "lines " + std::to_string(d.first) + "-" + std::to_string(d.last);
-  return where + d.what + "; " + skipped + " skipped";
+// "protocol 2 (Иванова Мария, from line 31): ...; lines 31-60 skipped.
+// Take ...", the subject named when the name line could be read.
+Phrase DamageMessage(const Damage& d) {
+  bool one = d.first == d.last;
+  if (d.number == 0)  // lines outside any protocol: nothing to be done about them
+    return one ? Phrase(N_("%s; line %s skipped"), d.what, d.first)
+               : Phrase(N_("%s; lines %s-%s skipped"), d.what, d.first, d.last);
+  Phrase head;
+  if (d.name.empty())
+    head = one ? Phrase(N_("protocol %s (from line %s): %s; line %s skipped"), d.number, d.first, d.what, d.first)
+               : Phrase(N_("protocol %s (from line %s): %s; lines %s-%s skipped"), d.number, d.first, d.what, d.first,
+                        d.last);
+  else
+    head = one ? Phrase(N_("protocol %s (%s, from line %s): %s; line %s skipped"), d.number, d.name, d.first, d.what,
+                        d.first)
+               : Phrase(N_("protocol %s (%s, from line %s): %s; lines %s-%s skipped"), d.number, d.name, d.first,
+                        d.what, d.first, d.last);
+  return Phrase(N_("%s. %s."), head,
+                Phrase(N_("Take the protocol from an earlier copy of the file, or test the subject again")));
 }
 
 class Run {
  public:
-  Run(const std::vector<std::unique_ptr<Sink>>& sinks, const Selection* selection)
-      : sinks_(sinks), selection_(selection) {}
+  Run(const std::vector<std::unique_ptr<Sink>>& sinks, const Selection* selection, CodesFile* codes)
+      : sinks_(sinks), selection_(selection), codes_(codes) {}
 
   void File(const std::string& name);
   bool read() const { return read_; }        // a file could be opened
@@ -42,21 +55,24 @@ class Run {
 
  private:
   void Protocols(std::FILE* in, std::string_view file);
-  void LeaveOut(LeftOut kind, std::string_view file, long line, const std::string& what);
+  void LeaveOut(LeftOut kind, std::string_view file, long line, const Phrase& what);
 
   const std::vector<std::unique_ptr<Sink>>& sinks_;
   const Selection* selection_;
+  CodesFile* codes_;  // names replaced by codes; null: as they are
   Duplicates duplicates_;
   bool read_ = false;
   int skipped_ = 0;
 };
 
 // The one place a left-out block or file is told: on standard error
-// ("file:line: ..."; line 0: the file as a whole) and to every sink, in
-// the same words.
-void Run::LeaveOut(LeftOut kind, std::string_view file, long line, const std::string& what) {
-  Tell(std::string(file) + (line > 0 ? ":" + std::to_string(line) : "") + ": " + what);
-  for (const auto& s : sinks_) s->Skipped(kind, file, line, what);
+// ("file:line: ..."; line 0: the file as a whole) in the user's language,
+// and to every sink in Russian, as the report has it; in a Russian locale
+// in the same words.
+void Run::LeaveOut(LeftOut kind, std::string_view file, long line, const Phrase& what) {
+  Tell(std::string(file) + (line > 0 ? ":" + std::to_string(line) : "") + ": " + what.Said());
+  const std::string russian = what.Russian();
+  for (const auto& s : sinks_) s->Skipped(kind, file, line, russian);
   skipped_++;
 }
 
@@ -66,8 +82,14 @@ void Run::File(const std::string& name) {
   bool folder = name != "-" && KindOfName(name, &id) == NameKind::kFolder;
   std::FILE* in = folder ? nullptr : name == "-" ? stdin : std::fopen(name.c_str(), "rb");
   if (!in) {
+    int error = errno;
+    // The commonest reasons in words of our own: the report says them in
+    // Russian whatever the locale.
     LeaveOut(LeftOut::kFile, name, 0,
-             std::string("cannot open: ") + (folder ? "it is a folder" : std::strerror(errno)));
+             folder              ? Phrase(N_("cannot open: it is a folder"))
+             : error == ENOENT   ? Phrase(N_("cannot open: there is no such file"))
+             : error == EACCES   ? Phrase(N_("cannot open: no permission to read it"))
+                                 : Phrase(N_("cannot open: %s"), std::strerror(error)));
     return;
   }
   read_ = true;
@@ -78,15 +100,16 @@ void Run::File(const std::string& name) {
 void Run::Protocols(std::FILE* in, std::string_view file) {
   std::string first;
   if (!duplicates_.FirstFile(in, file, &first)) {
-    Tell(std::string(file) + (first == file ? ": named twice" : ": the same file as " + first) + "; read once");
+    Tell(first == file ? Format(_("%s: named twice; read once"), std::string(file).c_str())
+                       : Format(_("%s: the same file as %s; read once"), std::string(file).c_str(), first.c_str()));
     return;
   }
   for (const auto& s : sinks_) s->BeginFile(file);
   LineReader lines(in);
   lines.onEncoding = [&](Encoding e, bool whole) {
-    std::string what = std::string("в кодировке ") + EncodingName(e);
-    Tell(whole ? std::string(file) + ": файл " + what
-               : std::string(file) + ":" + std::to_string(lines.number()) + ": с этой строки " + what);
+    std::string name(file);
+    Tell(whole ? Format(_("%s: the file is in %s"), name.c_str(), EncodingName(e))
+               : Format(_("%s:%ld: in %s from this line on"), name.c_str(), lines.number(), EncodingName(e)));
   };
   ProtocolReader reader(lines);
   Protocol p;
@@ -98,27 +121,27 @@ void Run::Protocols(std::FILE* in, std::string_view file) {
       LeaveOut(d.number > 0 ? LeftOut::kProtocol : LeftOut::kStray, file, d.line, DamageMessage(d));
       continue;
     }
-    if (!reader.warning().empty()) Tell(std::string(file) + ":" + std::to_string(lines.number()) + ": " + reader.warning());
+    if (!reader.warning().empty())
+      Tell(std::string(file) + ":" + std::to_string(lines.number()) + ": " + reader.warning().Said());
     if (selection_ && !selection_->Takes(p)) continue;
     std::string_view firstFile;
     long firstLine;
     if (!duplicates_.FirstProtocol(p, &firstFile, &firstLine)) {
-      Tell(std::string(file) + ":" + std::to_string(p.line) + ": protocol " + std::to_string(p.number) +
-           " is the same as the one at " + std::string(firstFile) + ":" + std::to_string(firstLine) +
-           "; counted once");
+      Tell(Format(_("%s:%ld: protocol %d is the same as the one at %s:%ld; counted once"), std::string(file).c_str(),
+                  p.line, p.number, std::string(firstFile).c_str(), firstLine));
       continue;
     }
+    if (codes_) codes_->Replace(p);
     for (const auto& s : sinks_) s->Add(p);
   }
   if (lines.failed())
-    LeaveOut(LeftOut::kFile, file, 0,
-             "read error after line " + std::to_string(lines.number()) + ": " + std::strerror(lines.error()));
+    LeaveOut(LeftOut::kFile, file, 0, Phrase(N_("read error after line %s: %s"), lines.number(), std::strerror(lines.error())));
 }
 
 }  // namespace
 
 int Export(const std::vector<std::string>& files, const Selection* selection,
-           const std::vector<std::unique_ptr<Sink>>& sinks, Outputs& outputs) {
+           const std::vector<std::unique_ptr<Sink>>& sinks, Outputs& outputs, CodesFile* codes) {
   // Every output is checked and opened before anything is read: a name
   // that cannot be written costs no other output.
   std::string error;
@@ -131,7 +154,7 @@ int Export(const std::vector<std::string>& files, const Selection* selection,
       Tell(error);
       return 2;
     }
-  Run run(sinks, selection);
+  Run run(sinks, selection, codes);
   for (const std::string& f : files) run.File(f);
   if (!run.read()) {
     outputs.Discard();

@@ -10,6 +10,7 @@
 
 #include "export/files/outputs.h"
 #include "export/read/selection.h"
+#include "export/write/codes.h"
 #include "export/write/sink.h"
 
 extern const char kProgram[];  // "aggression-inventory-export", as messages begin
@@ -23,8 +24,10 @@ void Tell(std::string_view message);
 // and the sinks, reads files ("-": standard input) into every sink, the
 // protocols selection takes (null: all), a file named twice and a
 // protocol present twice once; then finishes the sinks and commits.
+// With codes, every protocol's name is replaced by its person's code
+// before any sink sees it (codes is among the sinks too).
 // Returns the exit status: 0; 1 when anything was left out, or nothing
 // could be read (no output is then made); 2 when an output could not be
 // opened or written.
 int Export(const std::vector<std::string>& files, const Selection* selection,
-           const std::vector<std::unique_ptr<Sink>>& sinks, Outputs& outputs);
+           const std::vector<std::unique_ptr<Sink>>& sinks, Outputs& outputs, CodesFile* codes = nullptr);

@@ -11,11 +11,13 @@
 #include "export/app/options.h"
 #include "export/files/outputs.h"
 #include "export/files/platform.h"
+#include "export/report/handout.h"
 #include "export/report/report_sink.h"
 #include "export/write/csv.h"
 #include "export/write/sav.h"
 #include "export/write/spss.h"
 #include "export/write/xlsx.h"
+#include "intl/texts.h"
 
 namespace {
 
@@ -23,29 +25,38 @@ namespace {
 // file among outputs.
 std::vector<std::unique_ptr<Sink>> Sinks(const Options& o, Outputs& outputs) {
   std::vector<std::unique_ptr<Sink>> sinks;
-  CsvSettings csv{o.bom, o.raw, o.delimiter};
-  sinks.push_back(std::make_unique<CsvSink>(outputs.Add(o.output.empty() ? "-" : o.output, "CSV"), csv));
-  if (!o.html.empty()) sinks.push_back(std::make_unique<ReportSink>(outputs.Add(o.html, "report"), o.report));
+  // With norms every table has the T-scores and levels.
+  TableNorms norms{o.report.norms, o.report.levels};
+  CsvSettings csv{o.bom, o.raw, o.delimiter, norms};
+  sinks.push_back(std::make_unique<CsvSink>(outputs.Add(o.output.empty() ? "-" : o.output, N_("CSV")), csv));
+  if (!o.html.empty()) sinks.push_back(std::make_unique<ReportSink>(outputs.Add(o.html, N_("report")), o.report));
+  if (!o.handout.empty())
+    sinks.push_back(std::make_unique<HandoutSink>(outputs.Add(o.handout, N_("handout")), o.report));
   // libxlsxwriter writes the workbook's file by its name.
-  if (!o.xlsx.empty()) sinks.push_back(std::make_unique<XlsxWorkbook>(outputs.Add(o.xlsx, "workbook", true)));
-  if (!o.spss.empty()) sinks.push_back(std::make_unique<SpssSyntax>(outputs.Add(o.spss, "SPSS syntax"), o.files));
-  if (!o.sav.empty()) sinks.push_back(std::make_unique<SavFile>(outputs.Add(o.sav, "SPSS data file"), o.files));
+  if (!o.xlsx.empty())
+    sinks.push_back(std::make_unique<XlsxWorkbook>(outputs.Add(o.xlsx, N_("workbook"), true), XlsxWorkbook::kSheetRows,
+                                                   norms, o.report.bands));
+  if (!o.spss.empty())
+    sinks.push_back(std::make_unique<SpssSyntax>(outputs.Add(o.spss, N_("SPSS syntax")), o.files, norms));
+  if (!o.sav.empty())
+    sinks.push_back(std::make_unique<SavFile>(outputs.Add(o.sav, N_("SPSS data file")), o.files, norms));
   return sinks;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  StartTexts();
   bool standardOutput = PrepareStandardStreams();
   Options o;
   std::string error;
   if (!ParseOptions(argc, argv, &o, &error)) {
     Tell(error);
-    WriteMessage(std::string("Try '") + kProgram + " --help'.\n");
+    WriteMessage(Format(_("Try '%s --help'.\n"), kProgram));
     return 2;
   }
   if (o.help) {
-    std::fputs(kUsage, stdout);
+    std::fputs(Usage(Text).c_str(), stdout);
     return 0;
   }
   if (o.version) {
@@ -65,7 +76,19 @@ int main(int argc, char** argv) {
   }
 
   Outputs outputs(standardOutput);
-  if (!o.norms.empty()) outputs.Reads(o.norms, "norm file");
+  if (!o.norms.empty()) outputs.Reads(o.norms, N_("norm file"));
+  // The codes file is read now and written again with the rest.
+  std::unique_ptr<CodesFile> codes;
+  if (!o.codes.empty()) {
+    codes = std::make_unique<CodesFile>(outputs.Add(o.codes, N_("codes file")));
+    if (!codes->Load(o.codes, &error)) {
+      Tell(error);
+      return 2;
+    }
+    o.report.namesReplaced = true;
+  }
   std::vector<std::unique_ptr<Sink>> sinks = Sinks(o, outputs);
-  return Export(o.files, o.selection.all() ? nullptr : &o.selection, sinks, outputs);
+  CodesFile* replacing = codes.get();
+  if (codes) sinks.push_back(std::move(codes));
+  return Export(o.files, o.selection.all() ? nullptr : &o.selection, sinks, outputs, replacing);
 }

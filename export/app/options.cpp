@@ -5,76 +5,98 @@
 #include <string_view>
 #include <utility>
 
-const char kUsage[] =
-    "Usage: aggression-inventory-export [--output FILE] [--delimiter D]\n"
-    "                                   [--bom | --no-bom] [--raw] [--html REPORT]\n"
-    "                                   [--xlsx FILE] [--sav FILE] [--spss FILE]\n"
-    "                                   [--from DATE] [--to DATE] [--match TEXT]\n"
-    "                                   [--sort KEY] [--age-bands LIST]\n"
-    "                                   [--norms FILE] [--levels LIST]\n"
-    "                                   [--title TEXT] [--summary] [--] FILE...\n"
-    "Writes the protocols of protocol files (protokol.txt) as CSV, UTF-8,\n"
-    "one row per protocol. Damaged protocols and lines that belong to no\n"
-    "protocol are reported on standard error and skipped. A FILE of - is\n"
-    "standard input; after -- every argument is a file.\n"
-    "\n"
-    "  -o, --output FILE  write the CSV to FILE instead of standard output;\n"
-    "                     - is standard output\n"
-    "      --delimiter D  put D between the CSV's fields: , (the default), ;\n"
-    "                     (for a spreadsheet in a Russian locale) or tab\n"
-    "      --bom          begin the CSV with a UTF-8 byte order mark; the\n"
-    "                     default with --delimiter ';', for Excel\n"
-    "      --no-bom       no byte order mark, also with ;\n"
-    "      --raw          write cells that a spreadsheet would take for a\n"
-    "                     formula as they are, without the leading '\n"
-    "      --html REPORT  also write a report to REPORT: an HTML page with a\n"
-    "                     table of the subjects, the groups' statistics and\n"
-    "                     each subject's profile, to open in a browser or\n"
-    "                     print; past 200 subjects their pages go to files\n"
-    "                     in the folder REPORT_files beside it\n"
-    "      --xlsx FILE    also write an Excel workbook to FILE: the protocols\n"
-    "                     with numbers as numbers and the test date as a\n"
-    "                     date, the scales, the statements and the group's\n"
-    "                     statistics\n"
-    "      --sav FILE     also write an SPSS data file to FILE (.sav), with\n"
-    "                     Russian labels, for SPSS, PSPP, jamovi and JASP\n"
-    "      --spss FILE    also write SPSS syntax with the data inline to FILE\n"
-    "                     (.sps), with Russian labels, for SPSS and PSPP\n"
-    "      --from DATE    only protocols tested on DATE or later: 15.04.1999,\n"
-    "                     15/04/1999, 5.4.99 and the like\n"
-    "      --to DATE      only protocols tested on DATE or earlier\n"
-    "      --match TEXT   only protocols whose name or profession holds TEXT,\n"
-    "                     capitals or not\n"
-    "The report's options:\n"
-    "      --sort KEY     order the table and the pages by name, date (of\n"
-    "                     the test) or file; without it, as read\n"
-    "      --age-bands LIST  the lower bounds of the age groups, in years\n"
-    "                     (default 14,18,30,45,60)\n"
-    "      --norms FILE   T-scores and norm bands from FILE, a CSV with the\n"
-    "                     header scale,sex,age_from,age_to,mean,sd\n"
-    "      --levels LIST  the lowest T-score of the average, raised and high\n"
-    "                     levels (default 40,60,70; below the first: low)\n"
-    "      --title TEXT   the organisation or study, on every printed page\n"
-    "      --summary      the head, the table and the groups alone, to print\n"
-    "  -h, --help         show this help and exit\n"
-    "  -V, --version      show the version and exit\n"
-    "\n"
-    "Every output is written whole or not at all: an existing file is replaced\n"
-    "only when the run succeeded, and a run that read nothing writes nothing.\n"
-    "\n"
-    "Exit status: 0 every protocol exported; 1 a protocol was damaged or a\n"
-    "file could not be read; 2 wrong usage or the output could not be written.\n";
+#include "intl/texts.h"
+
+// --help, a piece per option, so that a change to one needs one new
+// translation.
+const char* const kUsage[] = {
+    N_("Usage: aggression-inventory-export [--output FILE] [--delimiter D]\n"
+       "                                   [--bom | --no-bom] [--raw] [--html REPORT]\n"
+       "                                   [--handout FILE] [--xlsx FILE] [--sav FILE]\n"
+       "                                   [--spss FILE]\n"
+       "                                   [--from DATE] [--to DATE] [--match TEXT]\n"
+       "                                   [--sort KEY] [--age-bands LIST]\n"
+       "                                   [--norms FILE] [--levels LIST]\n"
+       "                                   [--compare BY] [--codes FILE] [--title TEXT]\n"
+       "                                   [--summary] [--] FILE...\n"),
+    N_("Writes the protocols of protocol files (protokol.txt) as CSV, UTF-8,\n"
+       "one row per protocol. Damaged protocols and lines that belong to no\n"
+       "protocol are reported on standard error and skipped. A FILE of - is\n"
+       "standard input; after -- every argument is a file.\n"),
+    "\n",
+    N_("  -o, --output FILE  write the CSV to FILE instead of standard output;\n"
+       "                     - is standard output\n"),
+    N_("      --delimiter D  put D between the CSV's fields: , (the default), ;\n"
+       "                     (for a spreadsheet in a Russian locale) or tab\n"),
+    N_("      --bom          begin the CSV with a UTF-8 byte order mark; the\n"
+       "                     default with --delimiter ';', for Excel\n"),
+    N_("      --no-bom       no byte order mark, also with ;\n"),
+    N_("      --raw          write cells that a spreadsheet would take for a\n"
+       "                     formula as they are, without the leading '\n"),
+    N_("      --html REPORT  also write a report to REPORT: an HTML page with a\n"
+       "                     table of the subjects, the groups' statistics and\n"
+       "                     each subject's profile, to open in a browser or\n"
+       "                     print; past 200 subjects their pages go to files\n"
+       "                     in the folder REPORT_files beside it\n"),
+    N_("      --handout FILE also write FILE: an HTML page per subject to print\n"
+       "                     and hand over, with the profile in words, the\n"
+       "                     levels and what each scale means, no answers\n"),
+    N_("      --xlsx FILE    also write an Excel workbook to FILE: the protocols\n"
+       "                     with numbers as numbers and the test date as a\n"
+       "                     date, the scales, the statements and the group's\n"
+       "                     statistics\n"),
+    N_("      --sav FILE     also write an SPSS data file to FILE (.sav), with\n"
+       "                     Russian labels, for SPSS, PSPP, jamovi and JASP\n"),
+    N_("      --spss FILE    also write SPSS syntax with the data inline to FILE\n"
+       "                     (.sps), with Russian labels, for SPSS and PSPP\n"),
+    N_("      --codes FILE   a code for each person instead of the name, the\n"
+       "                     profession left out, in every output; FILE keeps\n"
+       "                     code,name,birth_year and gets the new people\n"),
+    N_("      --from DATE    only protocols tested on DATE or later: 15.04.1999,\n"
+       "                     15/04/1999, 5.4.99 and the like\n"),
+    N_("      --to DATE      only protocols tested on DATE or earlier\n"),
+    N_("      --match TEXT   only protocols whose name or profession holds TEXT,\n"
+       "                     capitals or not\n"),
+    N_("      --norms FILE   T-scores and levels in every output, from FILE, a\n"
+       "                     CSV with the header scale,sex,age_from,age_to,mean,sd\n"),
+    N_("      --levels LIST  the lowest T-score of the average, raised and high\n"
+       "                     levels (default 40,60,70; below the first: low)\n"),
+    N_("      --age-bands LIST  the lower bounds of the report's and the\n"
+       "                     workbook's age groups (default 14,18,30,45,60)\n"),
+    N_("The report's options:\n"),
+    N_("      --sort KEY     order the table and the pages by name, date (of\n"
+       "                     the test) or file; without it, as read\n"),
+    N_("      --compare BY   set two groups side by side: sex (the default), file\n"
+       "                     (every pair of files) or age (every pair of bands)\n"),
+    N_("      --title TEXT   the organisation or study, on every printed page\n"),
+    N_("      --summary      the head, the table and the groups alone, to print\n"),
+    N_("  -h, --help         show this help and exit\n"),
+    N_("  -V, --version      show the version and exit\n"),
+    "\n",
+    N_("Every output is written whole or not at all: an existing file is replaced\n"
+       "only when the run succeeded, and a run that read nothing writes nothing.\n"),
+    "\n",
+    N_("Exit status: 0 every protocol exported; 1 a protocol was damaged or a\n"
+       "file could not be read; 2 wrong usage or the output could not be written.\n"),
+};
+
+std::string Usage(const char* (*translate)(const char*)) {
+  std::string s;
+  for (const char* piece : kUsage) s += translate(piece);
+  return s;
+}
 
 // The value an option takes, as "--name=VALUE" or as the next argument;
 // false, with the error, when it is missing.
 static bool Value(std::string_view a, std::string_view name, int argc, char** argv, int* i, std::string* to,
                   const char* needs, std::string* error) {
+  // needs is the whole message, with the option for its %s.
   if (a.size() > name.size() && a[name.size()] == '=') {
     *to = a.substr(name.size() + 1);
   } else if (*i + 1 < argc) {
     *to = argv[++*i];
   } else {
-    *error = "option '" + std::string(a) + "' needs " + needs;
+    *error = Format(_(needs), std::string(a).c_str());
     return false;
   }
   return true;
@@ -83,9 +105,9 @@ static bool Value(std::string_view a, std::string_view name, int argc, char** ar
 // The file name an option takes; false, with the error, when it is
 // missing or empty.
 static bool FileName(std::string_view a, std::string_view name, int argc, char** argv, int* i, std::string* to,
-                     const char* what, std::string* error) {
-  if (!Value(a, name, argc, argv, i, to, "a file name", error)) return false;
-  if (to->empty()) *error = std::string("the ") + what + " file name is empty";
+                     const char* empty, std::string* error) {
+  if (!Value(a, name, argc, argv, i, to, N_("option '%s' needs a file name"), error)) return false;
+  if (to->empty()) *error = _(empty);
   return !to->empty();
 }
 
@@ -101,7 +123,7 @@ static bool Delimiter(const std::string& v, char* to, std::string* error) {
     *to = v == "tab" ? '\t' : v[0];
     return true;
   }
-  *error = "the delimiter is ',', ';' or tab, not '" + v + "'";
+  *error = Format(_("the delimiter is ',', ';' or tab, not '%s'"), v.c_str());
   return false;
 }
 
@@ -124,78 +146,92 @@ bool ParseOptions(int argc, char** argv, Options* o, std::string* error) {
     } else if (a == "--raw") {
       o->raw = true;
     } else if (a == "-o" || a == "--output" || a.starts_with("--output=")) {
-      if (!FileName(a, "--output", argc, argv, &i, &o->output, "output", error)) return false;
+      if (!FileName(a, "--output", argc, argv, &i, &o->output, N_("the output file name is empty"), error)) return false;
     } else if (a == "--html" || a.starts_with("--html=")) {
-      if (!FileName(a, "--html", argc, argv, &i, &o->html, "report", error)) return false;
+      if (!FileName(a, "--html", argc, argv, &i, &o->html, N_("the report file name is empty"), error)) return false;
     } else if (a == "--xlsx" || a.starts_with("--xlsx=")) {
-      if (!FileName(a, "--xlsx", argc, argv, &i, &o->xlsx, "workbook", error)) return false;
+      if (!FileName(a, "--xlsx", argc, argv, &i, &o->xlsx, N_("the workbook file name is empty"), error)) return false;
+    } else if (Is(a, "--codes")) {
+      if (!FileName(a, "--codes", argc, argv, &i, &o->codes, N_("the codes file name is empty"), error)) return false;
+    } else if (Is(a, "--handout")) {
+      if (!FileName(a, "--handout", argc, argv, &i, &o->handout, N_("the handout file name is empty"), error))
+        return false;
     } else if (a == "--sav" || a.starts_with("--sav=")) {
-      if (!FileName(a, "--sav", argc, argv, &i, &o->sav, "SPSS data file", error)) return false;
+      if (!FileName(a, "--sav", argc, argv, &i, &o->sav, N_("the SPSS data file name is empty"), error)) return false;
     } else if (a == "--spss" || a.starts_with("--spss=")) {
-      if (!FileName(a, "--spss", argc, argv, &i, &o->spss, "SPSS syntax", error)) return false;
+      if (!FileName(a, "--spss", argc, argv, &i, &o->spss, N_("the SPSS syntax file name is empty"), error)) return false;
     } else if (Is(a, "--delimiter")) {
       std::string v;
-      if (!Value(a, "--delimiter", argc, argv, &i, &v, "a delimiter", error) || !Delimiter(v, &o->delimiter, error))
+      if (!Value(a, "--delimiter", argc, argv, &i, &v, N_("option '%s' needs a delimiter"), error) || !Delimiter(v, &o->delimiter, error))
         return false;
     } else if (Is(a, "--from") || Is(a, "--to") || Is(a, "--match")) {
       std::string_view name = a.substr(0, a.find('='));
       std::string v;
-      if (!Value(a, name, argc, argv, &i, &v, name == "--match" ? "a text" : "a date", error)) return false;
+      if (!Value(a, name, argc, argv, &i, &v, name == "--match" ? N_("option '%s' needs a text") : N_("option '%s' needs a date"), error)) return false;
       Selection& s = o->selection;
       if (!(name == "--from" ? s.From(v, error) : name == "--to" ? s.To(v, error) : s.Match(v, error))) return false;
     } else if (Is(a, "--norms")) {
-      if (!FileName(a, "--norms", argc, argv, &i, &o->norms, "norm", error)) return false;
-      reportOption = a;
+      if (!FileName(a, "--norms", argc, argv, &i, &o->norms, N_("the norm file name is empty"), error)) return false;
     } else if (Is(a, "--title")) {
-      if (!Value(a, "--title", argc, argv, &i, &o->report.title, "a text", error)) return false;
+      if (!Value(a, "--title", argc, argv, &i, &o->report.title, N_("option '%s' needs a text"), error)) return false;
       if (o->report.title.empty()) {
-        *error = "the title is empty";
+        *error = _("the title is empty");
         return false;
       }
       reportOption = a;
     } else if (Is(a, "--sort")) {
       std::string key;
-      if (!Value(a, "--sort", argc, argv, &i, &key, "a key", error)) return false;
+      if (!Value(a, "--sort", argc, argv, &i, &key, N_("option '%s' needs a key"), error)) return false;
       constexpr std::pair<const char*, SortOrder> kKeys[] = {
           {"name", SortOrder::kName}, {"date", SortOrder::kDate}, {"file", SortOrder::kFile}};
       auto k = std::find_if(std::begin(kKeys), std::end(kKeys), [&](auto& e) { return key == e.first; });
       if (k == std::end(kKeys)) {
-        *error = "--sort takes name, date or file, not '" + key + "'";
+        *error = Format(_("--sort takes name, date or file, not '%s'"), key.c_str());
         return false;
       }
       o->report.sort = k->second;
       reportOption = a;
     } else if (Is(a, "--age-bands")) {
       std::string list;
-      if (!Value(a, "--age-bands", argc, argv, &i, &list, "a list of ages", error) ||
+      if (!Value(a, "--age-bands", argc, argv, &i, &list, N_("option '%s' needs a list of ages"), error) ||
           !ParseAgeBands(list, &o->report.bands, error))
         return false;
+    } else if (Is(a, "--compare")) {
+      std::string key;
+      if (!Value(a, "--compare", argc, argv, &i, &key, N_("option '%s' needs a key"), error)) return false;
+      constexpr std::pair<const char*, CompareBy> kBy[] = {
+          {"sex", CompareBy::kSex}, {"file", CompareBy::kFile}, {"age", CompareBy::kAge}};
+      auto k = std::find_if(std::begin(kBy), std::end(kBy), [&](auto& e) { return key == e.first; });
+      if (k == std::end(kBy)) {
+        *error = Format(_("--compare takes sex, file or age, not '%s'"), key.c_str());
+        return false;
+      }
+      o->report.compare = k->second;
       reportOption = a;
     } else if (Is(a, "--levels")) {
       std::string list;
-      if (!Value(a, "--levels", argc, argv, &i, &list, "a list of T-scores", error) ||
+      if (!Value(a, "--levels", argc, argv, &i, &list, N_("option '%s' needs a list of T-scores"), error) ||
           !ParseLevelCuts(list, &o->report.levels, error))
         return false;
-      reportOption = a;
     } else if (a == "--summary") {
       o->report.summaryOnly = true;
       reportOption = a;
     } else {
-      *error = "unknown option '" + std::string(a) + "'";
+      *error = Format(_("unknown option '%s'"), std::string(a).c_str());
       return false;
     }
   }
   o->bom = bom < 0 ? o->delimiter == ';' : bom == 1;
   if (!o->selection.Possible()) {
-    *error = "the --from date is after the --to date";
+    *error = _("the --from date is after the --to date");
     return false;
   }
-  if (!reportOption.empty() && o->html.empty()) {
-    *error = "option '" + reportOption.substr(0, reportOption.find('=')) + "' needs a report (--html)";
+  if (!reportOption.empty() && o->html.empty() && o->handout.empty()) {
+    *error = Format(_("option '%s' needs a report (--html or --handout)"), reportOption.substr(0, reportOption.find('=')).c_str());
     return false;
   }
   if (!o->help && !o->version && o->files.empty()) {
-    *error = "no protocol file given";
+    *error = _("no protocol file given");
     return false;
   }
   return true;

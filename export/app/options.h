@@ -18,11 +18,13 @@ struct Options {
   char delimiter = ',';  // between the CSV's fields: ',', ';' or a tab
   std::string output;  // empty or "-": standard output
   std::string html;    // the report's file; empty: no report
-  std::string norms;   // the report's norm file; empty: none
+  std::string handout;  // the pages to hand over; empty: none
+  std::string norms;   // the norm file (every output's T-scores); empty: none
   ReportSettings report;  // the report's options but its norms
   std::string xlsx;    // the workbook's file; empty: no workbook
   std::string spss;    // the SPSS syntax file; empty: none
   std::string sav;     // the SPSS data file; empty: none
+  std::string codes;   // the pseudonyms' file (codes.h); empty: names as they are
   Selection selection;  // --from, --to, --match
   std::vector<std::string> files;
 };
@@ -31,4 +33,6 @@ struct Options {
 // *error. "--" ends the options; a lone "-" stands for standard input.
 bool ParseOptions(int argc, char** argv, Options* options, std::string* error);
 
-extern const char kUsage[];
+// What --help shows, each piece through translate: Text for the user's
+// language, RussianText for Russian.
+std::string Usage(const char* (*translate)(const char*));

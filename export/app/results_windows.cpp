@@ -1,8 +1,8 @@
 // aggression-inventory-results: what the Start-menu entry "Результаты
 // (Excel и отчёт)" starts in the protocols folder. The exporter beside it
 // writes results.xlsx, results.sav and report.html there from protokol.txt,
-// and the
-// report opens in the default browser: the results without a command line.
+// and the report opens in the default browser: the results without a
+// command line.
 // Its console window stays until a key when it has something to be read:
 // no protocol yet, or protocols left out, or nothing written.
 #include <windows.h>
@@ -10,6 +10,9 @@
 #include <shellapi.h>
 
 #include <string>
+
+#include "export/files/platform.h"
+#include "intl/texts.h"
 
 namespace {
 
@@ -28,13 +31,6 @@ const wchar_t kExporter[] = L"aggression-inventory-export.exe";
 // The CSV goes nowhere: standard output is NUL.
 const wchar_t kArguments[] = L" --xlsx results.xlsx --sav results.sav --html report.html protokol.txt";
 
-std::wstring Wide(const char* utf8) {
-  std::wstring w(MultiByteToWideChar(CP_UTF8, 0, utf8, -1, nullptr, 0), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, utf8, -1, w.data(), static_cast<int>(w.size()));
-  w.pop_back();
-  return w;
-}
-
 // To a console as UTF-16, to anything else (a pipe, a file) as UTF-8.
 void Say(const std::wstring& text) {
   HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
@@ -43,10 +39,7 @@ void Say(const std::wstring& text) {
     WriteConsoleW(out, text.data(), static_cast<DWORD>(text.size()), &n, nullptr);
     return;
   }
-  std::string utf8(WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr,
-                                       nullptr), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), utf8.data(),
-                      static_cast<int>(utf8.size()), nullptr, nullptr);
+  std::string utf8 = Utf8(text);
   WriteFile(out, utf8.data(), static_cast<DWORD>(utf8.size()), &n, nullptr);
 }
 
@@ -56,7 +49,7 @@ Result AfterKey(Result result) {
   HANDLE in = GetStdHandle(STD_INPUT_HANDLE);
   DWORD mode, n;
   if (!GetConsoleMode(in, &mode)) return result;
-  Say(Wide("\nНажмите любую клавишу, чтобы закрыть окно.\n"));
+  Say(Wide(_("\nPress any key to close the window.\n")));
   FlushConsoleInputBuffer(in);
   INPUT_RECORD record;
   while (ReadConsoleInputW(in, &record, 1, &n) && n == 1)
@@ -99,7 +92,7 @@ int RunExporter() {
                  CreateProcessW(path.c_str(), line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &start, &process);
   if (nul != INVALID_HANDLE_VALUE) CloseHandle(nul);
   if (!started) {
-    Say(Wide("Не удалось запустить ") + path + L"\n");
+    Say(Wide(Format(_("Cannot start %s\n"), Utf8(path).c_str()).c_str()));
     return -1;
   }
   WaitForSingleObject(process.hProcess, INFINITE);
@@ -122,41 +115,45 @@ ULONGLONG WriteTime(const wchar_t* name) {
 }  // namespace
 
 int wmain() {
+  StartTexts();
   const std::wstring folder = CurrentFolder();
+  const std::string shown = Utf8(folder);
   // A first protocol that could not be saved leaves the file empty; the
   // exporter would write an empty table and report and call that success.
   WIN32_FILE_ATTRIBUTE_DATA protocols;
   const char* none = nullptr;
   if (!GetFileAttributesExW(kProtocolFile, GetFileExInfoStandard, &protocols))
-    none = "нет файла protokol.txt. Он появится там";
+    none = N_("No protocols yet: the folder\n  %s\nhas no protokol.txt. It appears there after the first testing\n"
+              "(the shortcut «Методика диагностики агрессии»).\n");
   else if (!(protocols.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && protocols.nFileSizeHigh == 0 &&
            protocols.nFileSizeLow == 0)
-    none = "файл protokol.txt пуст. Протоколы появятся в нём";
+    none = N_("No protocols yet: in the folder\n  %s\nprotokol.txt is empty. The protocols appear in it after the first\n"
+              "testing (the shortcut «Методика диагностики агрессии»).\n");
   if (none) {
-    Say(Wide("Протоколов пока нет: в папке\n  ") + folder + L"\n" + Wide(none) +
-        Wide(" после первого обследования\n(ярлык «Методика диагностики агрессии»).\n"));
+    Say(Wide(Format(_(none), shown.c_str()).c_str()));
     return AfterKey(kNoProtocol);
   }
-  Say(Wide("Запись таблицы и отчёта из protokol.txt...\n"));
+  Say(Wide(_("Writing the workbook and the report from protokol.txt...\n")));
   const ULONGLONG before = WriteTime(kReportFile);
   int status = RunExporter();
   if ((status != 0 && status != 1) || WriteTime(kReportFile) == before) {
-    Say(Wide("\nТаблица и отчёт не записаны (причина выше). Если results.xlsx или results.sav\n"
-             "открыт в Excel или SPSS, закройте его и запустите ярлык снова.\n"));
+    Say(Wide(_("\nThe workbook and the report were not written (the reason is above). If results.xlsx or\n"
+               "results.sav is open in Excel or SPSS, close it and start the shortcut again.\n")));
     return AfterKey(kNotWritten);
   }
-  Say(Wide("Записано в папке\n  ") + folder +
-      Wide("\nresults.xlsx — таблица для Excel, results.sav — данные для SPSS, jamovi и JASP,\n"
-           "report.html — отчёт (открывается в браузере).\n"));
+  Say(Wide(Format(_("Written in the folder\n  %s\nresults.xlsx: the workbook for Excel; results.sav: the data for SPSS,\n"
+                    "jamovi and JASP; report.html: the report (opens in a browser).\n"),
+                  shown.c_str())
+               .c_str()));
   std::wstring report = folder + L"\\" + kReportFile;
   // The browser may be reached through a shell extension, which wants COM.
   CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
   bool opened = reinterpret_cast<INT_PTR>(ShellExecuteW(nullptr, L"open", report.c_str(), nullptr, folder.c_str(),
                                                         SW_SHOWNORMAL)) > 32;
-  if (!opened) Say(Wide("Браузер не запустился: откройте report.html двойным щелчком.\n"));
+  if (!opened) Say(Wide(_("The browser did not start: open report.html with a double click.\n")));
   if (status == 1) {
-    Say(Wide("\nНе всё из protokol.txt вошло в таблицу и отчёт: повреждённые протоколы\n"
-             "и строки вне протоколов пропущены (какие — выше).\n"));
+    Say(Wide(_("\nNot everything in protokol.txt went into the workbook and the report: damaged\n"
+               "protocols and lines outside protocols were skipped (which, is said above).\n")));
     return AfterKey(kProtocolsLeftOut);
   }
   return opened ? kOpened : AfterKey(kNotOpened);

@@ -1,13 +1,20 @@
 #include "export/files/outputs.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+
+#include "intl/texts.h"
 
 namespace {
 
 bool IsStandard(const Output& o) { return o.name() == "-"; }
 
-std::string Shown(const Output& o) { return IsStandard(o) ? "standard output" : o.name(); }
+std::string Shown(const Output& o) { return IsStandard(o) ? _("standard output") : o.name(); }
+
+std::string CannotWrite(const std::string& name, const std::string& why) {
+  return Format(_("cannot write %s: %s"), name.c_str(), why.c_str());
+}
 
 // Where a name's last part begins, behind its folder's (0 for none).
 size_t LeafAt(const std::string& name) {
@@ -74,7 +81,7 @@ Output* Outputs::AddMade(const std::string& name, const char* what, std::string*
 bool Outputs::Resolve(Output& o, std::string* error) {
   if (IsStandard(o)) {
     if (!standardOutput_) {
-      *error = "standard output is closed; name a file for the " + std::string(o.what_);
+      *error = Format(_("standard output is closed; name a file for the %s"), _(o.what_));
       return false;
     }
     o.known_ = IdOfStream(stdout, &o.id_);
@@ -84,17 +91,21 @@ bool Outputs::Resolve(Output& o, std::string* error) {
       o.stream_ = stdout;
     return true;
   }
-  std::string target = ReplacedName(o.name_);
+  std::string target, why;
+  if (!ReplacedName(o.name_, &target, &why)) {
+    *error = CannotWrite(o.name_, why);
+    return false;
+  }
   switch (KindOfName(target, &o.id_)) {
     case NameKind::kFolder:
-      *error = "cannot write " + o.name_ + ": it is a folder";
+      *error = CannotWrite(o.name_, _("it is a folder"));
       return false;
     case NameKind::kStream: {
       // A terminal, pipe or device is written as it is; there is nothing
       // to put in place.
       std::FILE* f = std::fopen(o.name_.c_str(), "wb");
       if (!f) {
-        *error = "cannot write " + o.name_ + ": " + std::strerror(errno);
+        *error = CannotWrite(o.name_, std::strerror(errno));
         return false;
       }
       (o.byName_ ? o.copyTo_ : o.stream_) = f;
@@ -104,13 +115,20 @@ bool Outputs::Resolve(Output& o, std::string* error) {
     case NameKind::kFile: {
       std::string refusal = ReplaceRefusal(target);
       if (!refusal.empty()) {
-        *error = "cannot write " + o.name_ + ": " + refusal;
+        *error = CannotWrite(o.name_, refusal);
         return false;
       }
       o.known_ = true;
       break;
     }
     case NameKind::kMissing: {
+      // The whole name is checked now: the temporary file's name is kept
+      // short, and would not tell.
+      std::string refusal = NewNameRefusal(target);
+      if (!refusal.empty()) {
+        *error = CannotWrite(o.name_, refusal);
+        return false;
+      }
       // Two names for one new file: the same folder and the same name there.
       size_t leaf = LeafAt(target);
       o.leaf_ = target.substr(leaf);
@@ -129,18 +147,11 @@ bool Outputs::Make(Output& o, std::string* error) {
   if (o.target_.empty() && !o.copyTo_) return true;
   std::string why;
   std::FILE* f = o.target_.empty() ? CreateScratch(&o.path_, &why) : CreateBeside(o.target_, &o.path_, &why);
-  if (!f && !o.target_.empty() && !o.missing_) {
-    // A file one may write in a folder that takes no new file: written
-    // over at the end, from a scratch file, as it was before.
-    std::FILE* probe = std::fopen(o.target_.c_str(), "r+b");
-    if (probe) {
-      std::fclose(probe);
-      o.inPlace_ = true;
-      f = CreateScratch(&o.path_, &why);
-    }
-  }
   if (!f) {
-    *error = "cannot write " + Shown(o) + ": " + why;
+    // A file one may write in a folder that takes no new file is not
+    // written over in place either: a failure would leave it cut short.
+    if (!o.target_.empty() && !o.missing_) why = Format(_("%s (its folder takes no new file beside it)"), why.c_str());
+    *error = CannotWrite(Shown(o), why);
     return false;
   }
   if (o.byName_)
@@ -158,7 +169,7 @@ bool Outputs::IsInput(const Output& o, std::string* error) const {
     FileId in;
     bool known = f == "-" ? IdOfStream(stdin, &in) : IdOfName(f.c_str(), &in);
     if (known && SameFile(in, o.id_)) {
-      *error = "the output is the " + std::string(what) + " " + f + "; not writing over it";
+      *error = Format(_("the output is the %s %s; not writing over it"), _(what), f.c_str());
       return true;
     }
   }
@@ -178,7 +189,7 @@ bool Outputs::IsEarlier(size_t i, std::string* error) const {
       same = a.missing_ == b.missing_ && SameFile(a.id_, b.id_) &&
              (a.missing_ ? SameLeaf(a.leaf_, b.leaf_) : !(nullKnown && SameFile(a.id_, null)));
     if (same) {
-      *error = "the " + std::string(b.what_) + " and the " + a.what_ + " would be the same file";
+      *error = Format(_("the %s and the %s would be the same file"), _(b.what_), _(a.what_));
       return true;
     }
   }
@@ -192,7 +203,7 @@ bool Outputs::Open(const std::vector<std::string>& inputs, std::string* error) {
       return false;
     }
   read_ = reads_;
-  for (const std::string& f : inputs) read_.push_back({f, "protocol file"});
+  for (const std::string& f : inputs) read_.push_back({f, N_("protocol file")});
   for (auto& o : outputs_)
     if (IsInput(*o, error)) {
       Discard();
@@ -216,40 +227,94 @@ bool Outputs::Commit(std::vector<std::string>* errors) {
   for (auto& o : outputs_) {
     bool written = Finish(o->stream_);
     int error = errno;
+    std::string why;
+    if (written && o->why_.empty() && !o->target_.empty() && !SyncFile(o->path_, &why)) o->Fail(why);
     if (!o->why_.empty() || !written)
-      errors->push_back("cannot write " + Shown(*o) + ": " +
-                        (!o->why_.empty() ? o->why_ : error ? std::strerror(error) : "write error"));
+      errors->push_back(CannotWrite(Shown(*o), !o->why_.empty() ? o->why_
+                                               : error        ? std::strerror(error)
+                                                              : _("write error")));
   }
-  // Streams, and files written over in place, cannot be taken back: they
-  // get their bytes once every output is whole.
+  // Streams cannot be taken back: they get their bytes once every output
+  // is whole.
   for (auto& o : outputs_) {
-    if (!(o->copyTo_ || o->inPlace_) || errors->size() > told) continue;
-    if (o->inPlace_ && !(o->copyTo_ = std::fopen(o->target_.c_str(), "wb"))) {
-      errors->push_back("cannot write " + Shown(*o) + ": " + std::strerror(errno));
-      continue;
-    }
+    if (!o->copyTo_ || errors->size() > told) continue;
     errno = 0;
     bool copied = Copy(o->path_, o->copyTo_);
     int error = errno;
     bool finished = Finish(o->copyTo_);
     if (!finished && errno) error = errno;
     if (!copied || !finished)
-      errors->push_back("cannot write " + Shown(*o) + ": " + (error ? std::strerror(error) : "write error"));
+      errors->push_back(CannotWrite(Shown(*o), error ? std::strerror(error) : _("write error")));
   }
-  if (errors->size() > told) {
+  if (errors->size() > told || !PutInPlace(errors)) {
     Discard();
     return false;
   }
-  for (auto& o : outputs_) {
-    if (o->target_.empty() || o->inPlace_) continue;
-    std::string why;
-    if (Replace(o->path_, o->target_, &why))
-      o->path_.clear();
-    else
-      errors->push_back("cannot write " + Shown(*o) + ": " + why);
-  }
   Discard();
-  return errors->size() == told;
+  return true;
+}
+
+// Each old file set aside, each new one put in its place; on the first
+// failure the ones put in place are undone and the old ones put back.
+bool Outputs::PutInPlace(std::vector<std::string>* errors) {
+  HoldSignals();
+  std::string failure;
+  for (auto& o : outputs_) {
+    if (o->target_.empty()) continue;
+    // Asked again: another program may have taken the file since the run
+    // began (Excel opening the workbook), and would hold its copy too.
+    std::string why = o->missing_ ? "" : ReplaceRefusal(o->target_);
+    if (!why.empty()) {
+      failure = CannotWrite(Shown(*o), why);
+      break;
+    }
+    if (!o->missing_ && !SetAside(o->target_, &o->aside_, &why)) {
+      failure = CannotWrite(Shown(*o), Format(_("cannot keep the old file while the new one is put in place: %s"),
+                                              why.c_str()));
+      break;
+    }
+    if (!Replace(o->path_, o->target_, &why)) {
+      failure = CannotWrite(Shown(*o), why);
+      break;
+    }
+    o->path_.clear();
+    o->placed_ = true;
+  }
+  for (auto& [name, aside] : removed_) {
+    std::string why;
+    if (failure.empty() && !SetAside(name, &aside, &why))
+      failure = Format(_("cannot remove %s: %s"), name.c_str(), why.c_str());
+    if (!aside.empty()) Remove(name);  // its second name, where it has one
+  }
+  if (!failure.empty()) {
+    for (auto& [name, aside] : removed_)
+      if (!aside.empty()) PutBack(aside, name);
+    for (auto o = outputs_.rbegin(); o != outputs_.rend(); ++o) {
+      if ((*o)->placed_ && (*o)->aside_.empty()) Remove((*o)->target_);
+      if (!(*o)->aside_.empty()) PutBack((*o)->aside_, (*o)->target_);
+    }
+  }
+  // The new names reach the disk before the old files go.
+  std::vector<std::string> synced;
+  for (auto& o : outputs_) {
+    if (o->target_.empty()) continue;
+    std::string folder = o->target_.substr(0, LeafAt(o->target_));
+    if (std::find(synced.begin(), synced.end(), folder) != synced.end()) continue;
+    SyncFolderOf(o->target_);
+    synced.push_back(folder);
+  }
+  if (failure.empty()) {
+    for (auto& o : outputs_)
+      if (!o->aside_.empty()) Remove(o->aside_);
+    for (auto& [name, aside] : removed_)
+      if (!aside.empty()) Remove(aside);
+  }
+  for (auto& o : outputs_) o->aside_.clear();
+  removed_.clear();
+  ReleaseSignals();
+  if (failure.empty()) return true;
+  errors->push_back(failure);
+  return false;
 }
 
 void Outputs::Discard() {

@@ -1,8 +1,11 @@
 // The exporter's outputs (the CSV, the report, the workbook, the syntax
 // file) and how they reach their files: all are checked and opened before
 // any input is read; each file is written under a temporary name beside
-// it and put in its place only when the whole run succeeded. Until then no
-// existing file changes, and a run that fails leaves none behind.
+// it, its bytes synced to the disk, and put in its place only when the
+// whole run succeeded. Until then no existing file changes, and a run that
+// fails leaves none behind. Putting them in place is all or nothing: each
+// old file is kept aside until every new one is in place, and put back if
+// one fails; signals wait meanwhile.
 //
 //     Outputs outputs;
 //     Output* csv = outputs.Add(name, "CSV");
@@ -45,7 +48,8 @@ class Output {
   std::string path_;    // the temporary file, if any
   std::FILE* stream_ = nullptr;
   std::FILE* copyTo_ = nullptr;  // a stream that gets path_'s bytes at the end
-  bool inPlace_ = false;         // target_ gets path_'s bytes at the end
+  std::string aside_;            // the old target_ while the outputs are put in place
+  bool placed_ = false;          // path_ is target_ now
   FileId id_{};
   bool known_ = false;    // id_ is the file's or the stream's
   bool missing_ = false;  // a new file: id_ is its folder's, leaf_ its name there
@@ -81,9 +85,14 @@ class Outputs {
   // with the others. nullptr, the reason in *error, when it cannot be.
   Output* AddMade(const std::string& name, const char* what, std::string* error);
 
+  // A file the run removes when it succeeds (a page an earlier report
+  // left that this one has not): set aside with the old outputs, and
+  // gone once they are all in place.
+  void RemoveOnCommit(const std::string& name) { removed_.push_back({name, ""}); }
+
   // Finishes every output and, when all were written, puts each file in
   // its place. False when any failed, one line per failure in *errors; no
-  // file is then put in place.
+  // file is then changed.
   bool Commit(std::vector<std::string>* errors);
 
   // Removes the temporary files; no file is changed.
@@ -94,9 +103,11 @@ class Outputs {
   bool Make(Output& o, std::string* error);
   bool IsInput(const Output& o, std::string* error) const;
   bool IsEarlier(size_t i, std::string* error) const;
+  bool PutInPlace(std::vector<std::string>* errors);
 
   bool standardOutput_;
   std::vector<std::unique_ptr<Output>> outputs_;
   std::vector<std::pair<std::string, const char*>> reads_;
   std::vector<std::pair<std::string, const char*>> read_;  // every input, what names it; from Open on
+  std::vector<std::pair<std::string, std::string>> removed_;  // RemoveOnCommit's, and where each was set aside
 };

@@ -8,6 +8,13 @@
 #include <string>
 #include <string_view>
 
+#ifdef _WIN32
+// UTF-8 to UTF-16 and back, for the calls that have only a wide form (and
+// the results program's console).
+std::wstring Wide(std::string_view utf8);
+std::string Utf8(std::wstring_view wide);
+#endif
+
 // Which file an open stream or a name stands for. Two ids are equal when
 // they are the same file, whatever names lead to it.
 struct FileId {
@@ -34,9 +41,15 @@ NameKind KindOfName(const std::string& name, FileId* id);
 // alike but for the case of ASCII letters.
 bool SameLeaf(const std::string& a, const std::string& b);
 
-// The name a file is replaced under: symbolic links followed, so that a
-// link stays a link. The name itself where there is none to follow.
-std::string ReplacedName(const std::string& name);
+// The name a file is replaced under, in *target: symbolic links followed,
+// so that a link stays a link, also one to a file not made yet. The name
+// itself where there is none to follow. False, with *why, for links that
+// lead round in a loop.
+bool ReplacedName(const std::string& name, std::string* target, std::string* why);
+
+// Why no file can be made under target, a name that is free: its last
+// part or the whole too long for the file system; empty when it can be.
+std::string NewNameRefusal(const std::string& target);
 
 // Standard input and output carry bytes as they are: no CR added before an
 // LF of the CSV, none taken from a protocol read from standard input. A
@@ -48,8 +61,9 @@ bool PrepareStandardStreams();
 extern const char kNullDevice[];
 
 // A new file in target's folder, under a name of its own, open for
-// writing in binary; its name in *temp. It gets target's permissions when
-// target exists. On failure nullptr, the reason in *why. The file is
+// writing in binary; its name in *temp. It gets target's permissions, and
+// its owner and group where the user may give them (root), when target
+// exists. On failure nullptr, the reason in *why. The file is
 // removed if the exporter is ended before Replace or Remove by a signal
 // (on Windows Ctrl+C, Ctrl+Break or the console window's closing).
 std::FILE* CreateBeside(const std::string& target, std::string* temp, std::string* why);
@@ -61,6 +75,27 @@ std::string ReplaceRefusal(const std::string& target);
 // Puts file in target's place, replacing target; false with *why.
 bool Replace(const std::string& file, const std::string& target, std::string* why);
 void Remove(const std::string& file);
+
+// Has a written file's bytes reach the disk before it replaces another,
+// so that a power cut leaves the old file or the new one, never an empty
+// one; false with *why.
+bool SyncFile(const std::string& file, std::string* why);
+// Has the names in file's folder reach the disk (after Replace).
+void SyncFolderOf(const std::string& file);
+
+// Keeps target, an existing file, under a name of its own beside it, in
+// *aside, while the outputs are put in place: PutBack returns it if a
+// later one fails, Remove drops it once all are in place. The file stays
+// under its own name as well where the file system can give it two.
+bool SetAside(const std::string& target, std::string* aside, std::string* why);
+void PutBack(const std::string& aside, const std::string& target);
+
+// Hold back, and then let through, what ends the exporter from outside
+// (signals; on Windows the console's Ctrl+C and closing): while the
+// outputs are put in place, so that a run ends with all of them old or
+// all new. One that came meanwhile ends the exporter on release.
+void HoldSignals();
+void ReleaseSignals();
 
 // The folder for scratch files: TMPDIR (Windows: TMP, TEMP), else the
 // system's.

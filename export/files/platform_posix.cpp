@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <limits.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -7,6 +8,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <random>
 
 #include "export/files/platform.h"
 
@@ -32,6 +34,28 @@ void RemoveWatched(int sig) {
   raise(sig);
 }
 
+// Every signal whose default is to end the process, but SIGKILL, which
+// cannot be caught; the faults' too, as the files are as much left behind.
+constexpr int kEnding[] = {SIGHUP,  SIGINT,  SIGQUIT, SIGILL,  SIGTRAP, SIGABRT,   SIGBUS,  SIGFPE,
+                           SIGUSR1, SIGSEGV, SIGUSR2, SIGPIPE, SIGALRM, SIGTERM,   SIGXCPU, SIGXFSZ,
+                           SIGVTALRM, SIGPROF, SIGIO, SIGSYS,
+#ifdef SIGPWR
+                           SIGPWR,
+#endif
+#ifdef SIGSTKFLT
+                           SIGSTKFLT,
+#endif
+};
+
+void ForEachEnding(void (*f)(int)) {
+  for (int sig : kEnding) f(sig);
+#ifdef SIGRTMIN
+  for (int sig = SIGRTMIN; sig <= SIGRTMAX; sig++) f(sig);
+#endif
+}
+
+sigset_t held, beforeHeld;
+
 // Changes the watched slots with the signals held back.
 void Watch(const std::string& name, bool on) {
   sigset_t all, old;
@@ -39,11 +63,11 @@ void Watch(const std::string& name, bool on) {
   sigprocmask(SIG_BLOCK, &all, &old);
   static bool handled = false;
   if (!handled) {
-    for (int sig : {SIGHUP, SIGINT, SIGPIPE, SIGTERM}) {
+    ForEachEnding([](int sig) {
       struct sigaction was;
       // One ignored by whoever started the exporter stays ignored.
       if (sigaction(sig, nullptr, &was) == 0 && was.sa_handler != SIG_IGN) signal(sig, RemoveWatched);
-    }
+    });
     handled = true;
   }
   for (char* volatile& slot : watched) {
@@ -94,12 +118,43 @@ NameKind KindOfName(const std::string& name, FileId* id) {
 
 bool SameLeaf(const std::string& a, const std::string& b) { return a == b; }
 
-std::string ReplacedName(const std::string& name) {
+bool ReplacedName(const std::string& name, std::string* target, std::string* why) {
+  // A link to a file, or to what is no file (/dev/stdout to a pipe).
+  struct stat st;
   char* real = realpath(name.c_str(), nullptr);
-  if (!real) return name;
-  std::string resolved = real;
-  free(real);
-  return resolved;
+  if (real || stat(name.c_str(), &st) == 0) {
+    *target = real ? real : name;
+    free(real);
+    return true;
+  }
+  // A link to nothing yet is followed to the name it gives.
+  std::string path = name;
+  for (int links = 0;; links++) {
+    struct stat st;
+    if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) break;
+    char to[PATH_MAX];
+    ssize_t n = links < 40 ? readlink(path.c_str(), to, sizeof to) : -1;
+    if (n < 0 || n == static_cast<ssize_t>(sizeof to)) {
+      *why = std::strerror(links < 40 ? errno ? errno : ENAMETOOLONG : ELOOP);
+      return false;
+    }
+    // A relative link is relative to its own folder.
+    size_t slash = path.rfind('/');
+    std::string link(to, static_cast<size_t>(n));
+    path = link[0] == '/' || slash == std::string::npos ? link : path.substr(0, slash + 1) + link;
+  }
+  *target = path;
+  return true;
+}
+
+std::string NewNameRefusal(const std::string& target) {
+  size_t slash = target.rfind('/');
+  std::string folder = slash == std::string::npos ? "." : target.substr(0, slash + 1);
+  size_t leaf = target.size() - (slash == std::string::npos ? 0 : slash + 1);
+  errno = 0;
+  long most = pathconf(folder.c_str(), _PC_NAME_MAX);
+  if ((most > 0 && leaf > static_cast<size_t>(most)) || target.size() >= PATH_MAX) return std::strerror(ENAMETOOLONG);
+  return "";
 }
 
 bool PrepareStandardStreams() {
@@ -127,7 +182,13 @@ std::FILE* CreateBeside(const std::string& target, std::string* temp, std::strin
     return nullptr;
   }
   struct stat st;
-  fchmod(fd, stat(target.c_str(), &st) == 0 ? st.st_mode & 07777 : NewFileMode());
+  bool replaces = stat(target.c_str(), &st) == 0;
+  // Root's run leaves a user's file the user's; others cannot give a file
+  // away, and their file is theirs anyway.
+  if (replaces && (st.st_uid != geteuid() || st.st_gid != getegid()) && fchown(fd, st.st_uid, st.st_gid) != 0) {
+    // Not root: the new file is the user's own, as the old one could be.
+  }
+  fchmod(fd, replaces ? st.st_mode & 07777 : NewFileMode());
   std::FILE* f = fdopen(fd, "wb");
   if (!f) {
     *why = std::strerror(errno);
@@ -157,6 +218,59 @@ void Remove(const std::string& file) {
   unlink(file.c_str());
   Watch(file, false);
 }
+
+bool SyncFile(const std::string& file, std::string* why) {
+  int fd = open(file.c_str(), O_RDONLY);
+  bool synced = fd >= 0 && fsync(fd) == 0;
+  if (!synced) *why = std::strerror(errno);
+  if (fd >= 0) close(fd);
+  return synced;
+}
+
+void SyncFolderOf(const std::string& file) {
+  size_t slash = file.rfind('/');
+  std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : file.substr(0, slash);
+  int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+  if (fd < 0) return;
+  fsync(fd);
+  close(fd);
+}
+
+bool SetAside(const std::string& target, std::string* aside, std::string* why) {
+  size_t slash = target.rfind('/');
+  std::string folder = slash == std::string::npos ? "" : target.substr(0, slash + 1);
+  static std::mt19937_64 random{std::random_device{}()};
+  for (int tries = 0; tries < 100; tries++) {
+    char tag[24];
+    std::snprintf(tag, sizeof tag, ".old-%012llx", static_cast<unsigned long long>(random() & 0xFFFFFFFFFFFF));
+    std::string name = folder + "." + target.substr(folder.size(), 200) + tag;
+    // A second name for the old file; where the file system has none
+    // (FAT), the old file moves there and target is free until replaced.
+    if (link(target.c_str(), name.c_str()) == 0 ||
+        ((errno == EPERM || errno == EOPNOTSUPP || errno == EMLINK) && access(name.c_str(), F_OK) != 0 &&
+         rename(target.c_str(), name.c_str()) == 0)) {
+      *aside = name;
+      return true;
+    }
+    if (errno != EEXIST) break;
+  }
+  *why = std::strerror(errno);
+  return false;
+}
+
+void PutBack(const std::string& aside, const std::string& target) {
+  // A rename between two names of one file does nothing: the spare goes.
+  rename(aside.c_str(), target.c_str());
+  unlink(aside.c_str());
+}
+
+void HoldSignals() {
+  sigemptyset(&held);
+  ForEachEnding([](int sig) { sigaddset(&held, sig); });
+  sigprocmask(SIG_BLOCK, &held, &beforeHeld);
+}
+
+void ReleaseSignals() { sigprocmask(SIG_SETMASK, &beforeHeld, nullptr); }
 
 std::string TemporaryFolder() {
   const char* dir = getenv("TMPDIR");

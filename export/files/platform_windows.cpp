@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "export/files/platform.h"
+#include "intl/texts.h"
 
 namespace {
 
@@ -25,28 +26,14 @@ bool IdOfHandle(HANDLE h, FileId* id) {
   return true;
 }
 
-std::wstring Wide(std::string_view utf8) {
-  int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-  std::wstring w(n, L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), w.data(), n);
-  return w;
-}
-
-std::string Utf8(std::wstring_view wide) {
-  int n = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr, nullptr);
-  std::string s(n, '\0');
-  WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), s.data(), n, nullptr, nullptr);
-  return s;
-}
-
 // The system's message for an error, in UTF-8, without its line end.
 std::string Reason(DWORD error) {
   switch (error) {
     case ERROR_SHARING_VIOLATION:
     case ERROR_LOCK_VIOLATION:
-      return "the file is open in another program";
+      return _("the file is open in another program");
     case ERROR_ACCESS_DENIED:
-      return "access denied";
+      return _("access denied");
     default:
       break;
   }
@@ -73,12 +60,15 @@ BOOL WINAPI RemoveWatched(DWORD) {
   return FALSE;  // the default handler ends the exporter
 }
 
+void StartWatching() {
+  if (watched) return;
+  InitializeCriticalSection(&watchLock);
+  watched = new std::vector<std::wstring>;
+  SetConsoleCtrlHandler(RemoveWatched, TRUE);
+}
+
 void Watch(const std::wstring& name, bool on) {
-  if (!watched) {
-    InitializeCriticalSection(&watchLock);
-    watched = new std::vector<std::wstring>;
-    SetConsoleCtrlHandler(RemoveWatched, TRUE);
-  }
+  StartWatching();
   EnterCriticalSection(&watchLock);
   if (on)
     watched->push_back(name);
@@ -88,6 +78,20 @@ void Watch(const std::wstring& name, bool on) {
 }
 
 }  // namespace
+
+std::wstring Wide(std::string_view utf8) {
+  int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+  std::wstring w(n, L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), w.data(), n);
+  return w;
+}
+
+std::string Utf8(std::wstring_view wide) {
+  int n = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr, nullptr);
+  std::string s(n, '\0');
+  WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), s.data(), n, nullptr, nullptr);
+  return s;
+}
 
 const char kNullDevice[] = "NUL";
 
@@ -114,12 +118,29 @@ NameKind KindOfName(const std::string& name, FileId* id) {
   return kind;
 }
 
+// Windows drops a name's trailing dots and blanks, and compares names
+// without case in every script, Cyrillic too, by its own table of
+// capitals.
 bool SameLeaf(const std::string& a, const std::string& b) {
-  return a.size() == b.size() && _stricmp(a.c_str(), b.c_str()) == 0;
+  auto trimmed = [](const std::string& s) {
+    std::wstring w = Wide(s);
+    while (!w.empty() && (w.back() == L'.' || w.back() == L' ')) w.pop_back();
+    return w;
+  };
+  std::wstring x = trimmed(a), y = trimmed(b);
+  return CompareStringOrdinal(x.data(), static_cast<int>(x.size()), y.data(), static_cast<int>(y.size()), TRUE) ==
+         CSTR_EQUAL;
 }
 
 // A link on Windows is rare and replacing it harmless: the name as given.
-std::string ReplacedName(const std::string& name) { return name; }
+bool ReplacedName(const std::string& name, std::string* target, std::string*) {
+  *target = name;
+  return true;
+}
+
+// A name too long fails when the outputs are put in place, and so the
+// whole run, with every output as it was.
+std::string NewNameRefusal(const std::string&) { return ""; }
 
 bool PrepareStandardStreams() {
   _setmode(_fileno(stdin), _O_BINARY);
@@ -143,7 +164,7 @@ std::FILE* CreateBeside(const std::string& target, std::string* temp, std::strin
   int fd = h == INVALID_HANDLE_VALUE ? -1 : _open_osfhandle(reinterpret_cast<intptr_t>(h), _O_WRONLY | _O_BINARY);
   std::FILE* f = fd < 0 ? nullptr : _fdopen(fd, "wb");
   if (!f) {
-    *why = h == INVALID_HANDLE_VALUE ? Reason(GetLastError()) : "cannot open it";
+    *why = h == INVALID_HANDLE_VALUE ? Reason(GetLastError()) : _("cannot open it");
     if (fd >= 0)
       _close(fd);
     else if (h != INVALID_HANDLE_VALUE)
@@ -159,7 +180,7 @@ std::FILE* CreateBeside(const std::string& target, std::string* temp, std::strin
 std::string ReplaceRefusal(const std::string& target) {
   std::wstring name = Wide(target);
   DWORD attributes = GetFileAttributesW(name.c_str());
-  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY)) return "the file is read-only";
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY)) return _("the file is read-only");
   // Replacing takes the right to delete it; a program that holds the file
   // (Excel with the workbook open) lets nobody have that.
   HANDLE h = CreateFileW(name.c_str(), GENERIC_WRITE | DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
@@ -187,6 +208,53 @@ void Remove(const std::string& file) {
   DeleteFileW(name.c_str());
   Watch(name, false);
 }
+
+bool SyncFile(const std::string& file, std::string* why) {
+  HANDLE h = CreateFileW(Wide(file).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                         nullptr, OPEN_EXISTING, 0, nullptr);
+  bool synced = h != INVALID_HANDLE_VALUE && FlushFileBuffers(h);
+  if (!synced) *why = Reason(GetLastError());
+  if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
+  return synced;
+}
+
+// MOVEFILE_WRITE_THROUGH has Replace return once the name is on disk.
+void SyncFolderOf(const std::string&) {}
+
+bool SetAside(const std::string& target, std::string* aside, std::string* why) {
+  std::wstring name = Wide(target), folder = name;
+  size_t end = folder.find_last_of(L"\\/:");
+  folder = end == std::wstring::npos ? L"." : folder.substr(0, end + 1);
+  wchar_t spare[MAX_PATH + 1];
+  if (GetTempFileNameW(folder.c_str(), L"aio", 0, spare) == 0) {
+    *why = Reason(GetLastError());
+    return false;
+  }
+  // A second name for the old file where the volume has them (NTFS), else
+  // the old file moves there.
+  DeleteFileW(spare);
+  if (!CreateHardLinkW(spare, name.c_str(), nullptr) && !MoveFileExW(name.c_str(), spare, MOVEFILE_WRITE_THROUGH)) {
+    *why = Reason(GetLastError());
+    return false;
+  }
+  *aside = Utf8(spare);
+  return true;
+}
+
+void PutBack(const std::string& aside, const std::string& target) {
+  std::wstring spare = Wide(aside);
+  MoveFileExW(spare.c_str(), Wide(target).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+  DeleteFileW(spare.c_str());
+}
+
+// The console's handler waits for the lock while the outputs are put in
+// place, then removes what is left and lets the exporter end.
+void HoldSignals() {
+  StartWatching();
+  EnterCriticalSection(&watchLock);
+}
+
+void ReleaseSignals() { LeaveCriticalSection(&watchLock); }
 
 std::string TemporaryFolder() {
   wchar_t folder[MAX_PATH + 1];

@@ -1,8 +1,6 @@
 #include "export/measures/cohort.h"
 
-#include "data/subject.h"
-#include "export/read/protocol_reader.h"
-#include "export/read/selection.h"
+#include "intl/texts.h"
 
 namespace {
 
@@ -26,16 +24,6 @@ const char* Years(int n) {
 }
 
 }  // namespace
-
-int AgeAtTesting(const Protocol& p) {
-  CalendarDate d;
-  int born = Number(p.birthYear, 4);
-  if (born < 1000 || !ParseDate(p.testDate, &d)) return kNoAge;
-  int age = d.year - born;
-  return age >= 0 && age <= kOldestAge ? age : kNoAge;
-}
-
-bool IsMale(const Protocol& p) { return p.sexWord == kMaleWord; }
 
 int AgeBands::BandOf(int age) const {
   int band = 0;
@@ -62,13 +50,12 @@ bool ParseAgeBands(std::string_view list, AgeBands* bands, std::string* error) {
     std::string_view item = list.substr(0, end);
     int n = Number(item, 3);
     if (n < 1 || n > kOldestAge) {
-      *error = "age band bound '" + std::string(item) + "' is not a whole number from 1 to " +
-               std::to_string(kOldestAge);
+      *error = Format(_("age band bound '%s' is not a whole number from 1 to %d"), std::string(item).c_str(),
+                      kOldestAge);
       return false;
     }
     if (!bands->bounds.empty() && n <= bands->bounds.back()) {
-      *error = "age band bounds must increase: " + std::to_string(n) + " after " +
-               std::to_string(bands->bounds.back());
+      *error = Format(_("age band bounds must increase: %d after %d"), n, bands->bounds.back());
       return false;
     }
     bands->bounds.push_back(n);

@@ -1,23 +1,12 @@
-// Who a subject is for the report's groups: the age at testing read from
-// the protocol's fields, where they can be read, and the age bands.
+// The age bands a subject's group is found by, from the age at testing
+// the reader gives each protocol (Protocol::age).
 #pragma once
 
 #include <string>
 #include <string_view>
 #include <vector>
 
-struct Protocol;
-
-constexpr int kNoAge = -1;
-
-// The test date's year (read as --from and --to read it, selection.h)
-// minus the birth year, or kNoAge when the date cannot be read, the birth
-// year has not four digits, or the difference is no age (below 0 or above
-// kOldestAge).
-constexpr int kOldestAge = 120;
-int AgeAtTesting(const Protocol& p);
-
-bool IsMale(const Protocol& p);
+#include "export/read/dates.h"
 
 // Age bands by their lower bounds: {14, 18} makes "до 14 лет", "14–17 лет",
 // "18 лет и старше".

@@ -4,6 +4,7 @@
 
 #include "export/measures/cohort.h"
 #include "export/read/protocol_reader.h"
+#include "intl/texts.h"
 
 NormLevel NormLevelOf(int t, const LevelCuts& cuts) {
   return t >= cuts.high ? NormLevel::kHigh
@@ -25,7 +26,7 @@ bool ParseLevelCuts(std::string_view list, LevelCuts* cuts, std::string* error) 
     std::string_view item = list.substr(0, end);
     if (n == 3 || item.empty() || item.size() > 2 || item.find_first_not_of("0123456789") != std::string_view::npos ||
         item == "0" || item == "00") {
-      *error = "--levels takes three T-scores from 1 to 99, as 40,60,70, not '" + std::string(list) + "'";
+      *error = Format(_("--levels takes three T-scores from 1 to 99, as 40,60,70, not '%s'"), std::string(list).c_str());
       return false;
     }
     v[n++] = std::atoi(std::string(item).c_str());
@@ -33,7 +34,7 @@ bool ParseLevelCuts(std::string_view list, LevelCuts* cuts, std::string* error) 
     list.remove_prefix(end + 1);
   }
   if (n != 3 || !(v[0] < v[1] && v[1] < v[2])) {
-    *error = "--levels takes three increasing T-scores, as 40,60,70";
+    *error = _("--levels takes three increasing T-scores, as 40,60,70");
     return false;
   }
   *cuts = LevelCuts{v[0], v[1], v[2]};
@@ -46,16 +47,16 @@ double NormedValue(int measure, const Protocol& p, const NormRow& norm) {
   return norm.unit == NormUnit::kRaw ? p.raw[measure] : p.percent[measure];
 }
 
-Standing StandingOf(const Norms* norms, const LevelCuts& cuts, int measure, const Protocol& p, int age) {
+Standing StandingOf(const Norms* norms, const LevelCuts& cuts, int measure, const Protocol& p) {
   Standing s;
   if (!norms) return s;
-  s.norm = norms->Find(measure, IsMale(p), age);
+  s.norm = norms->Find(measure, p.male, p.age);
   if (!s.norm) return s;
   s.t = TScore(NormedValue(measure, p, *s.norm), *s.norm);
   s.level = NormLevelOf(s.t, cuts);
   return s;
 }
 
-void Standings(const Norms* norms, const LevelCuts& cuts, const Protocol& p, int age, Standing (&s)[kMeasures]) {
-  for (int m = 0; m < kMeasures; m++) s[m] = StandingOf(norms, cuts, m, p, age);
+void Standings(const Norms* norms, const LevelCuts& cuts, const Protocol& p, Standing (&s)[kMeasures]) {
+  for (int m = 0; m < kMeasures; m++) s[m] = StandingOf(norms, cuts, m, p);
 }

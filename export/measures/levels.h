@@ -39,6 +39,7 @@ struct Standing {
 // says, an index as it is (the indices have one unit).
 double NormedValue(int measure, const Protocol& p, const NormRow& norm);
 
-// norms: nullptr when none were given. age: AgeAtTesting(p), or kNoAge.
-Standing StandingOf(const Norms* norms, const LevelCuts& cuts, int measure, const Protocol& p, int age);
-void Standings(const Norms* norms, const LevelCuts& cuts, const Protocol& p, int age, Standing (&s)[kMeasures]);
+// By the subject's sex and age (Protocol::age); norms: nullptr when none
+// were given.
+Standing StandingOf(const Norms* norms, const LevelCuts& cuts, int measure, const Protocol& p);
+void Standings(const Norms* norms, const LevelCuts& cuts, const Protocol& p, Standing (&s)[kMeasures]);

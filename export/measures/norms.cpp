@@ -13,11 +13,12 @@
 #include "export/measures/groupstats.h"
 #include "export/measures/table.h"
 #include "export/read/utf8.h"
+#include "intl/texts.h"
 
 namespace {
 
-constexpr const char* kHeader[] = {"scale", "sex", "age_from", "age_to", "mean", "sd"};
-constexpr int kNormColumns = 6;
+constexpr const char* kHeader[] = {"scale", "sex", "age_from", "age_to", "mean", "sd", "unit"};
+constexpr int kNormColumns = 6;  // and unit, when the rows say theirs
 constexpr double kLeastSd = 0.01;  // a table's two decimals; T then stays within +-10^5
 
 std::string_view Trim(std::string_view s) {
@@ -71,14 +72,69 @@ std::vector<std::string_view> Fields(std::string_view line, char separator) {
   }
 }
 
+// A unit as a norm file names it: percent or raw, in English or Russian.
+bool UnitWord(std::string_view s, NormUnit* unit) {
+  for (std::string_view w : {"percent", "%", "проценты", "процент", "проценты от максимума"})
+    if (SameLetters(s, w)) {
+      *unit = NormUnit::kPercent;
+      return true;
+    }
+  for (std::string_view w : {"raw", "баллы", "балл", "сырые баллы"})
+    if (SameLetters(s, w)) {
+      *unit = NormUnit::kRaw;
+      return true;
+    }
+  return false;
+}
+
+// What a norm file's rows are: their separator, whether they say their
+// unit, and the file's unit for the others.
+struct Layout {
+  char separator = 0;  // known from the header
+  bool unitColumn = false;
+  NormUnit unit = NormUnit::kPercent;
+};
+
+// The header, with or without the unit column; false if line is none.
+bool Header(std::string_view line, Layout* layout) {
+  for (char s : {',', ';'}) {
+    std::vector<std::string_view> f = Fields(line, s);
+    bool header = f.size() == kNormColumns || f.size() == kNormColumns + 1;
+    for (size_t k = 0; header && k < f.size(); k++) header = SameLetters(f[k], kHeader[k]);
+    if (header) {
+      layout->separator = s;
+      layout->unitColumn = f.size() > kNormColumns;
+      return true;
+    }
+  }
+  return false;
+}
+
+// "unit,raw" before the header: the unit of every row. Returns false if
+// line is no such line; *what gets a fault in one.
+bool FileUnit(std::string_view line, Layout* layout, std::string* what) {
+  for (char s : {',', ';'}) {
+    std::vector<std::string_view> f = Fields(line, s);
+    if (f.size() != 2 || !SameLetters(f[0], "unit")) continue;
+    if (!UnitWord(f[1], &layout->unit)) *what = Format(_("unit '%s' is neither percent nor raw"), std::string(f[1]).c_str());
+    return true;
+  }
+  return false;
+}
+
 // The fault of one data row, or "".
-std::string Row(const std::vector<std::string_view>& f, char separator, NormRow* r) {
-  if (f.size() != kNormColumns)
-    return std::to_string(f.size()) + " fields, not " + std::to_string(kNormColumns);
+std::string Row(const std::vector<std::string_view>& f, const Layout& layout, NormRow* r) {
+  const char separator = layout.separator;
+  const size_t columns = kNormColumns + layout.unitColumn;
+  if (f.size() != columns) return Format(P_("%zu field, not %zu", "%zu fields, not %zu", f.size()), f.size(), columns);
+  r->unit = layout.unit;
+  if (layout.unitColumn && !f[6].empty() && !UnitWord(f[6], &r->unit))
+    return Format(_("unit '%s' is neither percent nor raw"), std::string(f[6]).c_str());
   r->measure = -1;
   for (int m = 0; m < kMeasures; m++)
     if (SameLetters(f[0], MeasureLabel(m))) r->measure = m;
-  if (r->measure < 0) return "scale '" + std::string(f[0]) + "' is none of FA KA Ra Ne Ob Po VA CV IA IV";
+  if (r->measure < 0)
+    return Format(_("scale '%s' is none of FA KA Ra Ne Ob Po VA CV IA IV"), std::string(f[0]).c_str());
   if (f[1] == "*")
     r->sex = '*';
   else if (f[1] == "М" || f[1] == "м")
@@ -86,17 +142,18 @@ std::string Row(const std::vector<std::string_view>& f, char separator, NormRow*
   else if (f[1] == "Ж" || f[1] == "ж")
     r->sex = 'F';
   else
-    return "sex '" + std::string(f[1]) + "' is none of М, Ж (Cyrillic) and *";
+    return Format(_("sex '%s' is none of М, Ж (Cyrillic) and *"), std::string(f[1]).c_str());
   if (!WholeYears(f[2], &r->ageFrom) || !WholeYears(f[3], &r->ageTo))
-    return "ages must be whole years from 0 to " + std::to_string(kOldestAge);
-  if (r->ageFrom > r->ageTo) return "age_from is above age_to";
-  // The measures lie in 0-100: a mean outside that, or a deviation so
-  // small that T runs to millions (or past what an int holds), is a typing
-  // slip, not a norm.
-  if (!Decimal(f[4], separator, &r->mean) || r->mean < 0 || r->mean > kMaxMeasure)
-    return "mean '" + std::string(f[4]) + "' is not a number from 0 to " + std::to_string(kMaxMeasure);
-  if (!Decimal(f[5], separator, &r->sd) || r->sd < kLeastSd || r->sd > kMaxMeasure)
-    return "sd '" + std::string(f[5]) + "' is not a number from 0.01 to " + std::to_string(kMaxMeasure);
+    return Format(_("ages must be whole years from 0 to %d"), kOldestAge);
+  if (r->ageFrom > r->ageTo) return _("age_from is above age_to");
+  // The measures lie in 0-100, a raw score in 0 to the scale's number of
+  // statements: a mean outside that, or a deviation so small that T runs
+  // to millions (or past what an int holds), is a typing slip, not a norm.
+  const int most = r->unit == NormUnit::kRaw && r->measure < kScaleCount ? ScaleSizes[r->measure] : kMaxMeasure;
+  if (!Decimal(f[4], separator, &r->mean) || r->mean < 0 || r->mean > most)
+    return Format(_("mean '%s' is not a number from 0 to %d"), std::string(f[4]).c_str(), most);
+  if (!Decimal(f[5], separator, &r->sd) || r->sd < kLeastSd || r->sd > most)
+    return Format(_("sd '%s' is not a number from 0.01 to %d"), std::string(f[5]).c_str(), most);
   return "";
 }
 
@@ -115,35 +172,40 @@ const NormRow* Norms::Find(int measure, bool male, int age) const {
   return nullptr;
 }
 
-bool ReadNorms(const std::string& file, Norms* norms, std::string* error) {
-  norms->file = file;
+// The whole file as UTF-8.
+static bool ReadText(const std::string& file, std::string* text, std::string* error) {
   std::FILE* in = std::fopen(file.c_str(), "rb");
   if (!in) {
-    *error = file + ": cannot open: " + std::strerror(errno);
+    *error = Format(_("%s: cannot open: %s"), file.c_str(), std::strerror(errno));
     return false;
   }
-  std::string text;
   char chunk[1 << 14];
   size_t n;
-  while ((n = std::fread(chunk, 1, sizeof chunk, in)) > 0) text.append(chunk, n);
+  while ((n = std::fread(chunk, 1, sizeof chunk, in)) > 0) text->append(chunk, n);
   bool failed = std::ferror(in);
   std::fclose(in);
   if (failed) {
-    *error = file + ": read error";
+    *error = Format(_("%s: read error"), file.c_str());
     return false;
   }
-  if (text.starts_with("\xEF\xBB\xBF")) text.erase(0, 3);
+  if (text->starts_with("\xEF\xBB\xBF")) text->erase(0, 3);
   // A file that is no UTF-8 is taken to be in the Windows code page, as a
   // Russian-locale spreadsheet saves a plain CSV.
   std::string wellFormed;
-  AppendWellFormed(wellFormed, text);
-  if (wellFormed != text) {
+  AppendWellFormed(wellFormed, *text);
+  if (wellFormed != *text) {
     wellFormed.clear();
-    AppendUtf8From(wellFormed, text, Encoding::kCp1251);
-    text = std::move(wellFormed);
+    AppendUtf8From(wellFormed, *text, Encoding::kCp1251);
+    *text = std::move(wellFormed);
   }
+  return true;
+}
 
-  char separator = 0;  // known from the header
+bool ReadNorms(const std::string& file, Norms* norms, std::string* error) {
+  norms->file = file;
+  std::string text;
+  if (!ReadText(file, &text, error)) return false;
+  Layout layout;
   long number = 0;
   bool comment = false;
   auto fault = [&](const std::string& what) {
@@ -163,28 +225,26 @@ bool ReadNorms(const std::string& file, Norms* norms, std::string* error) {
       comment = true;
       continue;
     }
-    if (!separator) {
-      for (char s : {',', ';'}) {
-        std::vector<std::string_view> f = Fields(line, s);
-        bool header = f.size() == kNormColumns;
-        for (int k = 0; header && k < kNormColumns; k++) header = SameLetters(f[k], kHeader[k]);
-        if (header) separator = s;
+    if (!layout.separator) {
+      std::string what;
+      if (FileUnit(line, &layout, &what)) {
+        if (!what.empty()) return fault(what);
+        continue;
       }
-      if (!separator) return fault("expected the header scale,sex,age_from,age_to,mean,sd");
+      if (!Header(line, &layout)) return fault(_("expected the header scale,sex,age_from,age_to,mean,sd"));
       continue;
     }
     NormRow r;
-    std::string what = Row(Fields(line, separator), separator, &r);
+    std::string what = Row(Fields(line, layout.separator), layout, &r);
     if (!what.empty()) return fault(what);
     r.line = number;
     for (const NormRow& before : norms->rows)
       if (Overlap(before, r))
-        return fault("overlaps line " + std::to_string(before.line) + " (" + MeasureLabel(r.measure) +
-                     ", the same sex and ages)");
+        return fault(Format(_("overlaps line %ld (%s, the same sex and ages)"), before.line, MeasureLabel(r.measure)));
     norms->rows.push_back(r);
   }
   if (norms->rows.empty()) {
-    *error = file + ": no norm rows";
+    *error = Format(_("%s: no norm rows"), file.c_str());
     return false;
   }
   return true;

@@ -1,16 +1,22 @@
 // Norms for the report, from a CSV file the user gives (--norms FILE): per
 // measure, sex and age range a mean and standard deviation, in the report's
-// own units (the percentages and the indices). The program has no norms of
-// its own.
+// own units (the percentages and the indices) or, as handbooks print them,
+// in raw scores. The program has no norms of its own.
 //
 //   # the source of the norms, printed in the report
+//   unit,raw
 //   scale,sex,age_from,age_to,mean,sd
-//   FA,М,18,29,45.5,17.2
+//   FA,М,18,29,4.5,1.7
 //   IA,*,18,99,50,15
 //
 // scale is FA ... CV, IA or IV; sex М, Ж or * for both; ages whole years,
-// both ends inclusive; mean 0-100, sd 0.01-100. Lines beginning with # are comments; ; instead of ,
-// (as a spreadsheet in a Russian locale saves it) allows a decimal comma.
+// both ends inclusive; mean 0-100 (a raw score: 0 to the scale's number of
+// statements), sd 0.01 to the same. The optional line "unit,raw" or
+// "unit,percent" before the header gives the unit of every row
+// (percent when there is none); a seventh column, unit, gives a row's own.
+// The indices are the same in both units. Lines beginning with # are
+// comments; ; instead of , (as a spreadsheet in a Russian locale saves it)
+// allows a decimal comma.
 #pragma once
 
 #include <cstdint>

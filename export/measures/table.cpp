@@ -4,7 +4,6 @@
 
 #include "data/items.h"
 #include "export/measures/cohort.h"
-#include "export/read/selection.h"
 #include "export/read/utf8.h"
 
 std::string ColumnName(Column c) {
@@ -20,8 +19,60 @@ std::string ColumnName(Column c) {
     case ColumnKind::kIV: return "IV";
     case ColumnKind::kDate: return "test_date_iso";
     case ColumnKind::kAge: return "age";
+    case ColumnKind::kT: return std::string(MeasureLabel(c.index)) + "_T";
+    case ColumnKind::kLevel: return std::string(MeasureLabel(c.index)) + "_level";
   }
   return "";
+}
+
+ColumnText DescribeColumn(Column c) {
+  const std::string code = ColumnName(c);
+  switch (c.kind) {
+    case ColumnKind::kFile: return {"Файл", "Файл протоколов", "текст"};
+    case ColumnKind::kProtocol: return {"Протокол", "Номер протокола в файле", "номер, с 1"};
+    case ColumnKind::kLine: return {"Строка", "Первая строка протокола в файле", "номер строки"};
+    case ColumnKind::kField: {
+      std::string label = FieldLabel(kSubjectFields[c.index]);
+      switch (c.index) {
+        case kFieldBirthYear: return {label, label, "год, 1–4 цифры"};
+        case kFieldSex: return {label, label, "Мужской или Женский (в SPSS: 1 — мужской, 2 — женский)"};
+        case kFieldTestDate: return {label, label + " (как введена)", "текст, как введён"};
+        default: return {label, label, "текст"};
+      }
+    }
+    case ColumnKind::kAnswer:
+      return {"Вопрос " + std::to_string(c.index + 1), ItemStatement(c.index), "ответ: 1 — да, 0 — нет"};
+    case ColumnKind::kRaw:
+      return {code + ", сырой балл",
+              code + ": " + kScaleNames[c.index] + ", сырой балл из " + std::to_string(ScaleSizes[c.index]),
+              "сырой балл: 0–" + std::to_string(ScaleSizes[c.index])};
+    case ColumnKind::kPercent: {
+      std::string scale = ScaleLabels[c.index];
+      return {scale + ", %", scale + ": " + kScaleNames[c.index] + ", % от максимума", "процент от максимума: 0–100"};
+    }
+    case ColumnKind::kIA:
+    case ColumnKind::kIV: {
+      const IndexInfo& index = kIndices[c.kind == ColumnKind::kIA ? 0 : 1];
+      return {std::string(index.label) + ", индекс", std::string(index.label) + ": " + index.name + ", " + index.formula,
+              std::string("индекс: ") + index.formula + " из процентов, 0–100"};
+    }
+    case ColumnKind::kDate: {
+      std::string label = FieldLabel(kSubjectFields[kFieldTestDate]);
+      return {label + " (дата)", label, "дата ГГГГ-ММ-ДД; пусто, если не читается как дата"};
+    }
+    case ColumnKind::kAge: return {"Возраст", "Возраст на дату тестирования, лет", "лет; пусто, если не указан"};
+    case ColumnKind::kT: {
+      std::string m = MeasureLabel(c.index);
+      return {m + ", Т-балл", m + ": " + MeasureName(c.index) + ", Т-балл",
+              "Т-балл по нормам (--norms): 50 + 10 (x − среднее) / ст. откл.; пусто без норм"};
+    }
+    case ColumnKind::kLevel: {
+      std::string m = MeasureLabel(c.index);
+      return {m + ", уровень", m + ": " + MeasureName(c.index) + ", уровень",
+              "уровень по Т-баллу: 1 — низкий, 2 — средний, 3 — повышенный, 4 — высокий"};
+    }
+  }
+  return {code, code, ""};
 }
 
 std::string FieldLabel(const SubjectField& f) {
@@ -40,13 +91,12 @@ long NumberIn(Column c, const Protocol& p) {
     case ColumnKind::kPercent: return p.percent[c.index];
     case ColumnKind::kIA: return p.ia;
     case ColumnKind::kIV: return p.iv;
-    case ColumnKind::kAge: {
-      int age = AgeAtTesting(p);
-      return age == kNoAge ? kNoNumber : age;
-    }
+    case ColumnKind::kAge: return p.age == kNoAge ? kNoNumber : p.age;
     case ColumnKind::kFile:
     case ColumnKind::kField:
-    case ColumnKind::kDate: break;
+    case ColumnKind::kDate:
+    case ColumnKind::kT:
+    case ColumnKind::kLevel: break;
   }
   return 0;
 }
@@ -58,9 +108,9 @@ void AppendTextIn(std::string& out, Column c, std::string_view file, const Proto
     AppendWellFormed(out, file, kReplacementCharacter);
   else if (c.kind == ColumnKind::kField)
     AppendUtf8(out, *SubjectFieldValues(p)[c.index]);
-  else if (CalendarDate d; c.kind == ColumnKind::kDate && ParseDate(p.testDate, &d)) {
+  else if (c.kind == ColumnKind::kDate && p.dated) {
     char iso[16];
-    std::snprintf(iso, sizeof iso, "%04d-%02d-%02d", d.year, d.month, d.day);
+    std::snprintf(iso, sizeof iso, "%04d-%02d-%02d", p.date.year, p.date.month, p.date.day);
     out += iso;
   }
 }
@@ -81,4 +131,44 @@ std::string ItemStatement(int item) {
   std::string utf8;
   AppendUtf8(utf8, one);
   return utf8;
+}
+
+std::vector<Column> NormColumns(const TableNorms& n) {
+  std::vector<Column> c;
+  if (!n.norms) return c;
+  for (ColumnKind kind : {ColumnKind::kT, ColumnKind::kLevel})
+    for (int m = 0; m < kMeasures; m++) c.push_back(Column{kind, static_cast<int8_t>(m)});
+  return c;
+}
+
+void RowStandings(const TableNorms& n, const Protocol& p, Standing (&s)[kMeasures]) {
+  Standings(n.norms, n.cuts, p, s);
+}
+
+long NormNumberIn(Column c, const Standing (&s)[kMeasures]) {
+  const Standing& standing = s[c.index];
+  if (!standing.norm) return kNoNumber;
+  return c.kind == ColumnKind::kT ? standing.t : static_cast<long>(standing.level) + 1;
+}
+
+std::vector<Column> PersonColumns(const TableNorms& n) {
+  std::vector<Column> c;
+  auto all = [&](ColumnKind kind) {
+    for (Column k : kColumns)
+      if (k.kind == kind) c.push_back(k);
+  };
+  auto field = [&](int f) { c.push_back(Column{ColumnKind::kField, static_cast<int8_t>(f)}); };
+  field(kFieldName);
+  field(kFieldProfession);
+  field(kFieldBirthYear);
+  all(ColumnKind::kAge);
+  field(kFieldSex);
+  field(kFieldTestDate);
+  all(ColumnKind::kDate);
+  for (ColumnKind kind : {ColumnKind::kPercent, ColumnKind::kIA, ColumnKind::kIV}) all(kind);
+  for (Column k : NormColumns(n)) c.push_back(k);
+  for (ColumnKind kind :
+       {ColumnKind::kRaw, ColumnKind::kAnswer, ColumnKind::kFile, ColumnKind::kProtocol, ColumnKind::kLine})
+    all(kind);
+  return c;
 }

@@ -7,18 +7,25 @@
 #include <string_view>
 
 #include "data/subject.h"
+#include <vector>
+
 #include "export/measures/groupstats.h"
+#include "export/measures/levels.h"
+#include "export/measures/norms.h"
 #include "export/read/protocol_reader.h"
 #include "scoring/scalekey.h"
 
 // What a column holds. Text columns are the file, the subject's fields and
 // the test date as yyyy-mm-dd; every other one is a whole number, or none
 // (an age that cannot be told).
-enum class ColumnKind : int8_t { kFile, kProtocol, kLine, kField, kAnswer, kRaw, kPercent, kIA, kIV, kDate, kAge };
+enum class ColumnKind : int8_t {
+  kFile, kProtocol, kLine, kField, kAnswer, kRaw, kPercent, kIA, kIV, kDate, kAge,
+  kT, kLevel  // against the norms, of a measure (NormColumns)
+};
 
 struct Column {
   ColumnKind kind;
-  int8_t index;  // the field (SubjectFieldId), the item from 0, or the scale
+  int8_t index;  // the field (SubjectFieldId), the item from 0, the scale, or the measure
 };
 
 constexpr int kColumnCount = 3 + kSubjectFieldCount + kItemCount + 2 * kScaleCount + 2 + 2;
@@ -65,6 +72,15 @@ constexpr int kTypedDateColumn = [] {
 static_assert(kTypedDateColumn >= 0);
 constexpr char kDateColumn[] = "test_date_value";
 
+// What a column is, in Russian, one wording for every output: a short head
+// for a sheet's column, a label (the SPSS variable label, the «Переменные»
+// sheet's), and its unit or values. Each says whether a figure is a raw
+// score, a percentage or an index.
+struct ColumnText {
+  std::string head, label, unit;
+};
+ColumnText DescribeColumn(Column c);
+
 // A subject field's label as the protocol has it, without its ": ", in UTF-8.
 std::string FieldLabel(const SubjectField& f);
 
@@ -74,6 +90,28 @@ long NumberIn(Column c, const Protocol& p);
 
 // The value of a text column as UTF-8, appended to out.
 void AppendTextIn(std::string& out, Column c, std::string_view file, const Protocol& p);
+
+// With norms (--norms, --levels) every table has each measure's T-score and
+// level after kColumns: FA_T ... IV_T, then FA_level ... IV_level, empty
+// where no norm row covers the subject.
+struct TableNorms {
+  const Norms* norms = nullptr;  // none: no such columns
+  LevelCuts cuts;
+};
+std::vector<Column> NormColumns(const TableNorms& n);
+
+// The columns in the order a person reads a row in (the workbook): the
+// name, the subject's other fields and age, the date as typed and read,
+// the percentages and indices, their T-scores and levels with norms, then
+// the raw scores, the answers and where the protocol came from.
+std::vector<Column> PersonColumns(const TableNorms& n);
+
+// The protocol's standings against the norms.
+void RowStandings(const TableNorms& n, const Protocol& p, Standing (&s)[kMeasures]);
+
+// A kT column's T-score, a kLevel one's level from 1 (low) to 4 (high);
+// kNoNumber where no norm covers the subject.
+long NormNumberIn(Column c, const Standing (&s)[kMeasures]);
 
 // The measures of a profile: the scale percentages in scale order, then
 // the two indices (groupstats.h numbers them).

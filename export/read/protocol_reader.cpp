@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "export/read/utf8.h"
+#include "intl/texts.h"
 #include "scoring/protolayout.h"
 
 namespace {
@@ -98,15 +99,24 @@ bool ParseNumberRow(std::string_view s, bool wide, int* v) {
   return true;
 }
 
-std::string CheckNumbers(std::string_view s, const int16_t* want, bool wide, const char* what) {
-  if (ReadsRow(s, want, wide)) return "";
+// The three rows of numbers under the answer table.
+enum class Row { kRaw, kCounts, kPercents };
+
+Phrase CheckNumbers(std::string_view s, const int16_t* want, Row row) {
+  bool wide = row == Row::kPercents;
+  if (ReadsRow(s, want, wide)) return {};
+  static const char* const kMalformed[] = {N_("malformed raw scores line"), N_("malformed item counts line"),
+                                           N_("malformed percentages line")};
+  static const char* const kDisagree[] = {
+      N_("raw scores disagree with the answers: %s reads %s, the answers give %s"),
+      N_("item counts disagree with the scale key: %s reads %s, the key gives %s"),
+      N_("percentages disagree with the answers: %s reads %s, the answers give %s")};
+  int r = static_cast<int>(row);
   int got[kScaleCount];
-  if (!ParseNumberRow(s, wide, got)) return std::string("malformed ") + what + " line";
+  if (!ParseNumberRow(s, wide, got)) return Phrase(kMalformed[r]);
   for (int k = 0; k < kScaleCount; k++)
-    if (got[k] != want[k])
-      return std::string(what) + " disagree with the answers: " + ScaleLabels[k] + " reads " +
-             std::to_string(got[k]) + ", the answers give " + std::to_string(want[k]);
-  return std::string("malformed ") + what + " line";
+    if (got[k] != want[k]) return Phrase(kDisagree[r], ScaleLabels[k], got[k], want[k]);
+  return Phrase(kMalformed[r]);
 }
 
 // A damaged line for a message: UTF-8, control codes as '?', cut short.
@@ -116,6 +126,15 @@ std::string Shown(std::string_view s) {
   std::string out;
   AppendUtf8(out, cp);
   return out;
+}
+
+// The subject's name for a message about the protocol: UTF-8, blanks
+// trimmed; empty while its line is not read.
+std::string Name(const Protocol& p) {
+  std::string_view n = p.subjectName;
+  while (!n.empty() && n.back() == ' ') n.remove_suffix(1);
+  while (!n.empty() && n.front() == ' ') n.remove_prefix(1);
+  return Shown(n);
 }
 
 bool StartsWith(std::string_view s, std::string_view tag) { return s.substr(0, tag.size()) == tag; }
@@ -132,79 +151,84 @@ size_t MaxLength(SubjectFieldId id) { return static_cast<size_t>(kSubjectFields[
 
 // A name or profession: 1 to its length of characters after its label,
 // not all blank, no control codes.
-std::string TextField(std::string_view s, SubjectFieldId id, std::string* out) {
-  const std::string what = kSubjectFields[id].what;
+Phrase TextField(std::string_view s, SubjectFieldId id, std::string* out) {
+  bool name = id == kFieldName;
   std::string_view v;
-  if (!AfterLabel(s, id, &v)) return "expected the " + what + " line";
-  if (v.find_first_not_of(' ') == std::string_view::npos) return "the " + what + " is empty";
-  if (v.size() > MaxLength(id)) return "the " + what + " is longer than " + std::to_string(MaxLength(id)) + " characters";
+  if (!AfterLabel(s, id, &v)) return Phrase(name ? N_("expected the name line") : N_("expected the profession line"));
+  if (v.find_first_not_of(' ') == std::string_view::npos)
+    return Phrase(name ? N_("the name is empty") : N_("the profession is empty"));
+  if (v.size() > MaxLength(id))
+    return Phrase(name ? N_("the name is longer than %s characters") : N_("the profession is longer than %s characters"),
+                  MaxLength(id));
   for (unsigned char c : v)
-    if (c < 32 || c == 127) return "the " + what + " holds a control code";
+    if (c < 32 || c == 127)
+      return Phrase(name ? N_("the name holds a control code") : N_("the profession holds a control code"));
   out->assign(v);
-  return "";
+  return {};
 }
 
-std::string YearAndSex(std::string_view s, Protocol* p) {
+Phrase YearAndSex(std::string_view s, Protocol* p) {
   std::string_view v;
-  if (!AfterLabel(s, kFieldBirthYear, &v)) return "expected the birth year and sex line";
+  if (!AfterLabel(s, kFieldBirthYear, &v)) return Phrase(N_("expected the birth year and sex line"));
   size_t n = 0;
   while (n < v.size() && v[n] >= '0' && v[n] <= '9') n++;
   if (n < 1 || n > MaxLength(kFieldBirthYear))
-    return "the birth year is not 1 to " + std::to_string(MaxLength(kFieldBirthYear)) + " digits";
+    return Phrase(N_("the birth year is not 1 to %s digits"), MaxLength(kFieldBirthYear));
   std::string_view word = v.substr(n);
-  if (!StartsWith(word, kSexTag)) return "expected the sex after the birth year";
+  if (!StartsWith(word, kSexTag)) return Phrase(N_("expected the sex after the birth year"));
   word.remove_prefix(kSexTag.size());
-  if (word != kMaleWord && word != kFemaleWord) return "the sex is neither male nor female";
+  if (word != kMaleWord && word != kFemaleWord) return Phrase(N_("the sex is neither male nor female"));
   p->birthYear.assign(v.substr(0, n));
   p->sexWord.assign(word);
-  return "";
+  p->male = word == kMaleWord;
+  return {};
 }
 
-std::string Date(std::string_view s, Protocol* p) {
+Phrase Date(std::string_view s, Protocol* p) {
   std::string_view v;
-  if (!AfterLabel(s, kFieldTestDate, &v)) return "expected the test date line";
+  if (!AfterLabel(s, kFieldTestDate, &v)) return Phrase(N_("expected the test date line"));
   if (v.empty() || v.size() > MaxLength(kFieldTestDate) || v.find_first_not_of("0123456789./") != std::string_view::npos)
-    return "the test date is not 1 to " + std::to_string(MaxLength(kFieldTestDate)) + " digits, dots and slashes";
+    return Phrase(N_("the test date is not 1 to %s digits, dots and slashes"), MaxLength(kFieldTestDate));
   p->testDate.assign(v);
-  return "";
+  // The birth year's line comes before this one.
+  p->dated = ParseDate(p->testDate, &p->date);
+  p->age = p->dated ? AgeInYear(p->birthYear, p->date.year) : kNoAge;
+  return {};
 }
 
 // Item row r: reads the answers from the cells and checks each cell's item
 // number and count mark against the scale key.
-std::string ItemRow(int r, std::string_view s, Protocol* p, int16_t* raw) {
-  auto where = [r] { return "answer table row " + std::to_string(r); };
+Phrase ItemRow(int r, std::string_view s, Protocol* p, int16_t* raw) {
   if (s.size() != kRowWidth)
-    return where() + " is " + std::to_string(s.size()) + " characters long, not " + std::to_string(kRowWidth);
+    return Phrase(N_("answer table row %s is %s characters long, not %s"), r, s.size(), kRowWidth);
   for (int k = 0; k < kScaleCount; k++) {
     std::string_view c = s.substr(kCellWidth * k, kCellWidth);
     int item = kCells.item[r][k];
-    auto at = [&] { return where() + ", column " + ScaleLabels[k]; };
     if (item < 0) {
-      if (c != kEmptyCell) return at() + ": expected an empty cell";
+      if (c != kEmptyCell) return Phrase(N_("answer table row %s, column %s: expected an empty cell"), r, ScaleLabels[k]);
       continue;
     }
     const int number = item + 1;  // as "%2d"
     if (c[0] != (number < 10 ? ' ' : '0' + number / 10) || c[1] != '0' + number % 10 || c.substr(4) != "   ")
-      return at() + ": expected the cell of item " + std::to_string(item + 1);
-    if (c[2] != '+' && c[2] != '-')
-      return "item " + std::to_string(item + 1) + ": the answer mark is neither + nor -";
+      return Phrase(N_("answer table row %s, column %s: expected the cell of item %s"), r, ScaleLabels[k], item + 1);
+    if (c[2] != '+' && c[2] != '-') return Phrase(N_("item %s: the answer mark is neither + nor -"), item + 1);
     int16_t answer = c[2] == '+';
     bool counts = answer != CountsOnNo(item);
     if (c[3] != (counts ? '1' : '0'))
-      return "item " + std::to_string(item + 1) + ": the count mark disagrees with the answer and the key";
+      return Phrase(N_("item %s: the count mark disagrees with the answer and the key"), item + 1);
     p->answers[item] = answer;
     raw[k] += counts;
   }
-  return "";
+  return {};
 }
 
 // An index line: its format read with the numbers the answers give (those
 // the format has no place for are left alone, as printf leaves them).
-std::string IndexLine(std::string_view s, const char* format, const int16_t (&v)[4], const char* name) {
-  if (Reads(s, format, v)) return "";
+Phrase IndexLine(std::string_view s, const char* format, const int16_t (&v)[4], const char* name) {
+  if (Reads(s, format, v)) return {};
   char want[64];
   std::snprintf(want, sizeof want, format, v[0], v[1], v[2], v[3]);
-  return std::string(name) + " line reads \"" + Shown(s) + "\", the answers give \"" + want + "\"";
+  return Phrase(N_("%s line reads \"%s\", the answers give \"%s\""), name, Shown(s), want);
 }
 
 }  // namespace
@@ -243,7 +267,7 @@ void ProtocolReader::SkipToStart(Damage* d) {
     if (Glued()) {
       held_ = glued_ = true;
       if (d->number == 0 && d->first == d->last)
-        d->what = "not part of a protocol: a cut-off line, with a protocol's first line after it";
+        d->what = Phrase(N_("not part of a protocol: a cut-off line, with a protocol's first line after it"));
       return;
     }
     d->last = in_.number();
@@ -251,14 +275,14 @@ void ProtocolReader::SkipToStart(Damage* d) {
 }
 
 // Line n (2-30) of a protocol, by what the layout puts there.
-std::string ProtocolReader::Check(int n, std::string_view s, Protocol* p, int16_t* raw) {
+Phrase ProtocolReader::Check(int n, std::string_view s, Protocol* p, int16_t* raw) {
   static const std::string labels = LabelRow();
   const ProtocolLine& line = kProtocolLayout[n - 1];
   switch (line.kind) {
     case LineKind::kTitle1:  // found by AtStart
-      return "";
+      return {};
     case LineKind::kTitle2:
-      return s == kTitle2 ? "" : "expected the second title line";
+      return s == kTitle2 ? Phrase() : Phrase(N_("expected the second title line"));
     case LineKind::kField:
       if (line.field == kFieldTestDate) return Date(s, p);
       return TextField(s, SubjectFieldId(line.field),
@@ -266,9 +290,9 @@ std::string ProtocolReader::Check(int n, std::string_view s, Protocol* p, int16_
     case LineKind::kYearAndSex:
       return YearAndSex(s, p);
     case LineKind::kEmpty:
-      return s.empty() ? "" : "expected an empty line";
+      return s.empty() ? Phrase() : Phrase(N_("expected an empty line"));
     case LineKind::kLabels:
-      return s == labels ? "" : "expected the scale labels";
+      return s == labels ? Phrase() : Phrase(N_("expected the scale labels"));
     case LineKind::kItemRow:
       return ItemRow(n - kFirstItemRowLine + 1, s, p, raw);
     case LineKind::kRawScores:
@@ -278,19 +302,20 @@ std::string ProtocolReader::Check(int n, std::string_view s, Protocol* p, int16_
       }
       p->ia = IndexIA(p->percent[kFA], p->percent[kKA], p->percent[kVA]);
       p->iv = IndexIV(p->percent[kOb], p->percent[kPo]);
-      return CheckNumbers(s, p->raw, false, "raw scores");
+      return CheckNumbers(s, p->raw, Row::kRaw);
     case LineKind::kItemCounts:
-      return CheckNumbers(s, ScaleSizes, false, "item counts");
+      return CheckNumbers(s, ScaleSizes, Row::kCounts);
     case LineKind::kPercents:
-      return CheckNumbers(s, p->percent, true, "percentages");
+      return CheckNumbers(s, p->percent, Row::kPercents);
     case LineKind::kIndexIA:
       return IndexLine(s, layout::kIndexIA, {p->percent[kFA], p->percent[kKA], p->percent[kVA], p->ia}, "IA");
     case LineKind::kIndexIV:
       return IndexLine(s, layout::kIndexIV, {p->percent[kOb], p->percent[kPo], p->iv}, "IV");
     case LineKind::kFormFeed:
-      return s == std::string_view(&layout::kFormFeed, 1) ? "" : "expected the form feed that ends the protocol";
+      return s == std::string_view(&layout::kFormFeed, 1) ? Phrase()
+                                                          : Phrase(N_("expected the form feed that ends the protocol"));
   }
-  return "";
+  return {};
 }
 
 // A protocol's last line that lost its line end (an editor drops the
@@ -307,15 +332,16 @@ bool ProtocolReader::FeedThenTitle() const {
 ProtocolReader::Result ProtocolReader::Next(Protocol* p, Damage* d) {
   bool glued = glued_, behindFeed = behindFeed_;
   glued_ = behindFeed_ = false;
-  warning_.clear();
+  warning_ = Phrase();
   if (!behindFeed && !Fetch()) return kEnd;
   if (!glued && !behindFeed && !AtStart()) {
-    *d = Damage{0, in_.number(), "not part of a protocol", in_.number(), 0};
+    *d = Damage{0, in_.number(), Phrase(N_("not part of a protocol")), in_.number(), 0, {}};
     SkipToStart(d);
     return kDamage;
   }
   p->number = ++starts_;
   p->line = in_.number();
+  p->subjectName.clear();  // a damage before its name line names nobody
   if (glued) {  // at its second line, which the loop takes first
     p->line--;
     held_ = true;
@@ -324,34 +350,33 @@ ProtocolReader::Result ProtocolReader::Next(Protocol* p, Damage* d) {
   for (int k = 2; k <= kProtocolLineCount; k++) {
     if (!Fetch()) {
       *d = Damage{p->number, in_.number(),
-                  "the file ends at line " + std::to_string(k - 1) + " of the protocol's " +
-                      std::to_string(kProtocolLineCount),
-                  p->line, in_.number()};
+                  Phrase(N_("the file ends at line %s of the protocol's %s"), k - 1, kProtocolLineCount), p->line,
+                  in_.number(), Name(*p)};
       return kDamage;
     }
     if (AtStart()) {
       held_ = true;
-      *d = Damage{p->number, in_.number(),
-                  "a new protocol starts at line " + std::to_string(k) + " of this one", p->line,
-                  in_.number() - 1};
+      *d = Damage{p->number, in_.number(), Phrase(N_("a new protocol starts at line %s of this one"), k), p->line,
+                  in_.number() - 1, Name(*p)};
       return kDamage;
     }
-    std::string fault = Check(k, in_.line(), p, raw);
+    Phrase fault = Check(k, in_.line(), p, raw);
     if (fault.empty()) continue;
     if (k == kProtocolLineCount && FeedThenTitle()) {
       behindFeed_ = true;
-      warning_ = "protocol " + std::to_string(p->number) +
-                 ": the form feed that ends it has no line end, and the next protocol begins on its line";
+      warning_ = Phrase(N_("protocol %s: the form feed that ends it has no line end, and the next protocol begins on "
+                           "its line"),
+                        p->number);
       return kProtocol;
     }
     if (Glued()) {
       held_ = glued_ = true;
       *d = Damage{p->number, in_.number() - 1,
-                  "line " + std::to_string(k - 1) + " is cut off, and a new protocol starts behind it", p->line,
-                  in_.number() - 1};
+                  Phrase(N_("line %s is cut off, and a new protocol starts behind it"), k - 1), p->line,
+                  in_.number() - 1, Name(*p)};
       return kDamage;
     }
-    *d = Damage{p->number, in_.number(), fault, p->line, 0};
+    *d = Damage{p->number, in_.number(), fault, p->line, 0, Name(*p)};
     SkipToStart(d);
     return kDamage;
   }

@@ -7,6 +7,8 @@
 #include <string>
 
 #include "data/subject.h"
+#include "export/read/dates.h"
+#include "intl/phrase.h"
 #include "export/read/linereader.h"
 #include "scoring/scalekey.h"
 
@@ -15,6 +17,13 @@ struct Protocol {
   long line;   // of its first line
   // Header fields as CP866 text; sexWord is "Мужской" or "Женский".
   std::string subjectName, profession, birthYear, sexWord, testDate;
+  // What every output takes from those fields, read from them once: the
+  // test date where it is a day of the calendar (dated), the age at
+  // testing (kNoAge: unknown), the sex.
+  CalendarDate date;
+  bool dated;
+  int age;
+  bool male;
   int16_t answers[kItemCount];
   int16_t raw[kScaleCount];
   int16_t percent[kScaleCount];
@@ -31,8 +40,9 @@ inline std::array<const std::string*, kSubjectFieldCount> SubjectFieldValues(con
 struct Damage {
   int number;  // of the protocol it belongs to; 0 for lines outside any
   long line;   // where the fault shows
-  std::string what;
+  Phrase what;
   long first, last;
+  std::string name;  // the subject's, UTF-8, when its line could be read
 };
 
 class ProtocolReader {
@@ -51,14 +61,14 @@ class ProtocolReader {
   // What was amiss with the protocol Next just gave though it is whole
   // (its form feed has no line end, and the next protocol begins behind
   // it); empty when nothing was.
-  const std::string& warning() const { return warning_; }
+  const Phrase& warning() const { return warning_; }
 
  private:
   bool Fetch();
   bool AtStart() const;
   bool Glued() const;
   bool FeedThenTitle() const;
-  std::string Check(int n, std::string_view s, Protocol* p, int16_t* raw);
+  Phrase Check(int n, std::string_view s, Protocol* p, int16_t* raw);
   void SkipToStart(Damage* d);
 
   LineReader& in_;
@@ -67,6 +77,6 @@ class ProtocolReader {
   bool endsInTitle_ = false;  // the current line ends in the first title line, behind more
   bool afterTitle_ = false;   // and so did the one before
   bool behindFeed_ = false;  // the current line is a protocol's first, behind the last one's form feed
-  std::string warning_;
+  Phrase warning_;
   int starts_ = 0;
 };

@@ -8,14 +8,6 @@
 
 struct Protocol;
 
-// A date typed as dd.mm.yyyy or a variant of it: one or two digits for the
-// day and the month, a two-digit year (69 and below 20yy, else 19yy), and /
-// for a point. False unless it is a day of the calendar in 1900-9999.
-struct CalendarDate {
-  int year, month, day;
-};
-bool ParseDate(std::string_view text, CalendarDate* date);
-
 class Selection {
  public:
   // Set from the options' values; false, with the reason, on a date that

@@ -79,6 +79,9 @@ void HtmlReport::Head(std::string& o, const std::string& folder) const {
     o += " — <a href=\"#left\">список</a>.</p>\n";
   }
   NormsLine(o, settings_);
+  if (settings_.namesReplaced)
+    o += "<p class=\"note\">Фамилии испытуемых заменены кодами, профессии не указаны: соответствие кодов "
+         "людям — в файле кодов, который хранится у психолога.</p>\n";
   if (!folder.empty()) {
     o += "<p class=\"note\">Страницы испытуемых — в папке ";
     AppendHtml(o, folder);

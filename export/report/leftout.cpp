@@ -5,7 +5,7 @@
 void HtmlReport::LeftList(std::string& o, const std::function<void()>& flush) const {
   o += "<section class=\"left\" id=\"left\">\n<h2>Не вошли в отчёт</h2>\n<p>";
   report::LeftCounts(o, left_);
-  o += ". Те же сообщения программа выводит в поток ошибок.</p>\n<div class=\"wide\"><table class=\"left-table\">"
+  o += ". Те же сообщения программа выводит в поток ошибок (по-русски — в русской локали).</p>\n<div class=\"wide\"><table class=\"left-table\">"
        "<thead><tr><th>Файл</th><th>Строка</th><th>Что не так</th></tr></thead><tbody>\n";
   for (const Left& l : left_) {
     o += "<tr data-kind=\"";

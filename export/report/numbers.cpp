@@ -45,6 +45,17 @@ void Cell(std::string& o, std::string_view tag, std::string_view text) {
   o += '>';
 }
 
+void AddTestDate(std::string& o, const Protocol& p) {
+  if (!p.dated) {
+    AppendHtmlCp866(o, p.testDate);
+    return;
+  }
+  char s[16];
+  const CalendarDate& d = p.date;
+  std::snprintf(s, sizeof s, "%02d.%02d.%04d", d.day % 100, d.month % 100, d.year % 10000);
+  o += s;
+}
+
 void FileName(std::string& o, std::string_view file) {
   if (file == "-")
     o += "стандартный ввод";

@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "export/read/protocol_reader.h"
+
 namespace report {
 
 void AddInt(std::string& o, long v);
@@ -20,6 +22,10 @@ void AddCount(std::string& o, long n, const char* one, const char* few, const ch
 
 // <tag>text</tag>, the text already HTML.
 void Cell(std::string& o, std::string_view tag, std::string_view text);
+
+// A protocol's test date, shown as dd.mm.yyyy where it reads as a date,
+// else as typed.
+void AddTestDate(std::string& o, const Protocol& p);
 
 // A file as the text names it: standard input, given as -, in words.
 void FileName(std::string& o, std::string_view file);

@@ -6,14 +6,13 @@
 
 #include "export/report/html.h"
 #include "export/report/numbers.h"
-#include "export/read/selection.h"
+#include "export/read/dates.h"
 
 namespace report {
 namespace {
 
 int DateKey(const Protocol& p) {
-  CalendarDate d;
-  return ParseDate(p.testDate, &d) ? d.year * 10000 + d.month * 100 + d.day : INT_MAX;
+  return p.dated ? static_cast<int>(DateKey(p.date)) : INT_MAX;
 }
 
 // Each file's place among the files sorted by name; a file named twice

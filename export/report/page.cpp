@@ -63,6 +63,10 @@ th{text-align:left;font-weight:normal}
 thead th{font-weight:bold;text-align:center}
 td{text-align:right}
 .summary-table td,.summary-table th,.level-table td,.level-table th{padding:.15rem .5rem}
+.comparison-table{font-size:.85rem}
+.comparison-table td,.comparison-table th{padding:.1rem .35rem}
+.comparison-table td.significant{font-weight:bold}
+.in-words{margin:.4rem 0 .6rem}
 .answer-table{font-size:.8rem;margin-top:.4rem}
 .answer-table td{min-width:2.6em}
 .answer-table td.scored{font-weight:bold;background:#ddd;print-color-adjust:exact;-webkit-print-color-adjust:exact}
@@ -85,9 +89,23 @@ section.subject{content-visibility:auto;contain-intrinsic-size:auto 1500px}}
 .left-table td+td{text-align:right}
 .left-table td+td+td{text-align:left}
 .back{font-size:.85rem}
+.answers-and-descriptions{display:flex;flex-wrap:wrap;gap:0 1.2rem;align-items:flex-start}
+.answers-and-descriptions>div{flex:1 1 20rem}
+.answers-and-descriptions>.answers{flex:0 0 auto}
+.descriptions{font-size:.8rem;margin:.3rem 0}
+.descriptions p{break-inside:avoid;margin:0 0 .3rem;color:#333}
+.descriptions b{color:#111;font-weight:normal}
 .signature{margin-top:1.6rem;display:flex;gap:2rem;flex-wrap:wrap}
 .signature span{flex:1;min-width:14rem;border-top:1px solid #111;padding-top:.15rem;font-size:.8rem;color:#444}
+.handout h1{font-size:1.2rem;margin-top:.4rem}
+.handout-profile{display:grid;grid-template-columns:minmax(10rem,14rem) 1fr 12rem;gap:.1rem .6rem;align-items:center;margin:.6rem 0}
+.handout .signature{margin-top:2.5rem}
+.handout-row{display:contents}
+.handout-row svg{display:block;width:100%;height:1.2rem}
+.handout-about{grid-column:1/-1;margin:0 0 .5rem;font-size:.85rem;color:#333}
 @media (max-width:40rem){
+.handout-profile{grid-template-columns:1fr 8rem}
+.handout-name{grid-column:1/-1}
 body{padding:.5rem}
 .chart{grid-template-columns:1fr 8.5rem}
 .chart.profile{grid-template-columns:1fr 8.6rem}
@@ -100,7 +118,7 @@ body{padding:.5rem}
 .answer-table td{min-width:0;padding:.05rem .15rem}
 .summary-table{font-size:.8rem}
 .summary-table td,.summary-table th{padding:.1rem .3rem}
-.summary-table .full-name,.level-table .full-name{display:none}
+.summary-table .full-name,.level-table .full-name,.comparison-table .full-name{display:none}
 }
 @page{size:A4;margin:14mm 12mm}
 @media print{
@@ -108,6 +126,7 @@ body{padding:.5rem}
 body{max-width:none;padding:0}
 section{border:0;margin:0;padding:0;break-before:page}
 header+section{break-before:auto}
+.handout:first-of-type{break-before:auto}
 header{margin-bottom:.6rem}
 h3{margin:.5rem 0 .15rem}
 .chart .first-index{margin-top:.3rem}
@@ -115,6 +134,7 @@ h3{margin:.5rem 0 .15rem}
 .summary-table{font-size:8.5pt}
 .summary-table .full-name,.level-table .full-name{display:none}
 .level-table{font-size:8.5pt}
+.comparison-table{font-size:8pt}
 .chart .histogram svg{height:2.6rem}
 .chart .box-line svg{height:.7rem}
 .distributions{break-before:page}
@@ -125,7 +145,15 @@ h3{margin:.5rem 0 .15rem}
 thead{display:table-header-group}
 tr{break-inside:avoid}
 .back{display:none}
-.signature{margin-top:1rem}
+.descriptions{font-size:7.5pt;margin:.15rem 0}
+.answers-and-descriptions{flex-wrap:nowrap}
+.fields{display:flex;flex-wrap:wrap;gap:0 .35rem;margin:.2rem 0}
+.fields dd{margin-right:1rem;white-space:nowrap}
+.fields dt:first-child,.fields dt:first-child+dd{display:none}
+.answer-table{font-size:7.5pt;margin-top:.2rem}
+.answer-table td{padding:0 .3rem}
+.descriptions p{margin-bottom:.1rem}
+.signature{margin-top:.7rem}
 }
 )css";
 
@@ -152,13 +180,14 @@ void PageFurniture(std::string& o, const ReportSettings& s) {
 
 }  // namespace
 
-void DocumentStart(std::string& o, const std::string& title, const ReportSettings& s, const std::string& pageRules) {
+void DocumentStart(std::string& o, const std::string& title, const ReportSettings& s, const std::string& pageRules,
+                   bool furniture) {
   o += "<!DOCTYPE html>\n<html lang=\"ru\">\n<head>\n<meta charset=\"utf-8\">\n"
        "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n<title>";
   o += title;
   o += "</title>\n<style>";
   o += kStyle;
-  PageFurniture(o, s);
+  if (furniture) PageFurniture(o, s);
   o += pageRules;
   o += "</style>\n</head>\n<body>\n";
   o += kDefs;

@@ -10,8 +10,10 @@ struct ReportSettings;
 namespace report {
 
 // The document up to and including <body> and the chart patterns.
-// pageRules: the named pages of the subjects in this file (NamedPage).
-void DocumentStart(std::string& o, const std::string& title, const ReportSettings& s, const std::string& pageRules);
+// pageRules: the named pages of the subjects in this file (NamedPage);
+// furniture: the report's texts in the page margins.
+void DocumentStart(std::string& o, const std::string& title, const ReportSettings& s, const std::string& pageRules,
+                   bool furniture = true);
 
 // The page rule of subject id's page (page: sN), with the name in its lower
 // left margin.

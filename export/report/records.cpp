@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "export/files/platform.h"
+#include "intl/texts.h"
 
 namespace report {
 namespace {
@@ -14,6 +15,9 @@ struct Record {
   int32_t file, number;
   int64_t line;
   char name[61], profession[51], birthYear[5], sexWord[8], testDate[11];
+  CalendarDate date;
+  int16_t age;
+  bool dated, male;
   int16_t answers[kItemCount], raw[kScaleCount], percent[kScaleCount], ia, iv;
 };
 
@@ -33,7 +37,8 @@ RecordStore::~RecordStore() {
 bool RecordStore::Open(std::string* error) {
   errno = 0;
   file_ = TemporaryFile();
-  if (!file_) *error = "cannot make a temporary file in " + TemporaryFolder() + ": " + std::strerror(errno);
+  if (!file_)
+    *error = Format(_("cannot make a temporary file in %s: %s"), TemporaryFolder().c_str(), std::strerror(errno));
   return file_ != nullptr;
 }
 
@@ -47,6 +52,10 @@ void RecordStore::Append(const Protocol& p, int file) {
   Put(r.birthYear, p.birthYear);
   Put(r.sexWord, p.sexWord);
   Put(r.testDate, p.testDate);
+  r.date = p.date;
+  r.age = static_cast<int16_t>(p.age);
+  r.dated = p.dated;
+  r.male = p.male;
   std::memcpy(r.answers, p.answers, sizeof r.answers);
   std::memcpy(r.raw, p.raw, sizeof r.raw);
   std::memcpy(r.percent, p.percent, sizeof r.percent);
@@ -60,7 +69,7 @@ bool RecordStore::Written(std::string* error) {
   // A record that did not reach the file (its file system full) is told
   // before anything is read back.
   if (std::fflush(file_) != 0 || std::ferror(file_)) {
-    *error = "its temporary file in " + TemporaryFolder() + " failed: " + std::strerror(errno);
+    *error = Format(_("its temporary file in %s failed: %s"), TemporaryFolder().c_str(), std::strerror(errno));
     return false;
   }
   return true;
@@ -83,6 +92,10 @@ bool RecordStore::Load(uint32_t index, Protocol* p, int* file) {
   p->birthYear = r.birthYear;
   p->sexWord = r.sexWord;
   p->testDate = r.testDate;
+  p->date = r.date;
+  p->age = r.age;
+  p->dated = r.dated;
+  p->male = r.male;
   std::memcpy(p->answers, r.answers, sizeof r.answers);
   std::memcpy(p->raw, r.raw, sizeof r.raw);
   std::memcpy(p->percent, r.percent, sizeof r.percent);

@@ -15,6 +15,7 @@
 #include "export/report/sections.h"
 #include "export/measures/table.h"
 #include "export/read/utf8.h"
+#include "intl/texts.h"
 
 namespace report {
 
@@ -93,13 +94,12 @@ void HtmlReport::BeginFile(std::string_view file) {
 }
 
 void HtmlReport::Add(const Protocol& p) {
-  int age = AgeAtTesting(p);
   Standing s[kMeasures];
-  Standings(settings_.norms, settings_.levels, p, age, s);
+  Standings(settings_.norms, settings_.levels, p, s);
   all_.Add(p, s);
   byFile_.back().Add(p, s);
-  sexes_[IsMale(p)].Add(p, s);
-  (age == kNoAge ? noAge_ : bands_[settings_.bands.BandOf(age)]).Add(p, s);
+  sexes_[p.male].Add(p, s);
+  (p.age == kNoAge ? noAge_ : bands_[settings_.bands.BandOf(p.age)]).Add(p, s);
   records_.Append(p, static_cast<int>(files_.size() - 1));
 }
 
@@ -115,7 +115,7 @@ void HtmlReport::LeaveOut(LeftOut kind, std::string_view file, long line, std::s
   left_.push_back(Left{kind, f, line, std::string(why)});
 }
 
-void HtmlReport::RemoveStaleParts() const {
+void HtmlReport::StaleParts(const std::function<void(const std::string&)>& remove) const {
   if (folder_.empty()) return;
   FileId id;
   for (long part = parts_;; part++) {
@@ -130,9 +130,12 @@ void HtmlReport::RemoveStaleParts() const {
                 std::string_view(start, sizeof start) == kStart;
     if (f) std::fclose(f);
     if (!page) break;
-    Remove(path);
+    remove(path);
   }
-  if (parts_ == 0) RemoveEmptyFolder(folder_.c_str());
+}
+
+void HtmlReport::RemoveEmptyPartsFolder() const {
+  if (!folder_.empty() && parts_ == 0) RemoveEmptyFolder(folder_.c_str());
 }
 
 // Where the subjects' folder is, and for a large report with pages, the
@@ -147,7 +150,7 @@ bool HtmlReport::PlaceParts(const std::string& name, report::Links* links, std::
   FileId id;
   bool existed = IdOfName(folder_.c_str(), &id);
   if (!MakeFolder(folder_.c_str())) {
-    *error = "cannot make the folder " + folder_ + ": " + std::strerror(errno);
+    *error = Format(_("cannot make the folder %s: %s"), folder_.c_str(), std::strerror(errno));
     return false;
   }
   if (!existed) folderMade_ = folder_;
@@ -228,7 +231,10 @@ bool HtmlReport::Write(std::FILE* out, const std::string& name, const PartOpener
   if (n > 1 || (n == 1 && !links.pages))
     Table(b.text, order, [&](std::string& to, long id) { report::SubjectHref(to, links, id); }, !links.pages,
           flushLarge);
-  if (n > 1) Groups(b.text, flushLarge);
+  if (n > 1) {
+    Groups(b.text, flushLarge);
+    Comparisons(b.text, flushLarge);
+  }
   if (!left_.empty()) LeftList(b.text, flushLarge);
 
   report::Ranks ranks(all_.percent);
@@ -242,7 +248,7 @@ bool HtmlReport::Write(std::FILE* out, const std::string& name, const PartOpener
     return false;
   }
   if (records_.Failed()) {
-    *error = "its temporary file in " + TemporaryFolder() + " failed: read error";
+    *error = Format(_("its temporary file in %s failed: %s"), TemporaryFolder().c_str(), _("read error"));
     return false;
   }
   return true;

@@ -40,6 +40,10 @@ struct SubjectContext;
 
 enum class SortOrder { kRead, kName, kDate, kFile };
 
+// Which groups the report sets side by side: the sexes, every pair of
+// files, every pair of age bands.
+enum class CompareBy { kSex, kFile, kAge };
+
 struct ReportSettings {
   SortOrder sort = SortOrder::kRead;  // of the table and the subjects' pages
   AgeBands bands;
@@ -47,6 +51,8 @@ struct ReportSettings {
   LevelCuts levels;              // of the T-scores
   std::string title;             // the organisation or study (UTF-8), or empty
   bool summaryOnly = false;      // the head, the table and the groups alone
+  CompareBy compare = CompareBy::kSex;
+  bool namesReplaced = false;    // by codes (--codes): the head says so
   std::string date;              // the report's date as printed; empty: today's
 };
 
@@ -85,11 +91,14 @@ class HtmlReport {
   // folder could not be made.
   bool Write(std::FILE* out, const std::string& name, const PartOpener& openPart, std::string* error);
 
-  // Once the written report is in place: removes the subjects' files that
-  // an earlier report of that name left in its folder beyond this one's
+  // Once the report is written: gives remove the subjects' files that an
+  // earlier report of that name left in its folder beyond this one's
   // (nothing links to them now, and they would go along with the report),
-  // and the folder when this report has none.
-  void RemoveStaleParts() const;
+  // to be removed as the outputs are put in place.
+  void StaleParts(const std::function<void(const std::string&)>& remove) const;
+  // Once the report is in place: removes the folder when this report has
+  // no pages there and nothing else is in it.
+  void RemoveEmptyPartsFolder() const;
 
  private:
   using Tally = report::Tally;
@@ -109,6 +118,7 @@ class HtmlReport {
   void TableRow(std::string& o, long id, const Protocol& p, int file, const Href& href, bool plain) const;
   void FileLegend(std::string& o) const;
   void Groups(std::string& o, const std::function<void()>& flush) const;
+  void Comparisons(std::string& o, const std::function<void()>& flush) const;
   void LeftList(std::string& o, const std::function<void()>& flush) const;
   void Subjects(report::Buffer& b, std::FILE* f, const std::vector<uint32_t>& order,
                 const report::SubjectContext& c, long from, long to);

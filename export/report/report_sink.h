@@ -21,7 +21,7 @@ class ReportSink : public Sink {
     report_.LeaveOut(kind, file, line, why);
   }
   bool Finish(Outputs& outputs, std::string* error) override;
-  void Committed() override { report_.RemoveStaleParts(); }
+  void Committed() override { report_.RemoveEmptyPartsFolder(); }
 
  private:
   HtmlReport report_;

@@ -7,6 +7,7 @@
 #include "export/measures/cohort.h"
 #include "export/report/html.h"
 #include "export/report/charts.h"
+#include "export/report/descriptions.h"
 #include "export/report/sections.h"
 #include "export/measures/table.h"
 
@@ -45,7 +46,7 @@ void AnswerTable(std::string& o, const Protocol& p) {
 // its ": ".
 void Fields(std::string& o, const Protocol& p) {
   auto values = SubjectFieldValues(p);
-  o += "<dl>";
+  o += "<dl class=\"fields\">";
   for (int f = 0; f < kSubjectFieldCount; f++) {
     std::string_view label = kSubjectFields[f].label;
     o += "<dt>";
@@ -59,8 +60,7 @@ void Fields(std::string& o, const Protocol& p) {
 
 // The section's start, the link back to the table, the name, where the
 // protocol came from, the age at testing and the fields.
-void SubjectIntro(std::string& o, long id, std::string_view file, const Protocol& p, const SubjectContext& c,
-                  int age) {
+void SubjectIntro(std::string& o, long id, std::string_view file, const Protocol& p, const SubjectContext& c) {
   o += R"(<section class="subject" id="s)";
   AddInt(o, id);
   o += R"(" style="page:s)";
@@ -86,10 +86,10 @@ void SubjectIntro(std::string& o, long id, std::string_view file, const Protocol
   o += ", строка ";
   AddInt(o, p.line);
   o += ". Возраст при тестировании: ";
-  if (age == kNoAge)
+  if (p.age == kNoAge)
     o += "не указан";
   else
-    AddCount(o, age, "год", "года", "лет");
+    AddCount(o, p.age, "год", "года", "лет");
   o += ".</p>\n";
   Fields(o, p);
 }
@@ -216,7 +216,7 @@ void ProfileNote(std::string& o, const SubjectContext& c) {
   o += "</p>\n";
 }
 
-void Profile(std::string& o, const Protocol& p, int age, const SubjectContext& c) {
+void Profile(std::string& o, const Protocol& p, const SubjectContext& c) {
   o += "<h3>Профиль: доля баллов от числа вопросов шкалы, %</h3>\n";
   ProfileStart(o, c);
   int16_t values[kMeasures];
@@ -226,7 +226,7 @@ void Profile(std::string& o, const Protocol& p, int age, const SubjectContext& c
       o += "</div>\n<h3>Индексы</h3>\n";
       ProfileStart(o, c);
     }
-    ProfileValue v{m, values[m], StandingOf(c.norms, c.cuts, m, p, age), c.ranks.n > 1};
+    ProfileValue v{m, values[m], StandingOf(c.norms, c.cuts, m, p), c.ranks.n > 1};
     RowAttributes(o, p, v, c);
     NameCell(o, m);
     ProfileBar(o, v, c);
@@ -238,6 +238,20 @@ void Profile(std::string& o, const Protocol& p, int age, const SubjectContext& c
 }
 
 }  // namespace
+
+void Descriptions(std::string& o) {
+  o += "<h3>Что измеряют шкалы и индексы</h3>\n<div class=\"descriptions\">";
+  for (int m = 0; m < kMeasures; m++) {
+    o += "<p><b>";
+    o += MeasureLabel(m);
+    o += " ";
+    o += MeasureName(m);
+    o += "</b> — ";
+    o += kDescriptions[m];
+    o += "</p>";
+  }
+  o += "</div>\n";
+}
 
 Ranks::Ranks(const GroupStats& all) : n(all.size()) {
   if (n == 0) return;
@@ -253,11 +267,14 @@ Ranks::Ranks(const GroupStats& all) : n(all.size()) {
 }
 
 void SubjectSection(std::string& o, long id, std::string_view file, const Protocol& p, const SubjectContext& c) {
-  int age = AgeAtTesting(p);
-  SubjectIntro(o, id, file, p, c, age);
-  Profile(o, p, age, c);
-  o += "<h3>Ответы</h3>\n";
+  SubjectIntro(o, id, file, p, c);
+  Profile(o, p, c);
+  // The answers and what the scales measure side by side where there is room.
+  o += "<div class=\"answers-and-descriptions\"><div class=\"answers\"><h3>Ответы</h3>\n";
   AnswerTable(o, p);
+  o += "</div><div>";
+  Descriptions(o);
+  o += "</div></div>\n";
   o += "<div class=\"signature\"><span>Психолог (подпись, фамилия)</span><span>Дата</span></div>\n";
   o += "</section>\n";
 }

@@ -16,6 +16,9 @@ constexpr long kTableBlock = 250;
 // several files.
 std::string TableHead(bool files, bool norms) {
   std::string head = norms ? "<table class=\"subject-table with-norms\">" : "<table class=\"subject-table\">";
+  // What the figures are, in the words of the workbook's and the SPSS
+  // file's labels: the CSV's FA is the raw score, the table's the percentage.
+  head += "<caption>FA–CV — шкалы, % от максимума (сырые баллы — в книге Excel и CSV); IA, IV — индексы</caption>";
   head += "<colgroup><col class=\"col-number\"><col>"
                      "<col class=\"col-sex\"><col class=\"col-year\"><col class=\"col-age\"><col class=\"col-date\">";
   if (files) head += "<col class=\"col-file\">";
@@ -50,9 +53,9 @@ void PercentCells(std::string& o, const Protocol& p) {
 
 // The T-scores, marked by level so that they stand out in print too: low
 // ↓, raised ↑ and high ↑↑, those two in bold; — where no norm covers.
-void TScoreCells(std::string& o, const Protocol& p, int age, const ReportSettings& s) {
+void TScoreCells(std::string& o, const Protocol& p, const ReportSettings& s) {
   Standing st[kMeasures];
-  Standings(s.norms, s.levels, p, age, st);
+  Standings(s.norms, s.levels, p, st);
   for (const Standing& x : st) {
     if (!x.norm) {
       o += "<td>—</td>";
@@ -88,15 +91,14 @@ void HtmlReport::TableRow(std::string& o, long id, const Protocol& p, int file, 
   AppendHtmlCp866(o, p.subjectName);
   if (!plain) o += "</a>";
   o += "</th><td>";
-  o += IsMale(p) ? "М" : "Ж";
+  o += p.male ? "М" : "Ж";
   o += "</td><td>";
   AppendHtmlCp866(o, p.birthYear);
   o += "</td><td>";
-  int age = AgeAtTesting(p);
-  if (age == kNoAge)
+  if (p.age == kNoAge)
     o += "—";
   else
-    AddInt(o, age);
+    AddInt(o, p.age);
   o += "</td><td>";
   AppendHtmlCp866(o, p.testDate);
   o += "</td>";
@@ -106,7 +108,7 @@ void HtmlReport::TableRow(std::string& o, long id, const Protocol& p, int file, 
     o += "</td>";
   }
   if (settings_.norms)
-    TScoreCells(o, p, age, settings_);
+    TScoreCells(o, p, settings_);
   else
     PercentCells(o, p);
   o += "</tr>\n";

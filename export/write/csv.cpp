@@ -3,20 +3,22 @@
 #include "export/files/platform.h"
 #include "export/measures/table.h"
 
-namespace {
-
 bool LooksLikeFormula(std::string_view v) {
   if (v.empty()) return false;
   switch (v[0]) {
-    case '=': case '+': case '@': case '\t': case '\r':
-      return true;
+    case '=':
+    case '+':
+    case '@':
+    case '\t':
+    case '\r': return true;
     case '-':
       // "-Иванов" is a name; "-1", "-(", "-=" and "-+" compute.
       return v.size() > 1 && ((v[1] >= '0' && v[1] <= '9') || v[1] == '(' || v[1] == '=' || v[1] == '+');
-    default:
-      return false;
+    default: return false;
   }
 }
+
+namespace {
 
 // A plain loop: find_first_of searches the set once per character.
 bool NeedsQuotes(std::string_view v, char delimiter) {
@@ -73,6 +75,7 @@ bool CsvSink::Open(std::string*) {
   console_ = IsConsole(out_);
   record_.raw = settings_.raw;
   record_.delimiter = settings_.delimiter;
+  normColumns_ = NormColumns(settings_.norms);
   return true;
 }
 
@@ -87,6 +90,7 @@ void CsvSink::BeginFile(std::string_view file) {
   CsvRecord header;
   header.delimiter = settings_.delimiter;
   for (Column c : kColumns) header.Add(ColumnName(c));
+  for (Column c : normColumns_) header.Add(ColumnName(c));
   header.End();
   WriteText(out_, console_, header.text);
 }
@@ -102,6 +106,20 @@ void CsvSink::Add(const Protocol& p) {
       long n = NumberIn(c, p);
       if (n == kNoNumber)
         record_.Add(std::string_view());
+      else
+        record_.Add(n);
+    }
+  }
+  if (!normColumns_.empty()) {
+    // A level as its word, as the sex is one here.
+    Standing s[kMeasures];
+    RowStandings(settings_.norms, p, s);
+    for (Column c : normColumns_) {
+      long n = NormNumberIn(c, s);
+      if (n == kNoNumber)
+        record_.Add(std::string_view());
+      else if (c.kind == ColumnKind::kLevel)
+        record_.Add(NormLevelName(s[c.index].level));
       else
         record_.Add(n);
     }

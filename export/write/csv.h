@@ -6,8 +6,13 @@
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "export/measures/table.h"
 #include "export/write/sink.h"
+
+// Whether a spreadsheet would run the text as a formula (CsvRecord).
+bool LooksLikeFormula(std::string_view v);
 
 struct CsvRecord {
   std::string text;  // the record so far
@@ -34,6 +39,7 @@ struct CsvSettings {
   bool bom = false;  // begin with a UTF-8 byte order mark
   bool raw = false;  // formula-like text cells as they are (CsvRecord)
   char delimiter = ',';
+  TableNorms norms;  // the T-score and level columns
 };
 
 class CsvSink : public Sink {
@@ -53,4 +59,5 @@ class CsvSink : public Sink {
   std::string file_;
   CsvRecord record_;
   std::string text_;  // one cell's text at a time
+  std::vector<Column> normColumns_;
 };

@@ -7,6 +7,9 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
+
+#include "intl/texts.h"
 
 namespace {
 
@@ -74,12 +77,12 @@ std::time_t AsLocal(std::time_t utc) {
 }  // namespace
 
 bool SavFile::Open(std::string*) {
-  variables_ = SpssVariables(SpssFileWidth(files_));
+  variables_ = SpssVariables(SpssFileWidth(files_), norms_);
   return true;
 }
 
 void SavFile::Add(const Protocol& p) {
-  SpssCase(values_, file_, p);
+  SpssCase(values_, file_, p, norms_);
   for (const SpssValue& v : values_) {
     switch (v.kind) {
       case SpssValue::kMissing: PutCount(packed_, 0); break;
@@ -104,7 +107,7 @@ bool SavFile::Finish(Outputs&, std::string* error) {
     created = static_cast<std::time_t>(std::strtoll(epoch, nullptr, 10));
   readstat_writer_t* writer = readstat_writer_init();
   if (!writer) {
-    *error = "out of memory";
+    *error = _("out of memory");
     return false;
   }
   Target target{out};
@@ -115,12 +118,13 @@ bool SavFile::Finish(Outputs&, std::string* error) {
   // zeros, take a byte each.
   readstat_writer_set_compression(writer, READSTAT_COMPRESS_ROWS);
 
-  std::vector<readstat_label_set_t*> sets;
-  for (SpssLabelSet set : {SpssLabelSet::kSex, SpssLabelSet::kAnswer}) {
-    readstat_label_set_t* s =
-        readstat_add_label_set(writer, READSTAT_TYPE_DOUBLE, set == SpssLabelSet::kSex ? "sex" : "answer");
-    for (const SpssValueLabel& l : SpssValueLabels(set)) readstat_label_double_value(s, l.value, l.label);
-    sets.push_back(s);
+  // A set of value labels for each kind a variable takes.
+  readstat_label_set_t* sets[std::size(kSpssLabelSets) + 1] = {};
+  for (const SpssVariable& v : variables_) {
+    size_t k = static_cast<size_t>(v.labels);
+    if (v.labels == SpssLabelSet::kNone || sets[k]) continue;
+    sets[k] = readstat_add_label_set(writer, READSTAT_TYPE_DOUBLE, ("labels" + std::to_string(k)).c_str());
+    for (const SpssValueLabel& l : SpssValueLabels(v.labels)) readstat_label_double_value(sets[k], l.value, l.label);
   }
   std::vector<readstat_variable_t*> vars;
   for (const SpssVariable& v : variables_) {
@@ -132,8 +136,7 @@ bool SavFile::Finish(Outputs&, std::string* error) {
     readstat_variable_set_alignment(r, v.width ? READSTAT_ALIGNMENT_LEFT : READSTAT_ALIGNMENT_RIGHT);
     // Columns in the data view as PSPP gives the syntax file's texts.
     if (v.width) readstat_variable_set_display_width(r, std::min(v.width, 32));
-    if (v.labels == SpssLabelSet::kSex) readstat_variable_set_label_set(r, sets[0]);
-    if (v.labels == SpssLabelSet::kAnswer) readstat_variable_set_label_set(r, sets[1]);
+    if (v.labels != SpssLabelSet::kNone) readstat_variable_set_label_set(r, sets[static_cast<size_t>(v.labels)]);
     vars.push_back(r);
   }
 

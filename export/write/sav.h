@@ -21,8 +21,9 @@
 class SavFile : public Sink {
  public:
   // files are the input files' names: the file variable's width is their
-  // longest.
-  SavFile(Output* output, const std::vector<std::string>& files) : Sink(output), files_(files) {}
+  // longest. norms: the T-scores' and levels' (none: no such variables).
+  SavFile(Output* output, const std::vector<std::string>& files, const TableNorms& norms = {})
+      : Sink(output), files_(files), norms_(norms) {}
 
   bool Open(std::string* error) override;
   void BeginFile(std::string_view file) override { file_ = file; }
@@ -35,6 +36,7 @@ class SavFile : public Sink {
 
  private:
   std::vector<std::string> files_;
+  TableNorms norms_;
   std::string file_;  // the file as given, of the protocols being added
   std::vector<SpssVariable> variables_;
   std::vector<SpssValue> values_;  // one case's at a time

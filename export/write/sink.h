@@ -37,7 +37,8 @@ class Sink {
   virtual void BeginFile(std::string_view file) = 0;
   virtual void Add(const Protocol& p) = 0;
   // A damaged block, stray lines or a file that could not be read (line
-  // 0: the file as a whole), with the message standard error has for it.
+  // 0: the file as a whole), with the message standard error has for it in
+  // a Russian locale: Russian whatever the user's.
   virtual void Skipped(LeftOut /*kind*/, std::string_view /*file*/, long /*line*/, std::string_view /*why*/) {}
   // Every file is read: writes what is left. More files may be made
   // through outputs. False with the reason when the output is not whole.

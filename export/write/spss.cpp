@@ -82,7 +82,7 @@ void SpssSyntax::Put(std::string_view value) {
 
 bool SpssSyntax::Open(std::string*) {
   out_ = output()->stream();
-  variables_ = SpssVariables(SpssFileWidth(files_));
+  variables_ = SpssVariables(SpssFileWidth(files_), norms_);
   std::fputs(
       "\xEF\xBB\xBF"  // the byte order mark: SPSS reads the file as UTF-8
       "* Показатели и формы агрессии: протоколы, баллы и ответы.\n"
@@ -105,7 +105,7 @@ bool SpssSyntax::Open(std::string*) {
 
 void SpssSyntax::Add(const Protocol& p) {
   cases_++;
-  SpssCase(values_, file_, p);
+  SpssCase(values_, file_, p, norms_);
   char date[16];
   for (size_t i = 0; i < values_.size(); i++) {
     const SpssValue& v = values_[i];
@@ -163,8 +163,10 @@ bool SpssSyntax::Finish(Outputs&, std::string*) {
     return names;
   };
   std::string labels;
-  for (SpssLabelSet set : {SpssLabelSet::kSex, SpssLabelSet::kAnswer}) {
-    labels += " /" + list([&](const SpssVariable& v) { return v.labels == set; }).substr(1);
+  for (SpssLabelSet set : kSpssLabelSets) {
+    std::string names = list([&](const SpssVariable& v) { return v.labels == set; });
+    if (names.empty()) continue;  // the levels, without norms
+    labels += " /" + names.substr(1);
     for (const SpssValueLabel& l : SpssValueLabels(set))
       labels += " " + std::to_string(l.value) + " " + Quoted(l.label);
     labels += "\n";

@@ -16,8 +16,9 @@
 class SpssSyntax : public Sink {
  public:
   // files are the input files' names: the file variable's width is their
-  // longest.
-  SpssSyntax(Output* output, const std::vector<std::string>& files) : Sink(output), files_(files) {}
+  // longest. norms: the T-scores' and levels' (none: no such variables).
+  SpssSyntax(Output* output, const std::vector<std::string>& files, const TableNorms& norms = {})
+      : Sink(output), files_(files), norms_(norms) {}
 
   // Writes the data's definition.
   bool Open(std::string* error) override;
@@ -31,6 +32,7 @@ class SpssSyntax : public Sink {
   void Line();                       // ends the current line
 
   std::vector<std::string> files_;
+  TableNorms norms_;
   std::string file_;  // the file as given, of the protocols being added
   std::FILE* out_ = nullptr;
   std::vector<SpssVariable> variables_;

@@ -24,9 +24,11 @@ NumberFormat FormatOf(Column c) {
     }
     case ColumnKind::kAnswer: return {1, 0};
     case ColumnKind::kAge: return {3, 0};
+    case ColumnKind::kLevel: return {1, 0};
     case ColumnKind::kRaw: return {5, 2};
     case ColumnKind::kFile:
     case ColumnKind::kDate:
+    case ColumnKind::kT:
     case ColumnKind::kPercent:
     case ColumnKind::kIA:
     case ColumnKind::kIV: break;
@@ -34,36 +36,20 @@ NumberFormat FormatOf(Column c) {
   return {6, 2};
 }
 
-std::string Label(Column c) {
-  switch (c.kind) {
-    case ColumnKind::kFile: return "Файл протоколов";
-    case ColumnKind::kProtocol: return "Номер протокола в файле";
-    case ColumnKind::kLine: return "Первая строка протокола в файле";
-    case ColumnKind::kField:
-      return FieldLabel(kSubjectFields[c.index]) + (c.index == kFieldTestDate ? " (как введена)" : "");
-    case ColumnKind::kAnswer: return ItemStatement(c.index);
-    case ColumnKind::kRaw:
-      return std::string(ScaleLabels[c.index]) + ": " + kScaleNames[c.index] + ", балл из " +
-             std::to_string(ScaleSizes[c.index]);
-    case ColumnKind::kPercent: return std::string(ScaleLabels[c.index]) + ": " + kScaleNames[c.index] + ", %";
-    case ColumnKind::kDate: return FieldLabel(kSubjectFields[kFieldTestDate]);
-    case ColumnKind::kAge: return "Возраст на дату тестирования, лет";
-    case ColumnKind::kIA:
-    case ColumnKind::kIV: break;
-  }
-  const IndexInfo& index = kIndices[c.kind == ColumnKind::kIA ? 0 : 1];
-  return std::string(index.label) + ": " + index.name + ", " + index.formula;
-}
+// The variable label: the one wording of measures/table.h.
+std::string Label(Column c) { return DescribeColumn(c).label; }
 
 SpssLevel LevelOf(Column c) {
   switch (c.kind) {
     case ColumnKind::kProtocol:
-    case ColumnKind::kLine: return SpssLevel::kOrdinal;
+    case ColumnKind::kLine:
+    case ColumnKind::kLevel: return SpssLevel::kOrdinal;
     case ColumnKind::kField: return c.index == kFieldBirthYear ? SpssLevel::kScale : SpssLevel::kNominal;
     case ColumnKind::kFile:
     case ColumnKind::kAnswer: return SpssLevel::kNominal;
     case ColumnKind::kDate:
     case ColumnKind::kAge:
+    case ColumnKind::kT:
     case ColumnKind::kRaw:
     case ColumnKind::kPercent:
     case ColumnKind::kIA:
@@ -71,10 +57,6 @@ SpssLevel LevelOf(Column c) {
   }
   return SpssLevel::kScale;
 }
-
-// The variable's name: the column's, but a raw score's gets _raw, since NE
-// (the scale Ne) is a reserved word of the syntax.
-std::string Name(Column c) { return ColumnName(c) + (c.kind == ColumnKind::kRaw ? "_raw" : ""); }
 
 bool AllDigits(std::string_view s) {
   return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
@@ -91,12 +73,21 @@ long DayNumber(int y, int m, int d) {
 
 }  // namespace
 
-std::vector<SpssVariable> SpssVariables(size_t fileWidth) {
+// The column's name, but a raw score's gets _raw, since NE (the scale Ne)
+// is a reserved word of the syntax; the date read is the typed date's.
+std::string SpssName(Column c) {
+  if (c.kind == ColumnKind::kDate) return kDateColumn;
+  return ColumnName(c) + (c.kind == ColumnKind::kRaw ? "_raw" : "");
+}
+
+std::vector<SpssVariable> SpssVariables(size_t fileWidth, const TableNorms& norms) {
   std::vector<SpssVariable> v;
-  for (int i = 0; i < kColumnCount; i++) {
-    Column c = kColumns[i];
+  std::vector<Column> columns(kColumns.begin(), kColumns.end());
+  for (Column c : NormColumns(norms)) columns.push_back(c);
+  for (size_t i = 0; i < columns.size(); i++) {
+    Column c = columns[i];
     if (c.kind == ColumnKind::kDate) continue;  // beside the date as typed
-    SpssVariable var{Name(c), Label(c), 0, 0, "", LevelOf(c), SpssLabelSet::kNone};
+    SpssVariable var{SpssName(c), Label(c), 0, 0, "", LevelOf(c), SpssLabelSet::kNone};
     if (c.kind == ColumnKind::kFile) {
       var.width = static_cast<int>(fileWidth);
     } else if (c.kind == ColumnKind::kField && kSubjectFields[c.index].kind != field::kDigits &&
@@ -113,10 +104,11 @@ std::vector<SpssVariable> SpssVariables(size_t fileWidth) {
     }
     if (c.kind == ColumnKind::kAnswer) var.labels = SpssLabelSet::kAnswer;
     if (c.kind == ColumnKind::kField && c.index == kFieldSex) var.labels = SpssLabelSet::kSex;
+    if (c.kind == ColumnKind::kLevel) var.labels = SpssLabelSet::kLevel;
     v.push_back(var);
-    if (i == kTypedDateColumn)
-      v.push_back({kDateColumn, Label(Column{ColumnKind::kDate, 0}), 0, 0, "EDATE10", SpssLevel::kScale,
-                   SpssLabelSet::kNone});
+    if (i == static_cast<size_t>(kTypedDateColumn))
+      v.push_back(
+          {kDateColumn, Label(Column{ColumnKind::kDate, 0}), 0, 0, "EDATE10", SpssLevel::kScale, SpssLabelSet::kNone});
   }
   return v;
 }
@@ -125,6 +117,12 @@ std::vector<SpssValueLabel> SpssValueLabels(SpssLabelSet set) {
   switch (set) {
     case SpssLabelSet::kSex: return {{1, "мужской"}, {2, "женский"}};
     case SpssLabelSet::kAnswer: return {{1, "да"}, {0, "нет"}};
+    case SpssLabelSet::kLevel: {
+      std::vector<SpssValueLabel> l;
+      for (int level = 0; level < kNormLevels; level++)
+        l.push_back({level + 1, NormLevelName(static_cast<NormLevel>(level))});
+      return l;
+    }
     case SpssLabelSet::kNone: break;
   }
   return {};
@@ -141,7 +139,7 @@ size_t SpssFileWidth(const std::vector<std::string>& files) {
   return width;
 }
 
-void SpssCase(std::vector<SpssValue>& values, std::string_view file, const Protocol& p) {
+void SpssCase(std::vector<SpssValue>& values, std::string_view file, const Protocol& p, const TableNorms& norms) {
   size_t n = 0;
   auto next = [&]() -> SpssValue& {
     if (n == values.size()) values.emplace_back();
@@ -165,16 +163,23 @@ void SpssCase(std::vector<SpssValue>& values, std::string_view file, const Proto
       v.number = v.kind == SpssValue::kNumber ? std::stol(v.text) : 0;
     } else if (kind == field::kSex) {
       v.kind = SpssValue::kNumber;
-      v.number = p.sexWord == kMaleWord ? 1 : 2;
+      v.number = p.male ? 1 : 2;
     } else {
       v.kind = SpssValue::kText;
     }
     if (i != kTypedDateColumn) continue;
-    CalendarDate d{};
-    bool known = ParseDate(v.text, &d);
     SpssValue& date = next();
-    date.kind = known ? SpssValue::kDate : SpssValue::kMissing;
-    date.date = d;
+    date.kind = p.dated ? SpssValue::kDate : SpssValue::kMissing;
+    date.date = p.dated ? p.date : CalendarDate{};
+  }
+  if (norms.norms) {
+    Standing s[kMeasures];
+    RowStandings(norms, p, s);
+    for (Column c : NormColumns(norms)) {
+      SpssValue& v = next();
+      v.number = NormNumberIn(c, s);
+      v.kind = v.number == kNoNumber ? SpssValue::kMissing : SpssValue::kNumber;
+    }
   }
   values.resize(n);
 }

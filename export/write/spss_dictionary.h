@@ -10,12 +10,14 @@
 #include <vector>
 
 #include "export/read/protocol_reader.h"
-#include "export/read/selection.h"
+#include "export/measures/table.h"
+#include "export/read/dates.h"
 
 enum class SpssLevel : int8_t { kNominal, kOrdinal, kScale };
 
 // The value labels a variable takes, from SpssValueLabels.
-enum class SpssLabelSet : int8_t { kNone, kSex, kAnswer };
+enum class SpssLabelSet : int8_t { kNone, kSex, kAnswer, kLevel };
+constexpr SpssLabelSet kSpssLabelSets[] = {SpssLabelSet::kSex, SpssLabelSet::kAnswer, SpssLabelSet::kLevel};
 
 struct SpssVariable {
   std::string name;
@@ -27,9 +29,13 @@ struct SpssVariable {
   SpssLabelSet labels;
 };
 
+// A column's variable name: the CSV's, but FA_raw ... for the raw scores
+// and test_date_value for the date read.
+std::string SpssName(Column c);
+
 // fileWidth: the longest input file name, in bytes of UTF-8. The file
-// variable comes first.
-std::vector<SpssVariable> SpssVariables(size_t fileWidth);
+// variable comes first; with norms the T-scores and levels come last.
+std::vector<SpssVariable> SpssVariables(size_t fileWidth, const TableNorms& norms);
 constexpr size_t kSpssFileVariable = 0;
 
 struct SpssValueLabel {
@@ -49,7 +55,7 @@ struct SpssValue {
 };
 
 // One protocol's values in the order of SpssVariables; values is reused.
-void SpssCase(std::vector<SpssValue>& values, std::string_view file, const Protocol& p);
+void SpssCase(std::vector<SpssValue>& values, std::string_view file, const Protocol& p, const TableNorms& norms);
 
 // A date as SPSS stores it: seconds since 14 October 1582.
 double SpssSeconds(const CalendarDate& d);

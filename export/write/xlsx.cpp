@@ -10,9 +10,10 @@
 #include <filesystem>
 
 #include "export/files/platform.h"
-#include "export/read/selection.h"
 #include "export/measures/table.h"
 #include "export/read/utf8.h"
+#include "export/write/spss_dictionary.h"
+#include "intl/texts.h"
 
 namespace {
 
@@ -26,18 +27,7 @@ constexpr unsigned kMaxWidth = 60;  // characters of a column at most
 // other parts of the workbook, which are small.
 constexpr uintmax_t kCloseRoom = 256 << 10;
 
-// Where each of the table's columns stands on the sheet: the date read
-// beside the date as typed.
-constexpr int kDateIndex = [] {
-  for (int i = 0; i < kColumnCount; i++)
-    if (kColumns[i].kind == ColumnKind::kDate) return i;
-  return -1;
-}();
-constexpr lxw_col_t SheetColumn(int i) {
-  return static_cast<lxw_col_t>(i == kDateIndex ? kTypedDateColumn + 1
-                                                : i + (i > kTypedDateColumn) - (i > kDateIndex));
-}
-constexpr lxw_col_t kSheetColumns = kColumnCount;
+constexpr double kLineHeight = 15;  // points, of a row of the default font
 
 // Characters, not bytes, of UTF-8 text.
 unsigned Width(std::string_view utf8) {
@@ -79,6 +69,32 @@ void PrintSetup(lxw_worksheet* sheet) {
   worksheet_repeat_rows(sheet, 0, 0);
 }
 
+// The lines a text takes wrapped at word breaks in a column of width
+// characters (of the digit 0, as a column's width counts them; Cyrillic
+// text of the statements is about as wide, LibreOffice's print shows).
+int WrappedLines(std::string_view utf8, unsigned width) {
+  const unsigned room = std::max(1u, width);
+  int lines = 1;
+  unsigned at = 0;  // characters on the current line
+  size_t i = 0;
+  while (i < utf8.size()) {
+    size_t end = utf8.find(' ', i);
+    if (end == std::string_view::npos) end = utf8.size();
+    unsigned word = Width(utf8.substr(i, end - i));
+    if (at > 0 && at + 1 + word > room) {
+      lines++;
+      at = 0;
+    }
+    at += (at > 0) + word;
+    while (at > room) {  // a word longer than the line breaks inside
+      lines++;
+      at -= room;
+    }
+    i = end + 1;
+  }
+  return lines;
+}
+
 unsigned Digits(long v) {
   unsigned n = v < 0 ? 2 : 1;
   for (v = v < 0 ? -v : v; v >= 10; v /= 10) n++;
@@ -102,13 +118,18 @@ class Cells {
     worksheet_write_string(sheet_, 0, col, name, bold);
     Fit(col, Width(name) + 2);
   }
+  // A head in Russian over its code, on two lines of the cell.
+  void HeadCell(lxw_col_t col, const std::string& head, const std::string& code, lxw_format* format) {
+    worksheet_write_string(sheet_, 0, col, (head + "\n" + code).c_str(), format);
+    Fit(col, std::max(Width(head), Width(code)) + 2);
+  }
   // A string cell is never run as a formula, whatever it begins with.
   void Text(lxw_row_t row, lxw_col_t col, const char* utf8, lxw_format* format = nullptr) {
     worksheet_write_string(sheet_, row, col, utf8, format);
     Fit(col, Width(utf8));
   }
-  void Number(lxw_row_t row, lxw_col_t col, long v) {
-    worksheet_write_number(sheet_, row, col, static_cast<double>(v), nullptr);
+  void Number(lxw_row_t row, lxw_col_t col, long v, lxw_format* format = nullptr) {
+    worksheet_write_number(sheet_, row, col, static_cast<double>(v), format);
     Fit(col, Digits(v));
   }
   // With two decimals (format).
@@ -165,11 +186,11 @@ bool XlsxWorkbook::Open(std::string* error) {
   options.constant_memory = LXW_TRUE;
   options.tmpdir = scratch_.data();
   auto refuse = [&](const std::string& why) {
-    *error = "cannot write " + output()->name() + ": " + why;
+    *error = Format(_("cannot write %s: %s"), output()->name().c_str(), why.c_str());
     return false;
   };
   book_ = workbook_new_opt(output()->path().c_str(), &options);
-  if (!book_) return refuse("cannot make the workbook");
+  if (!book_) return refuse(_("cannot make the workbook"));
   lxw_doc_properties properties{};
   properties.title = const_cast<char*>(kTitle);
   properties.created = CreationTime();
@@ -184,24 +205,40 @@ bool XlsxWorkbook::Open(std::string* error) {
   wrap_ = workbook_add_format(book_);
   format_set_text_wrap(wrap_);
   format_set_align(wrap_, LXW_ALIGN_VERTICAL_TOP);
+  head_ = workbook_add_format(book_);
+  format_set_bold(head_);
+  format_set_text_wrap(head_);
+  format_set_align(head_, LXW_ALIGN_VERTICAL_TOP);
 
   // Each sheet's rows go to a temporary file of their own.
-  for (const char* name : {kProtocolSheet, "Шкалы", "Вопросы", "Сводка"}) {
+  for (const char* name : {kProtocolSheet, "Шкалы", "Вопросы", "Сводка", "Переменные"}) {
     lxw_worksheet* sheet = workbook_add_worksheet(book_, name);
     if (!sheet) {
       Discard();
-      return refuse("cannot make the workbook's temporary files in " + scratch_);
+      return refuse(Format(_("cannot make the workbook's temporary files in %s"), scratch_.c_str()));
     }
     sheets_.push_back(sheet);
   }
   protocols_ = sheets_[0];
+  columns_ = PersonColumns(norms_);
+  ages_.assign(bands_.count() + 1, GroupStats{});
   Cells cells(protocols_, widths_);
-  for (int i = 0; i < kColumnCount; i++)
-    cells.HeadCell(SheetColumn(i), i == kDateIndex ? kDateColumn : ColumnName(kColumns[i]).c_str(), bold_);
-  worksheet_freeze_panes(protocols_, 1, 0);
+  // Each column's Russian head over the code the CSV (and an analyst's
+  // script) knows it by.
+  worksheet_set_row(protocols_, 0, 2 * kLineHeight, nullptr);
+  for (size_t i = 0; i < columns_.size(); i++) {
+    Column c = columns_[i];
+    cells.HeadCell(static_cast<lxw_col_t>(i), DescribeColumn(c).head,
+                   c.kind == ColumnKind::kDate ? kDateColumn : ColumnName(c), head_);
+  }
+  // The name stays in sight with the header, on the screen and on every
+  // printed page.
+  worksheet_freeze_panes(protocols_, 1, 1);
   PrintSetup(protocols_);
+  worksheet_repeat_columns(protocols_, 0, 0);
   WriteScales();
   WriteItems();
+  WriteVariables();
   return true;
 }
 
@@ -215,16 +252,32 @@ void XlsxWorkbook::Add(const Protocol& p) {
   int16_t v[kMeasures];
   MeasureValues(v, p);
   files_.back().stats.Add(v);
+  sexes_[p.male].Add(v);
+  ages_[p.age == kNoAge ? bands_.count() : bands_.BandOf(p.age)].Add(v);
   if (row_ + 1 >= sheetRows_) {
     full_ = true;
     return;
   }
   lxw_row_t row = ++row_;
   Cells cells(protocols_, widths_);
-  for (int i = 0; i < kColumnCount; i++) {
-    Column c = kColumns[i];
-    lxw_col_t col = SheetColumn(i);
-    if (i == kDateIndex) continue;  // with the date as typed
+  Standing s[kMeasures];
+  if (norms_.norms) RowStandings(norms_, p, s);
+  for (size_t i = 0; i < columns_.size(); i++) {
+    Column c = columns_[i];
+    lxw_col_t col = static_cast<lxw_col_t>(i);
+    if (c.kind == ColumnKind::kDate) {
+      if (p.dated) cells.Date(row, col, p.date, date_);
+      continue;
+    }
+    if (c.kind == ColumnKind::kT || c.kind == ColumnKind::kLevel) {
+      long n = NormNumberIn(c, s);
+      if (n == kNoNumber) continue;
+      if (c.kind == ColumnKind::kT)
+        cells.Number(row, col, n);
+      else
+        cells.Text(row, col, NormLevelName(s[c.index].level));
+      continue;
+    }
     if (!IsText(c)) {
       if (long n = NumberIn(c, p); n != kNoNumber) cells.Number(row, col, n);
       continue;
@@ -239,8 +292,6 @@ void XlsxWorkbook::Add(const Protocol& p) {
     } else {
       cells.Text(row, col, text_.c_str());
     }
-    CalendarDate d;
-    if (i == kTypedDateColumn && ParseDate(text_, &d)) cells.Date(row, col + 1, d, date_);
   }
 }
 
@@ -272,16 +323,51 @@ void XlsxWorkbook::WriteItems() {
   std::vector<unsigned> widths;
   Cells cells(sheets_[2], widths);
   cells.Head({"№", "Утверждение", "Шкала", "Балл за ответ"}, bold_);
+  // A wrapped row is as high as its lines: a spreadsheet grows it on the
+  // screen, but neither a printout nor a PDF from LibreOffice does, where
+  // the lines ran into the next row. The rows go out in order (the
+  // library's constant-memory mode): the column's width is known first.
+  unsigned width = 0;
+  for (int i = 0; i < kItemCount; i++) width = std::max(width, Width(ItemStatement(i)));
+  width = std::min(width, kMaxWidth);
   for (int i = 0; i < kItemCount; i++) {
     lxw_row_t row = static_cast<lxw_row_t>(i + 1);
-    cells.Number(row, 0, i + 1);
-    // The longer statements wrap in their cell.
+    int lines = WrappedLines(ItemStatement(i), width);
+    if (lines > 1) worksheet_set_row(sheets_[2], row, kLineHeight * lines, nullptr);
+    // The longer statements wrap in their cell; the row's other cells
+    // stand at its top beside them.
+    cells.Number(row, 0, i + 1, wrap_);
     cells.Text(row, 1, ItemStatement(i).c_str(), wrap_);
-    cells.Text(row, 2, ScaleLabels[ItemPlaces[i].scale]);
-    cells.Text(row, 3, CountsOnNo(i) ? "нет" : "да");
+    cells.Text(row, 2, ScaleLabels[ItemPlaces[i].scale], wrap_);
+    cells.Text(row, 3, CountsOnNo(i) ? "нет" : "да", wrap_);
   }
   cells.Apply();
   worksheet_fit_to_pages(sheets_[2], 1, 0);
+}
+
+// Every column of «Протоколы», in its order there: its codes in the CSV
+// and the SPSS files, its head, label and unit (measures/table.h's one
+// wording, which the SPSS labels have too).
+void XlsxWorkbook::WriteVariables() {
+  std::vector<unsigned> widths;
+  Cells cells(sheets_[4], widths);
+  cells.Head({"Столбец", "Код в CSV", "Переменная SPSS", "Заголовок", "Название", "Единица или значения"}, bold_);
+  lxw_row_t row = 0;
+  for (Column c : columns_) {
+    ColumnText t = DescribeColumn(c);
+    row++;
+    cells.Text(row, 0, c.kind == ColumnKind::kDate ? kDateColumn : ColumnName(c).c_str());
+    // The CSV has the date read as text, test_date_iso; the workbook and
+    // SPSS as a date.
+    cells.Text(row, 1, ColumnName(c).c_str());
+    cells.Text(row, 2, SpssName(c).c_str());
+    cells.Text(row, 3, t.head.c_str());
+    cells.Text(row, 4, t.label.c_str());
+    cells.Text(row, 5, t.unit.c_str());
+  }
+  worksheet_autofilter(sheets_[4], 0, 0, row, 5);
+  cells.Apply();
+  worksheet_fit_to_pages(sheets_[4], 1, 0);
 }
 
 // Every protocol together, then each file on its own when several brought
@@ -303,6 +389,13 @@ void XlsxWorkbook::WriteSummary() {
   if (contributing > 1)
     for (const Group& f : files_)
       if (f.stats.size() > 0) groups.push_back(&f);
+  // The sexes and the age bands as the report groups them: two subjects
+  // or more, and not every one.
+  std::vector<Group> cohorts = {{"Мужской пол", sexes_[1]}, {"Женский пол", sexes_[0]}};
+  for (int b = 0; b < bands_.count(); b++) cohorts.push_back({bands_.Name(b), ages_[b]});
+  cohorts.push_back({"возраст не указан", ages_.back()});
+  for (const Group& c : cohorts)
+    if (c.stats.size() > 1 && c.stats.size() < all.size()) groups.push_back(&c);
   lxw_row_t row = 0;
   for (const Group* g : groups) {
     for (int m = 0; m < kMeasures; m++) {
@@ -333,9 +426,12 @@ bool XlsxWorkbook::Fail(const std::string& why, std::string* error) {
 
 bool XlsxWorkbook::Finish(Outputs&, std::string* error) {
   // Rows left out would be protocols lost without a sign.
-  if (full_) return Fail("a sheet holds " + std::to_string(sheetRows_ - 1) + " protocols at most", error);
+  if (full_)
+    return Fail(Format(P_("a sheet holds %ld protocol at most", "a sheet holds %ld protocols at most", sheetRows_ - 1),
+                       static_cast<long>(sheetRows_ - 1)),
+                error);
   WriteSummary();
-  worksheet_autofilter(protocols_, 0, 0, row_, kSheetColumns - 1);
+  worksheet_autofilter(protocols_, 0, 0, row_, static_cast<lxw_col_t>(columns_.size() - 1));
   Cells(protocols_, widths_).Apply();
   // The library does not look at its writes to temporary files: a file
   // system that filled up would give a workbook short of rows, or one that
@@ -347,13 +443,13 @@ bool XlsxWorkbook::Finish(Outputs&, std::string* error) {
     std::FILE* rows = sheet->optimize_tmpfile;
     if (!rows) continue;
     long size = (std::fflush(rows) == 0 && !std::ferror(rows)) ? std::ftell(rows) : -1;
-    if (size < 0) return Fail("its temporary file in " + scratch_ + " failed", error);
+    if (size < 0) return Fail(Format(_("its temporary file in %s failed"), scratch_.c_str()), error);
     largest = std::max(largest, static_cast<uintmax_t>(size));
   }
   std::error_code failed;
   std::filesystem::space_info room = std::filesystem::space(scratch_, failed);
   if (!failed && room.available < largest + kCloseRoom)
-    return Fail("no room for its temporary files in " + scratch_, error);
+    return Fail(Format(_("no room for its temporary files in %s"), scratch_.c_str()), error);
   lxw_error result = workbook_close(book_);
   book_ = nullptr;
   if (result != LXW_NO_ERROR) {

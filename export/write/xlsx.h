@@ -8,7 +8,9 @@
 #include <string_view>
 #include <vector>
 
+#include "export/measures/cohort.h"
 #include "export/measures/groupstats.h"
+#include "export/measures/table.h"
 #include "export/read/protocol_reader.h"
 #include "export/write/sink.h"
 
@@ -25,7 +27,11 @@ class XlsxWorkbook : public Sink {
 
   // sheetRows: fewer than a sheet holds, for a test of what happens when
   // the protocols do not fit.
-  explicit XlsxWorkbook(Output* output, unsigned sheetRows = kSheetRows) : Sink(output), sheetRows_(sheetRows) {}
+  // norms: the T-scores' and levels' columns (none: no such columns);
+  // bands: the age groups of the summary, as the report's.
+  explicit XlsxWorkbook(Output* output, unsigned sheetRows = kSheetRows, const TableNorms& norms = {},
+                        const AgeBands& bands = {})
+      : Sink(output), sheetRows_(sheetRows), norms_(norms), bands_(bands) {}
   ~XlsxWorkbook() override;
 
   // Starts the workbook, to be written to the output's path (Outputs' file
@@ -48,23 +54,30 @@ class XlsxWorkbook : public Sink {
 
   void WriteScales();
   void WriteItems();
+  void WriteVariables();
   void WriteSummary();
   void Discard();
   bool Fail(const std::string& why, std::string* error);  // discards; false
 
   lxw_workbook* book_ = nullptr;
-  std::vector<lxw_worksheet*> sheets_;  // the protocols, scales, statements, summary
+  std::vector<lxw_worksheet*> sheets_;  // the protocols, scales, statements, summary, variables
   lxw_worksheet* protocols_ = nullptr;
   lxw_format* bold_ = nullptr;
   lxw_format* date_ = nullptr;
   lxw_format* decimal_ = nullptr;
   lxw_format* wrap_ = nullptr;
+  lxw_format* head_ = nullptr;  // bold, wrapped: a head over its code
   std::string scratch_;  // the folder of the library's temporary files
   unsigned sheetRows_;
   unsigned row_ = 0;            // the protocol table's last row written
   bool full_ = false;           // a protocol found no row left
   std::vector<unsigned> widths_;  // of the protocol table's columns, in characters
   std::vector<Group> files_;
+  TableNorms norms_;
+  AgeBands bands_;
+  std::vector<Column> columns_;  // of the protocol table, in their order there
+  GroupStats sexes_[2];          // female, male
+  std::vector<GroupStats> ages_;  // by band, then without an age
   std::string file_;  // the file as given, of the protocols being added
   std::string text_;  // one cell's text at a time
 };

@@ -52,10 +52,11 @@ page() {
   xdotool key --window "$window" Return
 }
 
-# language, locale, then the six titles: setup's folder, setup done,
-# uninstall's confirmation, uninstall done.
+# language, locale, the two captions, the pages' titles (the folder, done,
+# the uninstall's confirmation), and what the exporter says of a wrong
+# option.
 run() {
-  local language=$1 locale=$2 setup=$3 uninstall=$4 folder=$5 done=$6 confirm=$7
+  local language=$1 locale=$2 setup=$3 uninstall=$4 folder=$5 done=$6 confirm=$7 usage=$8
   wineserver -k 2>/dev/null || true
   wineserver -w
   rm -rf "$app"
@@ -64,6 +65,9 @@ run() {
   page "$setup$done" "$language-2-installed"
   wait $! || fail "the installer ($language) failed"
   [ -f "$app/uninstall.exe" ] || fail "nothing installed ($language)"
+  # The installed exporter speaks the same language.
+  said=$(LOCPATH=$locales LC_ALL=$locale wine "$app/aggression-inventory-export.exe" --rows 2>&1 | tr -d '\r') || true
+  grep -qF "$usage" <<<"$said" || fail "the exporter ($language) says: $said"
   LOCPATH=$locales LC_ALL=$locale wine "$app/uninstall.exe" &
   page "$uninstall$confirm" "$language-3-uninstall"
   page "$uninstall$done" "$language-4-uninstalled"
@@ -72,6 +76,7 @@ run() {
 }
 
 run ru ru_RU.UTF-8 "Установка «$product»" "Удаление «$product»" ": Папка установки" ": Операция завершена" \
-  ": Подтверждение"
-run en C.UTF-8 "$product Setup" "$product Uninstall" ": Installation Folder" ": Completed" ": Confirmation"
+  ": Подтверждение" "неизвестный параметр «--rows»"
+run en C.UTF-8 "$product Setup" "$product Uninstall" ": Installation Folder" ": Completed" ": Confirmation" \
+  "unknown option '--rows'"
 echo "the pages in Russian and in English: $(ls "$shots" | tr '\n' ' ')"

@@ -75,19 +75,19 @@ wine reg add 'HKCR\htmlfile\shell\open\command' /ve /d 'C:\windows\system32\cmd.
   >/dev/null
 run_results() { said=$(wine "$run_shortcut" "$(winepath -w "$results")" </dev/null 2>&1) && status=0 || status=$?; }
 run_results
-[ "$status" -eq 3 ] && grep -q '^Протоколов пока нет' <<<"$said" ||
+[ "$status" -eq 3 ] && grep -q '^No protocols yet' <<<"$said" ||
   fail "no message for no protocol (exit status $status): $said"
 [ -z "$(ls "$protocols")" ] || fail "written with no protocol: $(ls "$protocols")"
 # An empty protokol.txt (a first protocol that could not be saved) holds none.
 : >"$protocols/protokol.txt"
 run_results
-[ "$status" -eq 3 ] && grep -q '^Протоколов пока нет' <<<"$said" ||
+[ "$status" -eq 3 ] && grep -q '^No protocols yet' <<<"$said" ||
   fail "no message for an empty protokol.txt (exit status $status): $said"
 [ "$(ls "$protocols")" = protokol.txt ] || fail "written from an empty protokol.txt: $(ls "$protocols")"
 cp "$(dirname "$0")/../fixtures/sample-protocol.txt" "$protocols/protokol.txt"
 mkdir "$protocols/results.xlsx"
 run_results
-[ "$status" -eq 2 ] && grep -q '^Таблица и отчёт не записаны' <<<"$said" ||
+[ "$status" -eq 2 ] && grep -q '^The workbook and the report were not written' <<<"$said" ||
   fail "a workbook that cannot be written is not told (exit status $status): $said"
 rmdir "$protocols/results.xlsx"
 [ ! -e "$opened" ] || fail "the report was opened with nothing written: $(cat "$opened")"

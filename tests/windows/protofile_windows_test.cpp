@@ -1,6 +1,7 @@
 // protokol.txt through the Windows file calls: the bytes as composed,
 // another program holding the file open, what cannot be written to, and
-// instances appending at the same time.
+// instances appending at the same time; and the exporter's outputs as
+// Windows names and holds files.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -12,6 +13,8 @@
 #include <thread>
 #include <vector>
 
+#include "export/files/outputs.h"
+#include "export/files/platform.h"
 #include "scoring/protocol.h"
 #include "scoring/protofile.h"
 #include "scoring/protofile_windows.h"
@@ -227,3 +230,50 @@ TEST(WindowsProtocolFile, InstancesNeverInterleave) {
 }
 
 }  // namespace
+
+// Two outputs in one folder are one file when Windows takes their names
+// for one: capitals of any script, trailing dots and blanks.
+TEST(WindowsExporterFiles, NamesWindowsTakesForOne) {
+  struct Case {
+    const char* a;
+    const char* b;
+    bool same;
+  } const cases[] = {
+      {"итоги.csv", "ИТОГИ.csv", true}, {"A.CSV", "a.csv", true},       {"Ёлка.html", "ёлка.HTML", true},
+      {"out.csv", "out.csv.", true},    {"out.csv", "out.csv . ", true}, {"итоги.csv", "итог.csv", false},
+      {"out.csv", "out.csv2", false},   {"a.csv", ".a.csv", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(SameLeaf(c.a, c.b), c.same) << c.a << " " << c.b;
+}
+
+// A file another program takes while the run goes on (Excel opening the
+// workbook): that output cannot be put in place, and the one put in place
+// before it gets its old file back.
+TEST(WindowsExporterFiles, OutputHeldAtTheEndUndoesTheOthers) {
+  TempDir dir;
+  WriteFile("a.csv", "old a");
+  WriteFile("b.xlsx", "old b");
+  Outputs outputs;
+  Output* a = outputs.Add("a.csv", "CSV");
+  Output* b = outputs.Add("b.xlsx", "workbook");
+  std::string error;
+  ASSERT_TRUE(outputs.Open({}, &error)) << error;
+  std::fputs("new a", a->stream());
+  std::fputs("new b", b->stream());
+  HANDLE held = CreateFileW(L"b.xlsx", GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  std::vector<std::string> errors;
+  EXPECT_FALSE(outputs.Commit(&errors));
+  CloseHandle(held);
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_EQ(errors[0], "cannot write b.xlsx: the file is open in another program");
+  EXPECT_EQ(dir.Read("a.csv"), "old a");
+  EXPECT_EQ(dir.Read("b.xlsx"), "old b");
+  WIN32_FIND_DATAW found;
+  HANDLE find = FindFirstFileW(L"*", &found);
+  std::vector<std::wstring> names;
+  do names.push_back(found.cFileName);
+  while (FindNextFileW(find, &found));
+  FindClose(find);
+  EXPECT_EQ(names.size(), 4u) << "., .., a.csv and b.xlsx";
+}
