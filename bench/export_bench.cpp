@@ -12,8 +12,8 @@
 //   export_bench [protocols, default 100000] [exporter]
 //
 // Then the same with the HTML report (a tenth and a hundredth of the
-// protocols) and, when the exporter has --xlsx and --spss, with the
-// workbook and with the SPSS syntax.
+// protocols) and, when the exporter has --xlsx, --spss and --sav, with
+// the workbook, the SPSS syntax and the SPSS data file.
 //
 //   export_bench --report-open [protocols, default 10000] [exporter]
 //
@@ -359,6 +359,9 @@ int main(int argc, char** argv) {
   if (HasOption(exporter, "--spss"))
     for (long n : {protocols / 10, protocols})
       Run(exporter, n, {{"CSV, SPSS", {"--spss", "bench.sps"}}});
+  if (HasOption(exporter, "--sav"))
+    for (long n : {protocols / 10, protocols})
+      Run(exporter, n, {{"CSV, SPSS data", {"--sav", "bench.sav"}}});
   std::printf("CSV: at most %.2f times iconv's CPU time (target %.1f): %s\n", worst, kCsvTarget,
               worst <= kCsvTarget ? "met" : "MISSED");
   // The memory a protocol more costs: the duplicate check's table, which
