@@ -422,6 +422,9 @@ TEST(WorkbookCommand, UnwritableWorkbook) {
       {"--xlsx '' p.txt", "the workbook file name is empty"},
       {"--spss missing/d.sps p.txt", "cannot write missing/d.sps: No such file or directory"},
       {"--spss p.txt p.txt", "the output is the protocol file p.txt"},
+      {"--sav missing/d.sav p.txt", "cannot write missing/d.sav: No such file or directory"},
+      {"--sav d.sps --spss d.sps p.txt", "would be the same file"},
+      {"--codes p.txt p.txt", "the output is the protocol file p.txt"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args);
