@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <random>
+#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -629,6 +630,41 @@ TEST(ExportCommand, SampleRowFieldByField) {
   want.insert(want.end(), {"47", "53", "1999-04-15", "38"});
   EXPECT_EQ(header, names);
   EXPECT_EQ(row, want);
+}
+
+// In a Russian locale every message says its words in Russian: none of a
+// table of provoked ones keeps an English word of the messages' own.
+TEST(ExportCommand, EveryMessageRussianInARussianLocale) {
+  const std::string russian = InRussian();
+  if (russian.empty()) GTEST_SKIP() << "localedef cannot make ru_RU.UTF-8";
+  TempDir dir;
+  WriteFile("a.txt", SampleProtocol());
+  std::vector<std::string> spoilt = SampleProtocolLines();
+  Replace(spoilt[22], "  5 ", "  6 ");
+  WriteFile("damaged.txt", SampleProtocol() + Join(spoilt));
+  WriteFile("notes.txt", "notes\r\n");
+  WriteFile("header.csv", "scale;sex\n");
+  WriteFile("sd.csv", "scale,sex,age_from,age_to,mean,sd\nFA,*,0,120,50,0\n");
+  const char* const cases[] = {
+      "--rows a.txt", "a.txt -o", "--delimiter x a.txt", "--from 99.99.9999 a.txt", "--html r.html --sort size a.txt",
+      "--html r.html --age-bands 0 a.txt", "--html r.html --levels 1,2 a.txt", "--title t a.txt",
+      "--html r.html --norms header.csv a.txt", "--html r.html --norms sd.csv a.txt", "--html r.html --norms none.csv a.txt",
+      "missing.txt a.txt", "damaged.txt", "notes.txt a.txt", "a.txt a.txt", "--output a.txt a.txt",
+      "-o o.csv --xlsx o.csv a.txt", "--xlsx '' a.txt", "", "a.txt >/dev/full",
+  };
+  const std::regex english("\\b(cannot|the|needs|skipped|expected|disagree|unknown|takes|empty|after|error|would|"
+                           "is|not|no|of|with|given)\\b");
+  for (const char* args : cases) {
+    SCOPED_TRACE(args);
+    Export(args, std::string(args).find('>') == std::string::npos ? ">out.txt" : "", russian);
+    std::string err = dir.Read("err.txt");
+    EXPECT_NE(err, "");
+    for (const std::string& line : Split(err, "\n")) {
+      if (line.empty()) continue;
+      EXPECT_FALSE(std::regex_search(line, english)) << line;
+      EXPECT_NE(line.find_first_of("\xD0\xD1"), std::string::npos) << line;  // a Cyrillic letter's first byte
+    }
+  }
 }
 
 // The messages in English, and in a Russian locale in Russian.
