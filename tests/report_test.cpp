@@ -936,6 +936,47 @@ TEST(ReportCommand, ComparisonIsPsppsTTest) {
   EXPECT_EQ(dir.Read("q.html").find("<section class=\"comparison\""), std::string::npos);
 }
 
+// A subject's percentile rank is among those of the same sex and age band
+// once that group holds 30, else among all; the page says which.
+TEST(ReportCommand, PercentileRanksAmongPeersFromThirty) {
+  TempDir dir;
+  for (int girls : {29, 30}) {
+    SCOPED_TRACE(girls);
+    std::vector<Person> people;
+    for (int k = 0; k < girls; k++)
+      people.push_back({"Д " + std::to_string(k), "ученица", 0.2 + 0.02 * k, "2009", "01.09.2024", "ж"});  // 15
+    for (int k = 0; k < 6; k++)
+      people.push_back({"М " + std::to_string(k), "учитель", 0.5 + 0.05 * k, "1980", "01.09.2024", "М"});
+    std::string file = std::to_string(girls) + ".txt";
+    WriteProtocols(file, people, 5);
+    ASSERT_EQ(Export("--html r.html -o r.csv " + file), 0) << dir.Read("err.txt");
+    std::vector<std::vector<std::string>> rows = CsvRows(dir.Read("r.csv"));
+    Sections s = Parse(dir.Read("r.html"));
+    ASSERT_EQ(s.subjects.size(), rows.size());
+    for (size_t i : {size_t{0}, static_cast<size_t>(girls) - 1, rows.size() - 1}) {
+      bool peers = girls >= 30 && i < static_cast<size_t>(girls);
+      EXPECT_EQ(Attr(s.subjects[i], "data-ranked-among"), peers ? "peers" : "all") << i;
+      EXPECT_NE(s.subjects[i].find(peers ? "среднее женщин в возрасте 14–17 лет (N = 30)" : "среднее всех испытуемых отчёта"),
+                std::string::npos);
+      std::vector<std::string> ranks, want;
+      for (const std::string& bar : Between(s.subjects[i], "<div class=\"chart-row\"", ">"))
+        ranks.push_back(Attr(bar, "data-pr"));
+      for (int m = 0; m < kMeasures; m++) {
+        double below = 0, at = 0, n = 0, x = std::stod(rows[i][kPct0 + m]);
+        for (size_t j = 0; j < rows.size(); j++) {
+          if (peers && j >= static_cast<size_t>(girls)) continue;
+          double y = std::stod(rows[j][kPct0 + m]);
+          below += y < x;
+          at += y == x;
+          n++;
+        }
+        want.push_back(std::to_string(std::lround(100 * (below + at / 2) / n)));
+      }
+      EXPECT_EQ(ranks, want) << i;
+    }
+  }
+}
+
 // The report options are checked like the others.
 TEST(ReportCommand, WrongReportOptions) {
   TempDir dir;

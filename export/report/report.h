@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,6 +36,7 @@
 namespace report {
 struct Buffer;
 struct Links;
+struct Ranks;
 struct SubjectContext;
 }  // namespace report
 
@@ -122,6 +124,8 @@ class HtmlReport {
   void LeftList(std::string& o, const std::function<void()>& flush) const;
   void Subjects(report::Buffer& b, std::FILE* f, const std::vector<uint32_t>& order,
                 const report::SubjectContext& c, long from, long to);
+  // The context for one subject: ranked among peers where there are enough.
+  report::SubjectContext ContextFor(const Protocol& p, const report::SubjectContext& all) const;
   bool WriteParts(report::Buffer& b, const std::vector<uint32_t>& order, const report::SubjectContext& c,
                   const PartOpener& openPart, std::string* error);
 
@@ -130,8 +134,11 @@ class HtmlReport {
   std::vector<std::string> files_;  // as given
   Tally all_, sexes_[2], noAge_;    // sexes_: female, male
   std::vector<Tally> bands_, byFile_;
+  std::vector<GroupStats> peers_;  // by sex and age band: [male * bands + band]
   std::vector<Left> left_;
   std::string folderMade_;  // the subjects' folder, when this run made it
   std::string folder_;      // the subjects' folder beside the report; "" for standard output
   long parts_ = 0;          // the subjects' files written there
+  std::vector<std::unique_ptr<report::Ranks>> peerRanks_;  // of peers_ of kPeersLeast or more
+  std::vector<std::string> peerNames_;                     // and whom they are of
 };
