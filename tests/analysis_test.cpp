@@ -461,6 +461,15 @@ TEST(WorkbookCommand, UnwritableWorkbook) {
   }
 }
 
+// The data file holds the syntax file's data, case for case and variable
+// for variable; only the syntax writes a forged name's double quotes as ”.
+TEST_F(Spss, DataFileHoldsTheSyntaxFilesData) {
+  std::string syntax = Pspp(kSources[0], "LIST.\n"), data = Pspp(kSources[1], "LIST.\n");
+  EXPECT_NE(syntax.find("Table: Data List"), std::string::npos);
+  for (size_t at; (at = syntax.find("”")) != std::string::npos;) syntax.replace(at, std::strlen("”"), "\"\"");
+  EXPECT_EQ(data, syntax);
+}
+
 // PSPP runs the syntax file as it is, without a word, and opens the data
 // file; the data of both are the CSV's, the sex coded 1 and 2, the test
 // date also as a date; the syntax file's lines are as short as SPSS wants
