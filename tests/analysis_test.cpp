@@ -325,8 +325,8 @@ TEST_F(Workbook, ScalesStatementsAndSummary) {
   } const groups[] = {{"все протоколы", {1, 2, 3, 4, 5, 6, 7, 8}},
                       {"a.txt", {1, 2, 3, 4, 5, 6}},
                       {"b.txt", {7, 8}},
-                      {"Мужской пол", {2, 3, 4, 6, 8}},
-                      {"Женский пол", {1, 5, 7}},
+                      {"мужчины", {2, 3, 4, 6, 8}},
+                      {"женщины", {1, 5, 7}},
                       {"возраст не указан", {3, 4, 5, 6}}};
   ASSERT_EQ(summary.size(), 1 + std::size(groups) * (kScaleCount + 2));
   size_t r = 1;

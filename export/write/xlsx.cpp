@@ -381,7 +381,7 @@ void XlsxWorkbook::WriteSummary() {
       if (f.stats.size() > 0) groups.push_back(&f);
   // The sexes and the age bands as the report groups them: two subjects
   // or more, and not every one.
-  std::vector<Group> cohorts = {{"Мужской пол", sexes_[1]}, {"Женский пол", sexes_[0]}};
+  std::vector<Group> cohorts = {{"мужчины", sexes_[1]}, {"женщины", sexes_[0]}};
   for (int b = 0; b < bands_.count(); b++) cohorts.push_back({bands_.Name(b), ages_[b]});
   cohorts.push_back({"возраст не указан", ages_.back()});
   for (const Group& c : cohorts)
