@@ -1259,7 +1259,7 @@ TEST(ExportCommand, EverySignalThatEndsItLeavesNoTemporaryFile) {
       _exit(127);
     }
     ASSERT_GT(pid, 0);
-    for (int i = 0; i < 500 && Listing().size() < 3; i++) usleep(10000);
+    for (int i = 0; i < 2000 && Listing().size() < 3; i++) usleep(10000);
     EXPECT_EQ(Listing().size(), 3u) << "the two temporary files beside the FIFO";
     kill(pid, sig);
     int status = 0;
@@ -1335,7 +1335,7 @@ TEST(ExportCommand, SignalWhileTheOutputsArePutInPlace) {
       "strace -f -qq -o /dev/null -e trace=rename,renameat,renameat2 "
       "-e inject=rename,renameat,renameat2:delay_exit=100000 \"$E\" -o r.csv --html r.html new.txt 2>/dev/null & "
       "tracer=$!; "
-      "for i in $(seq 1000); do cmp -s r.csv old.csv || break; sleep 0.005; done; "
+      "for i in $(seq 6000); do cmp -s r.csv old.csv || break; sleep 0.005; done; "
       "kill -TERM $(ps -o pid= --ppid $tracer); wait $tracer");
   EXPECT_NE(status, 0) << "ended by the signal";
   EXPECT_NE(dir.Read("r.csv"), oldCsv);

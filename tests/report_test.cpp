@@ -355,8 +355,8 @@ TEST(ReportCommand, NumbersMatchTheCsv) {
       {"all", "все протоколы", [](size_t, const Row&) { return true; }},
       {"file", "файл a.txt", [](size_t i, const Row&) { return i < 5; }},
       {"file", "файл b.txt", [](size_t i, const Row&) { return i >= 5; }},
-      {"sex", "Мужской пол", [](size_t, const Row& r) { return r[6] == "Мужской"; }},
-      {"sex", "Женский пол", [](size_t, const Row& r) { return r[6] == "Женский"; }},
+      {"sex", "мужчины", [](size_t, const Row& r) { return r[6] == "Мужской"; }},
+      {"sex", "женщины", [](size_t, const Row& r) { return r[6] == "Женский"; }},
       {"age", "45–59 лет", [&](size_t, const Row& r) { return age(r) >= 45 && age(r) < 60; }},
       {"age", "60 лет и старше", [&](size_t, const Row& r) { return age(r) >= 60; }},
   };
@@ -621,15 +621,15 @@ TEST(ReportCommand, GroupsBySexAndAge) {
   } const cases[] = {
       {"",
        {{"все протоколы", 8},
-        {"Мужской пол", 4},
-        {"Женский пол", 4},
+        {"мужчины", 4},
+        {"женщины", 4},
         {"до 14 лет", 2},
         {"14–17 лет", 2},
         {"возраст не указан", 3}}},
       {"--age-bands 13,30",
-       {{"все протоколы", 8}, {"Мужской пол", 4}, {"Женский пол", 4}, {"13–29 лет", 3}, {"возраст не указан", 3}}},
+       {{"все протоколы", 8}, {"мужчины", 4}, {"женщины", 4}, {"13–29 лет", 3}, {"возраст не указан", 3}}},
       {"--age-bands=12,13,15,16",
-       {{"все протоколы", 8}, {"Мужской пол", 4}, {"Женский пол", 4}, {"13–14 лет", 2}, {"возраст не указан", 3}}},
+       {{"все протоколы", 8}, {"мужчины", 4}, {"женщины", 4}, {"13–14 лет", 2}, {"возраст не указан", 3}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args);
@@ -649,7 +649,7 @@ TEST(ReportCommand, GroupsBySexAndAge) {
   ASSERT_EQ(Export("--html r.html -o r.csv boys.txt"), 0) << dir.Read("err.txt");
   Sections s = Parse(dir.Read("r.html"));
   ASSERT_EQ(s.groups.size(), 1u);
-  EXPECT_NE(s.groups[0].find("Все испытуемые: Мужской пол; 14–17 лет."), std::string::npos);
+  EXPECT_NE(s.groups[0].find("Все испытуемые: мужчины; 14–17 лет."), std::string::npos);
 }
 
 // Norms from a file: each covered measure gets the T-score worked out here
@@ -1254,8 +1254,8 @@ TEST(ReportBrowser, PrintsAPagePerGroupAndSubject) {
   EXPECT_NE(first.find("Испытуемые"), std::string::npos);
   for (const auto& row : rows) EXPECT_NE(first.find(NoSpace(row[3]).substr(0, 20)), std::string::npos) << row[3];
   const std::pair<std::string, int> groups[] = {{"Группа: все протоколы", 5}, {"Группа: файл a.txt", 3},
-                                                 {"Группа: файл " + bFile, 2}, {"Группа: Мужской пол", 2},
-                                                 {"Группа: Женский пол", 3}};
+                                                 {"Группа: файл " + bFile, 2}, {"Группа: мужчины", 2},
+                                                 {"Группа: женщины", 3}};
   for (int g = 0; g < 5; g++) {
     std::string flat = NoSpace(pageText(2 + 2 * g));
     const auto& [title, n] = groups[g];
@@ -1337,6 +1337,18 @@ TEST(ReportBrowser, PrintsAPagePerGroupAndSubject) {
     EXPECT_GT(std::filesystem::exists(png) ? std::filesystem::file_size(png) : 0, 20000u) << png;
   }
   EXPECT_GT(std::filesystem::file_size(keep + "/first-subject-print.png"), 20000u);
+
+  // A report of one subject prints as that page alone, the head at its top,
+  // with norms and without, whatever the name holds.
+  WriteProtocols("long.txt", {a[1]}, 3);
+  for (const std::string args : {"first.txt", "--norms norms.csv first.txt", "--norms norms.csv long.txt"}) {
+    SCOPED_TRACE(args);
+    ASSERT_EQ(Export("--html one.html -o one.csv --title 'Школа № 5 «А»' " + args), 0) << dir.Read("err.txt");
+    ASSERT_EQ(Chromium(browser, "--no-pdf-header-footer --print-to-pdf=one.pdf", "file://" + dir.path + "/one.html"),
+              0);
+    EXPECT_NE(Shell("pdfinfo one.pdf").find("Pages:           1\n"), std::string::npos) << Shell("pdfinfo one.pdf");
+    EXPECT_NE(NoSpace(Shell("pdftotext one.pdf -")).find("Психолог(подпись,фамилия)"), std::string::npos);
+  }
 }
 
 // The pages to hand over: one printed A4 page per subject, whatever the name
