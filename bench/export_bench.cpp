@@ -172,7 +172,7 @@ RunResult Run(const std::string& exporter, long protocols,
         std::snprintf(size, sizeof size, "  csv %.1f MB", Megabytes("bench.csv"));
         sizes[k] += size;
       }
-      for (const char* file : {"bench.html", "bench.xlsx", "bench.sps"})
+      for (const char* file : {"bench.html", "bench.xlsx", "bench.sps", "bench.sav"})
         if (std::filesystem::exists(file)) {
           char size[64];
           std::snprintf(size, sizeof size, "  %s %.1f MB", file + 6, Megabytes(file));

@@ -63,11 +63,12 @@ const char* const kUsage[] = {
        "                     levels (default 40,60,70; below the first: low)\n"),
     N_("      --age-bands LIST  the lower bounds of the report's and the\n"
        "                     workbook's age groups (default 14,18,30,45,60)\n"),
+    N_("      --compare BY   the groups the report and the workbook set side by\n"
+       "                     side: sex (the default), file (every pair of files)\n"
+       "                     or age (every pair of age groups)\n"),
     N_("The report's options:\n"),
     N_("      --sort KEY     order the table and the pages by name, date (of\n"
        "                     the test) or file; without it, as read\n"),
-    N_("      --compare BY   set two groups side by side: sex (the default), file\n"
-       "                     (every pair of files) or age (every pair of bands)\n"),
     N_("      --title TEXT   the organisation or study, on every printed page\n"),
     N_("      --summary      the head, the table and the groups alone, to print\n"),
     N_("  -h, --help         show this help and exit\n"),
@@ -207,7 +208,6 @@ bool ParseOptions(int argc, char** argv, Options* o, std::string* error) {
         return false;
       }
       o->report.compare = k->second;
-      reportOption = a;
     } else if (Is(a, "--levels")) {
       std::string list;
       if (!Value(a, "--levels", argc, argv, &i, &list, N_("option '%s' needs a list of T-scores"), error) ||
