@@ -2,15 +2,18 @@
 // program's own protocol writer, repeats them into files of n/10 and n
 // protocols, and exports each, beside iconv -f CP866 -t UTF-8 over the
 // same file: a plain pass that only converts the text, the reference the
-// exporter's time is given against. Per run: CPU and wall time, throughput,
-// the ratios to iconv's times, peak resident memory. The two sizes show how
-// time and memory grow with the file.
+// exporter's time is given against. Both write to standard output, and it
+// goes to /dev/null for both, so that neither pays for a file the other
+// does not write; the rows of the CSV are counted from one more run. The
+// other outputs (report, workbook, SPSS) are files of their own. Per run:
+// CPU and wall time, throughput, the ratios to iconv's times, peak resident
+// memory. The two sizes show how time and memory grow with the file.
 //
 //   export_bench [protocols, default 100000] [exporter]
 //
 // Then the same with the HTML report (a tenth and a hundredth of the
-// protocols) and, when the exporter has --xlsx and --spss, with the
-// workbook and with the SPSS syntax.
+// protocols) and, when the exporter has --xlsx, --spss and --sav, with
+// the workbook, the SPSS syntax and the SPSS data file.
 //
 //   export_bench --report-open [protocols, default 10000] [exporter]
 //
@@ -79,6 +82,7 @@ void WriteProtocols(const std::string& path, long count) {
 // says as much about them. Both are shown.
 constexpr double kCsvTarget = 1.5;
 constexpr int kRepeats = 5;  // taken in turns with iconv's; the fastest counts, for either side
+constexpr double kLongRun = 20;  // seconds: an output that takes longer is run twice, not five times
 
 struct Timed {
   double wall = 1e9, cpu = 1e9;
@@ -137,8 +141,14 @@ void PrintRow(long protocols, double megabytes, const char* what, const Timed& t
 
 // One file of the given size: iconv over it, then the exporter with each
 // output asked for (extra arguments), the CSV always among them, in turns.
-// Returns the CSV's ratio to iconv.
-double Run(const std::string& exporter, long protocols,
+// The CSV's ratio to iconv (0 when not among the outputs), and the first
+// output's peak memory and ratio to iconv.
+struct RunResult {
+  double csvRatio;
+  long maxrssKb;
+  double ratio;
+};
+RunResult Run(const std::string& exporter, long protocols,
            const std::vector<std::pair<const char*, std::vector<std::string>>>& outputs) {
   const std::string input = "bench-" + std::to_string(protocols) + ".txt";
   WriteProtocols(input, protocols);
@@ -147,31 +157,39 @@ double Run(const std::string& exporter, long protocols,
   std::vector<Timed> times(outputs.size());
   std::vector<std::string> sizes(outputs.size());
   for (int n = 0; n < kRepeats; n++) {
-    RunCommand({"iconv", "-f", "CP866", "-t", "UTF-8", input}, "bench.iconv", &iconv);
+    if (n >= 2 && std::any_of(times.begin(), times.end(), [](const Timed& t) { return t.wall > kLongRun; })) break;
+    RunCommand({"iconv", "-f", "CP866", "-t", "UTF-8", input}, "/dev/null", &iconv);
     for (size_t k = 0; k < outputs.size(); k++) {
-      std::vector<std::string> argv = {exporter, "--output", "bench.csv"};
+      std::vector<std::string> argv = {exporter};
       argv.insert(argv.end(), outputs[k].second.begin(), outputs[k].second.end());
       argv.push_back(input);
       RunCommand(argv, "/dev/null", &times[k]);
-      sizes[k] = "  rows " + std::to_string(Rows("bench.csv"));
-      for (const char* file : {"bench.html", "bench.xlsx", "bench.sps"})
+      if (n == 0) {
+        Timed untimed;
+        RunCommand(argv, "bench.csv", &untimed);
+        sizes[k] = "  rows " + std::to_string(Rows("bench.csv"));
+        char size[64];
+        std::snprintf(size, sizeof size, "  csv %.1f MB", Megabytes("bench.csv"));
+        sizes[k] += size;
+      }
+      for (const char* file : {"bench.html", "bench.xlsx", "bench.sps", "bench.sav"})
         if (std::filesystem::exists(file)) {
           char size[64];
           std::snprintf(size, sizeof size, "  %s %.1f MB", file + 6, Megabytes(file));
-          sizes[k] += size;
+          if (n == 0) sizes[k] += size;
           std::filesystem::remove(file);
         }
       // A large report's subjects' files, beside it.
       if (std::filesystem::exists("bench_files")) {
         char size[64];
         std::snprintf(size, sizeof size, " + subjects' files %.1f MB", Bytes("bench_files") / 1e6);
-        sizes[k] += size;
+        if (n == 0) sizes[k] += size;
         std::filesystem::remove_all("bench_files");
       }
     }
   }
   PrintRow(protocols, megabytes, "iconv", iconv, iconv);
-  std::printf("  output %.1f MB\n", Megabytes("bench.iconv"));
+  std::printf("\n");
   double csvRatio = 0;
   for (size_t k = 0; k < outputs.size(); k++) {
     PrintRow(protocols, megabytes, outputs[k].first, times[k], iconv);
@@ -179,9 +197,8 @@ double Run(const std::string& exporter, long protocols,
     if (outputs[k].second.empty()) csvRatio = times[k].cpu / iconv.cpu;
   }
   std::filesystem::remove(input);
-  std::filesystem::remove("bench.iconv");
   std::filesystem::remove("bench.csv");
-  return csvRatio;
+  return {csvRatio, times[0].maxrssKb, times[0].cpu / iconv.cpu};
 }
 
 // Whether the exporter's usage names the option.
@@ -318,25 +335,42 @@ int main(int argc, char** argv) {
     std::perror("temporary directory");
     return 1;
   }
-  std::printf("the fastest of %d runs each, in turns with iconv -f CP866 -t UTF-8 over the same file;\n"
-              "ratio: to iconv's time, CPU (user and system) and wall\n",
-              kRepeats);
+  std::printf("the fastest of %d runs each (2 past %.0f s), in turns with iconv -f CP866 -t UTF-8 over the same\n"
+              "file, both writing to /dev/null (the report, workbook, SPSS to files); ratio: to iconv's time, CPU (user\n"
+              "and system) and wall\n",
+              kRepeats, kLongRun);
   std::printf("%9s %8s  %-14s %6s %6s %8s %5s %5s %9s %4s\n", "protocols", "MB", "output", "cpu s", "wall s",
               "MB/cpu s", "ratio", "wall", "maxrss KB", "exit");
   double worst = 0;
-  for (long n : {protocols / 10, protocols}) worst = std::max(worst, Run(exporter, n, {{"CSV", {}}}));
+  long rss[2];
+  for (int k = 0; k < 2; k++) {
+    RunResult r = Run(exporter, k ? protocols : protocols / 10, {{"CSV", {}}});
+    worst = std::max(worst, r.csvRatio);
+    rss[k] = r.maxrssKb;
+  }
   // The report is some 7 KB a protocol; a tenth of the sizes keeps it to
   // tens of megabytes.
   for (long n : {protocols / 100, protocols / 10})
     Run(exporter, n, {{"CSV and report", {"--html", "bench.html"}}});
+  double workbook[2] = {0, 0};
   if (HasOption(exporter, "--xlsx"))
-    for (long n : {protocols / 10, protocols})
-      Run(exporter, n, {{"CSV, workbook", {"--xlsx", "bench.xlsx"}}});
+    for (int k = 0; k < 2; k++)
+      workbook[k] = Run(exporter, k ? protocols : protocols / 10, {{"CSV, workbook", {"--xlsx", "bench.xlsx"}}}).ratio;
   if (HasOption(exporter, "--spss"))
     for (long n : {protocols / 10, protocols})
       Run(exporter, n, {{"CSV, SPSS", {"--spss", "bench.sps"}}});
+  if (HasOption(exporter, "--sav"))
+    for (long n : {protocols / 10, protocols})
+      Run(exporter, n, {{"CSV, SPSS data", {"--sav", "bench.sav"}}});
   std::printf("CSV: at most %.2f times iconv's CPU time (target %.1f): %s\n", worst, kCsvTarget,
               worst <= kCsvTarget ? "met" : "MISSED");
+  // The memory a protocol more costs: the duplicate check's table, which
+  // doubles when three quarters full.
+  std::printf("CSV: memory grows by %.0f bytes a protocol from %ld to %ld protocols\n",
+              (rss[1] - rss[0]) * 1024.0 / (protocols - protocols / 10), protocols / 10, protocols);
+  if (workbook[1] > 0)
+    std::printf("workbook (with the CSV): %.1f times iconv's CPU time at %ld protocols, %.1f at %ld\n", workbook[0],
+                protocols / 10, workbook[1], protocols);
   std::filesystem::remove_all(dir);
   return worst <= kCsvTarget ? 0 : 1;
 }

@@ -16,6 +16,9 @@ extern const char kTextDomain[];
 
 // Takes the user's language; before it every text is the source's English.
 void StartTexts();
+// Whether the texts are Russian (the catalogue taken), for the system's own
+// messages where the program asks for them in a language.
+bool TextsInRussian();
 
 // format_arg: the compiler checks a translated format by its msgid.
 const char* Text(const char* msgid) __attribute__((format_arg(1)));

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <clocale>
+#include <cstring>
 #include <string>
 
 #include "intl/texts.h"
@@ -34,6 +35,12 @@ void StartTexts() {
 }
 
 const char* Text(const char* msgid) { return dgettext(kTextDomain, msgid); }
+
+// A catalogue taken translates its header, the empty msgid.
+bool TextsInRussian() {
+  const char* header = dgettext(kTextDomain, "");
+  return *header && std::strstr(header, "Language: ru") != nullptr;
+}
 
 const char* PluralText(const char* one, const char* many, unsigned long n) {
   return dngettext(kTextDomain, one, many, n);

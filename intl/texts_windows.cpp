@@ -13,6 +13,8 @@ bool russian = false;
 
 void StartTexts() { russian = PRIMARYLANGID(GetUserDefaultUILanguage()) == LANG_RUSSIAN; }
 
+bool TextsInRussian() { return russian; }
+
 const char* Text(const char* msgid) { return russian ? RussianText(msgid) : msgid; }
 
 const char* PluralText(const char* one, const char* many, unsigned long n) {

@@ -5,8 +5,9 @@
 // updates. ncurses puts them back to normal after every update and sets
 // both colours of a pair each time; for a typed character that was 26 bytes
 // where 2 do. Erases, scrolls and repeats are used where the description
-// has them: erases and scrolls only where it says they leave the
-// background colour (bce). Other terminals keep going through ncurses.
+// has them; erases only where it says they leave the background colour
+// (bce), and without it the rows a scroll brings in are written again.
+// Other terminals keep going through ncurses.
 #include <curses.h>
 #include <term.h>
 #include <termios.h>

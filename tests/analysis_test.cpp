@@ -325,8 +325,8 @@ TEST_F(Workbook, ScalesStatementsAndSummary) {
   } const groups[] = {{"все протоколы", {1, 2, 3, 4, 5, 6, 7, 8}},
                       {"a.txt", {1, 2, 3, 4, 5, 6}},
                       {"b.txt", {7, 8}},
-                      {"Мужской пол", {2, 3, 4, 6, 8}},
-                      {"Женский пол", {1, 5, 7}},
+                      {"мужчины", {2, 3, 4, 6, 8}},
+                      {"женщины", {1, 5, 7}},
                       {"возраст не указан", {3, 4, 5, 6}}};
   ASSERT_EQ(summary.size(), 1 + std::size(groups) * (kScaleCount + 2));
   size_t r = 1;
@@ -422,6 +422,9 @@ TEST(WorkbookCommand, UnwritableWorkbook) {
       {"--xlsx '' p.txt", "the workbook file name is empty"},
       {"--spss missing/d.sps p.txt", "cannot write missing/d.sps: No such file or directory"},
       {"--spss p.txt p.txt", "the output is the protocol file p.txt"},
+      {"--sav missing/d.sav p.txt", "cannot write missing/d.sav: No such file or directory"},
+      {"--sav d.sps --spss d.sps p.txt", "would be the same file"},
+      {"--codes p.txt p.txt", "the output is the protocol file p.txt"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args);
@@ -456,6 +459,15 @@ TEST(WorkbookCommand, UnwritableWorkbook) {
     std::sort(left.begin(), left.end());
     EXPECT_EQ(left, (std::vector<std::string>{"err.txt", "exporter", "many.txt", "old.xlsx", "p.txt"}));
   }
+}
+
+// The data file holds the syntax file's data, case for case and variable
+// for variable; only the syntax writes a forged name's double quotes as ”.
+TEST_F(Spss, DataFileHoldsTheSyntaxFilesData) {
+  std::string syntax = Pspp(kSources[0], "LIST.\n"), data = Pspp(kSources[1], "LIST.\n");
+  EXPECT_NE(syntax.find("Table: Data List"), std::string::npos);
+  for (size_t at; (at = syntax.find("”")) != std::string::npos;) syntax.replace(at, std::strlen("”"), "\"\"");
+  EXPECT_EQ(data, syntax);
 }
 
 // PSPP runs the syntax file as it is, without a word, and opens the data
@@ -503,7 +515,8 @@ TEST_F(Spss, PsppReadsTheCsvValues) {
 
 // A file name longer than a syntax line may be (a deep folder): every
 // line stays within 256 bytes, and PSPP still reads each protocol's file
-// name whole, Cyrillic and apostrophes and all, the short ones as well.
+// name whole, Cyrillic and apostrophes and all, the short ones as well;
+// from the data file too, whose strings have no such limit.
 TEST(SpssCommand, LongFileNamesKeepTheLinesShort) {
   TempDir dir;
   const std::string folder = std::string(120, 'x') + "/" + [] {
@@ -518,20 +531,25 @@ TEST(SpssCommand, LongFileNamesKeepTheLinesShort) {
   const std::vector<std::string> files = {"short.txt", folder + "/a.txt", folder + "/b.txt"};
   std::string args;
   for (const std::string& f : files) args += " " + Quote(f);
-  ASSERT_EQ(Export("--spss d.sps" + args + " >/dev/null"), 0) << dir.Read("err.txt");
+  ASSERT_EQ(Export("--spss d.sps --sav d.sav" + args + " >/dev/null"), 0) << dir.Read("err.txt");
   for (const std::string& line : Split(dir.Read("d.sps"), "\n")) EXPECT_LE(line.size(), 256u) << line;
+  WriteFile("get.sps", "GET FILE='d.sav'.\n");
   WriteFile("list.sps", "LIST /VARIABLES=file protocol.\n");
-  EXPECT_EQ(System("LC_ALL=C.UTF-8 timeout 60 pspp d.sps list.sps -o list.csv >pspp.txt 2>&1"), 0)
-      << dir.Read("pspp.txt");
-  std::string out = dir.Read("list.csv");
-  size_t at = out.find("Table: Data List\n");
-  ASSERT_NE(at, std::string::npos) << out;
-  Rows list = ParseCsv(out.substr(out.find('\n', at) + 1));
-  std::vector<std::string> got, want = {"file protocol", "short.txt 1", files[1] + " 1", files[1] + " 2",
-                                        files[2] + " 1"};
-  for (const auto& row : list)
-    if (row.size() == 2) got.push_back(row[0].text + " " + row[1].text);
-  EXPECT_EQ(got, want);
+  for (const char* source : {"d.sps", "get.sps"}) {
+    SCOPED_TRACE(source);
+    EXPECT_EQ(System(std::string("LC_ALL=C.UTF-8 timeout 60 pspp ") + source + " list.sps -o list.csv >pspp.txt 2>&1"),
+              0)
+        << dir.Read("pspp.txt");
+    std::string out = dir.Read("list.csv");
+    size_t at = out.find("Table: Data List\n");
+    ASSERT_NE(at, std::string::npos) << out;
+    Rows list = ParseCsv(out.substr(out.find('\n', at) + 1));
+    std::vector<std::string> got, want = {"file protocol", "short.txt 1", files[1] + " 1", files[1] + " 2",
+                                          files[2] + " 1"};
+    for (const auto& row : list)
+      if (row.size() == 2) got.push_back(row[0].text + " " + row[1].text);
+    EXPECT_EQ(got, want);
+  }
 }
 
 // N, mean and standard deviation of every scale and index are those of

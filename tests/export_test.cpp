@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <random>
+#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -631,6 +632,41 @@ TEST(ExportCommand, SampleRowFieldByField) {
   EXPECT_EQ(row, want);
 }
 
+// In a Russian locale every message says its words in Russian: none of a
+// table of provoked ones keeps an English word of the messages' own.
+TEST(ExportCommand, EveryMessageRussianInARussianLocale) {
+  const std::string russian = InRussian();
+  if (russian.empty()) GTEST_SKIP() << "localedef cannot make ru_RU.UTF-8";
+  TempDir dir;
+  WriteFile("a.txt", SampleProtocol());
+  std::vector<std::string> spoilt = SampleProtocolLines();
+  Replace(spoilt[22], "  5 ", "  6 ");
+  WriteFile("damaged.txt", SampleProtocol() + Join(spoilt));
+  WriteFile("notes.txt", "notes\r\n");
+  WriteFile("header.csv", "scale;sex\n");
+  WriteFile("sd.csv", "scale,sex,age_from,age_to,mean,sd\nFA,*,0,120,50,0\n");
+  const char* const cases[] = {
+      "--rows a.txt", "a.txt -o", "--delimiter x a.txt", "--from 99.99.9999 a.txt", "--html r.html --sort size a.txt",
+      "--html r.html --age-bands 0 a.txt", "--html r.html --levels 1,2 a.txt", "--title t a.txt",
+      "--html r.html --norms header.csv a.txt", "--html r.html --norms sd.csv a.txt", "--html r.html --norms none.csv a.txt",
+      "missing.txt a.txt", "damaged.txt", "notes.txt a.txt", "a.txt a.txt", "--output a.txt a.txt",
+      "-o o.csv --xlsx o.csv a.txt", "--xlsx '' a.txt", "", "a.txt >/dev/full",
+  };
+  const std::regex english("\\b(cannot|the|needs|skipped|expected|disagree|unknown|takes|empty|after|error|would|"
+                           "is|not|no|of|with|given)\\b");
+  for (const char* args : cases) {
+    SCOPED_TRACE(args);
+    Export(args, std::string(args).find('>') == std::string::npos ? ">out.txt" : "", russian);
+    std::string err = dir.Read("err.txt");
+    EXPECT_NE(err, "");
+    for (const std::string& line : Split(err, "\n")) {
+      if (line.empty()) continue;
+      EXPECT_FALSE(std::regex_search(line, english)) << line;
+      EXPECT_NE(line.find_first_of("\xD0\xD1"), std::string::npos) << line;  // a Cyrillic letter's first byte
+    }
+  }
+}
+
 // The messages in English, and in a Russian locale in Russian.
 TEST(ExportCommand, ExitStatusAndMessages) {
   const std::string russian = InRussian();
@@ -1178,7 +1214,7 @@ TEST(ExportCommand, EverySignalThatEndsItLeavesNoTemporaryFile) {
       _exit(127);
     }
     ASSERT_GT(pid, 0);
-    for (int i = 0; i < 500 && Listing().size() < 3; i++) usleep(10000);
+    for (int i = 0; i < 2000 && Listing().size() < 3; i++) usleep(10000);
     EXPECT_EQ(Listing().size(), 3u) << "the two temporary files beside the FIFO";
     kill(pid, sig);
     int status = 0;
@@ -1235,6 +1271,36 @@ TEST(ExportCommand, FileInAFolderThatTakesNoNewFile) {
                                  "folder takes no new file beside it)\n");
   EXPECT_EQ(dir.Read("shared/res.csv"), "precious\n");
   chmod("shared", 0755);
+}
+
+// A signal while a large report is put in place, over an older one of
+// another size: each rename is slowed (strace), and the signal (TERM: a
+// background job ignores Ctrl+C's) comes once the CSV is new. The run still ends by it, with the CSV, the report and
+// every subjects' file new: no page of the old report stays for the new
+// table's links to open, another person's.
+TEST(ExportCommand, SignalWhileTheOutputsArePutInPlace) {
+  TempDir dir;
+  WriteFile("old.txt", DistinctProtocols(1000));
+  WriteFile("new.txt", DistinctProtocols(1100));
+  ASSERT_EQ(Export("-o r.csv --html r.html old.txt"), 0) << dir.Read("err.txt");
+  const std::string oldCsv = dir.Read("r.csv");
+  std::filesystem::copy_file("r.csv", "old.csv");
+  ASSERT_TRUE(dir.Exists("r_files/subjects-005.html"));
+  int status = ShellRun(
+      "strace -f -qq -o /dev/null -e trace=rename,renameat,renameat2 "
+      "-e inject=rename,renameat,renameat2:delay_exit=100000 \"$E\" -o r.csv --html r.html new.txt 2>/dev/null & "
+      "tracer=$!; "
+      "for i in $(seq 6000); do cmp -s r.csv old.csv || break; sleep 0.005; done; "
+      "kill -TERM $(ps -o pid= --ppid $tracer); wait $tracer");
+  EXPECT_NE(status, 0) << "ended by the signal";
+  EXPECT_NE(dir.Read("r.csv"), oldCsv);
+  EXPECT_NE(dir.Read("r.html").find("протоколов: 1100<"), std::string::npos);
+  for (int part = 1; part <= 6; part++) {
+    std::string page = dir.Read("r_files/subjects-00" + std::to_string(part) + ".html");
+    EXPECT_NE(page.find(" из 1100<"), std::string::npos) << part;
+  }
+  EXPECT_EQ(Listing(),
+            (std::set<std::string>{"old.txt", "new.txt", "old.csv", "r.csv", "r.html", "r_files", "out.txt", "err.txt"}));
 }
 
 // Standard output's reader gone (head) ends the exporter by SIGPIPE; the

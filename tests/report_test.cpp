@@ -107,7 +107,7 @@ std::string NoSpace(std::string s) {
 // The report's sections in document order: the table ("list"), the
 // groups, what was left out ("left") and the subjects.
 struct Sections {
-  std::vector<std::string> groups, subjects, list, left;
+  std::vector<std::string> groups, subjects, list, left, comparisons;
   std::vector<std::string> order;  // their classes
 };
 
@@ -116,7 +116,12 @@ Sections Parse(const std::string& html) {
   std::vector<std::string> parts = Split(html, "<section class=\"");
   for (size_t i = 1; i < parts.size(); i++) {
     std::string kind = parts[i].substr(0, parts[i].find('"'));
-    (kind == "group" ? s.groups : kind == "list" ? s.list : kind == "left" ? s.left : s.subjects).push_back(parts[i]);
+    (kind == "group"        ? s.groups
+     : kind == "list"       ? s.list
+     : kind == "left"       ? s.left
+     : kind == "comparison" ? s.comparisons
+                            : s.subjects)
+        .push_back(parts[i]);
     s.order.push_back(kind);
   }
   return s;
@@ -266,7 +271,8 @@ TEST(ReportCommand, NumbersMatchTheCsv) {
   Sections s = Parse(dir.Read("report.html"));
   std::vector<std::string> order = {"list"};
   order.resize(1 + 7, "group");
-  order.resize(1 + 7 + 8, "subject");
+  order.resize(1 + 7 + 1, "comparison");  // the sexes
+  order.resize(1 + 7 + 1 + 8, "subject");
   EXPECT_EQ(s.order, order);
   ASSERT_EQ(s.subjects.size(), rows.size());
 
@@ -349,8 +355,8 @@ TEST(ReportCommand, NumbersMatchTheCsv) {
       {"all", "все протоколы", [](size_t, const Row&) { return true; }},
       {"file", "файл a.txt", [](size_t i, const Row&) { return i < 5; }},
       {"file", "файл b.txt", [](size_t i, const Row&) { return i >= 5; }},
-      {"sex", "Мужской пол", [](size_t, const Row& r) { return r[6] == "Мужской"; }},
-      {"sex", "Женский пол", [](size_t, const Row& r) { return r[6] == "Женский"; }},
+      {"sex", "мужчины", [](size_t, const Row& r) { return r[6] == "Мужской"; }},
+      {"sex", "женщины", [](size_t, const Row& r) { return r[6] == "Женский"; }},
       {"age", "45–59 лет", [&](size_t, const Row& r) { return age(r) >= 45 && age(r) < 60; }},
       {"age", "60 лет и старше", [&](size_t, const Row& r) { return age(r) >= 60; }},
   };
@@ -615,15 +621,15 @@ TEST(ReportCommand, GroupsBySexAndAge) {
   } const cases[] = {
       {"",
        {{"все протоколы", 8},
-        {"Мужской пол", 4},
-        {"Женский пол", 4},
+        {"мужчины", 4},
+        {"женщины", 4},
         {"до 14 лет", 2},
         {"14–17 лет", 2},
         {"возраст не указан", 3}}},
       {"--age-bands 13,30",
-       {{"все протоколы", 8}, {"Мужской пол", 4}, {"Женский пол", 4}, {"13–29 лет", 3}, {"возраст не указан", 3}}},
+       {{"все протоколы", 8}, {"мужчины", 4}, {"женщины", 4}, {"13–29 лет", 3}, {"возраст не указан", 3}}},
       {"--age-bands=12,13,15,16",
-       {{"все протоколы", 8}, {"Мужской пол", 4}, {"Женский пол", 4}, {"13–14 лет", 2}, {"возраст не указан", 3}}},
+       {{"все протоколы", 8}, {"мужчины", 4}, {"женщины", 4}, {"13–14 лет", 2}, {"возраст не указан", 3}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args);
@@ -643,7 +649,7 @@ TEST(ReportCommand, GroupsBySexAndAge) {
   ASSERT_EQ(Export("--html r.html -o r.csv boys.txt"), 0) << dir.Read("err.txt");
   Sections s = Parse(dir.Read("r.html"));
   ASSERT_EQ(s.groups.size(), 1u);
-  EXPECT_NE(s.groups[0].find("Все испытуемые: Мужской пол; 14–17 лет."), std::string::npos);
+  EXPECT_NE(s.groups[0].find("Все испытуемые: мужчины; 14–17 лет."), std::string::npos);
 }
 
 // Norms from a file: each covered measure gets the T-score worked out here
@@ -847,6 +853,130 @@ TEST(ReportCommand, NormsInRawScores) {
   }
 }
 
+// The sexes side by side: each measure's N, mean, SD, Welch's t, df, p and
+// Cohen's d are PSPP's T-TEST on the same values, to the figures it prints
+// (t and df to 2 decimals, p to 3); the p of each t and df is PSPP's
+// Student's t distribution to 6. Groups of one are not compared.
+TEST(ReportCommand, ComparisonIsPsppsTTest) {
+  if (std::system("command -v pspp >/dev/null 2>&1") != 0) {
+    if (std::getenv("CI")) FAIL() << "no pspp";
+    GTEST_SKIP() << "no pspp";
+  }
+  TempDir dir;
+  std::vector<Person> people;
+  for (int k = 0; k < 14; k++) people.push_back({"Ж " + std::to_string(k), "врач", 0.3 + 0.03 * k, "1990", "", "ж"});
+  for (int k = 0; k < 9; k++) people.push_back({"М " + std::to_string(k), "врач", 0.5 + 0.05 * k, "1990", "", "М"});
+  WriteProtocols("p.txt", people, 17);
+  ASSERT_EQ(Export("--html r.html -o r.csv p.txt"), 0) << dir.Read("err.txt");
+  std::string data;
+  for (const auto& row : CsvRows(dir.Read("r.csv"))) {
+    data += row[6].starts_with("Ж") ? "1" : "2";
+    for (int m = 0; m < kMeasures; m++) data += " " + row[kPct0 + m];
+    data += "\n";
+  }
+  WriteFile("d.txt", data);
+  WriteFile("t.sps", "DATA LIST LIST FILE='d.txt' /g m0 TO m9.\nT-TEST /GROUPS=g(1,2) /VARIABLES=m0 TO m9.\n");
+  ASSERT_EQ(std::system("LC_ALL=C.UTF-8 timeout 60 pspp t.sps -O format=csv -o t.csv >pspp.txt 2>&1"), 0)
+      << dir.Read("pspp.txt");
+  // "m3,1.00,14,65.33,20.66,5.33" then ",2.00,9,..."; "m3,Equal variances assumed,..." then
+  // ",Equal variances not assumed,,,t,df,p,difference,...".
+  std::vector<std::string> lines = Split(dir.Read("t.csv"), "\n");
+  Sections s = Parse(dir.Read("r.html"));
+  std::vector<std::string> comparisons;
+  for (const std::string& part : Split(dir.Read("r.html"), "<section class=\"comparison\"")) comparisons.push_back(part);
+  ASSERT_EQ(comparisons.size(), 2u);
+  std::string cdf = "DATA LIST LIST /t df.\nBEGIN DATA.\n";
+  std::vector<double> ours;
+  for (int m = 0; m < kMeasures; m++) {
+    std::string label = m < kScaleCount ? ScaleLabels[m] : m == kMeasureIA ? "IA" : "IV";
+    SCOPED_TRACE(label);
+    std::string tr = First(comparisons[1], "<tr data-m=\"" + label + "\">", "</tr>");
+    auto value = [&](const char* a) { return std::stod(Attr(tr, a)); };
+    std::string m0 = "m" + std::to_string(m) + ",";
+    std::vector<std::string> stats, test;
+    for (size_t i = 0; i + 1 < lines.size(); i++) {
+      if (lines[i].starts_with(m0 + "1.00,")) stats = {lines[i], lines[i + 1]};
+      if (lines[i].starts_with(m0 + "Equal variances assumed")) test = Split(lines[i + 1], ",");
+    }
+    ASSERT_EQ(stats.size(), 2u);
+    ASSERT_GE(test.size(), 8u);
+    std::vector<std::string> means = Between(tr, "data-mean=\"", "\""), sds = Between(tr, "data-sd=\"", "\"");
+    ASSERT_EQ(means.size(), 2u);
+    double pooledSquares = 0;
+    long total = 0;
+    for (int g = 0; g < 2; g++) {
+      std::vector<std::string> f = Split(stats[g], ",");
+      EXPECT_NEAR(std::stod(means[g]), std::stod(f[3]), 0.005);
+      EXPECT_NEAR(std::stod(sds[g]), std::stod(f[4]), 0.005);
+      pooledSquares += (std::stod(f[2]) - 1) * std::stod(f[4]) * std::stod(f[4]);
+      total += std::stol(f[2]);
+    }
+    EXPECT_NEAR(value("data-t"), std::stod(test[4]), 0.005);
+    EXPECT_NEAR(value("data-df"), std::stod(test[5]), 0.005);
+    EXPECT_NEAR(value("data-p"), std::stod(test[6]), 0.0005);
+    EXPECT_NEAR(value("data-difference"), std::stod(test[7]), 0.005);
+    // d from PSPP's means and deviations, which it prints to 2 decimals.
+    EXPECT_NEAR(value("data-d"), std::stod(test[7]) / std::sqrt(pooledSquares / static_cast<double>(total - 2)), 0.01);
+    cdf += Attr(tr, "data-t") + " " + Attr(tr, "data-df") + "\n";
+    ours.push_back(value("data-p"));
+  }
+  cdf += "END DATA.\nCOMPUTE p = 2 * (1 - CDF.T(ABS(t), df)).\nFORMATS p (F10.6).\nLIST p.\n";
+  WriteFile("cdf.sps", cdf);
+  ASSERT_EQ(std::system("LC_ALL=C.UTF-8 timeout 60 pspp cdf.sps -O format=csv -o cdf.csv >pspp.txt 2>&1"), 0)
+      << dir.Read("pspp.txt");
+  std::vector<std::string> ps = Split(dir.Read("cdf.csv").substr(dir.Read("cdf.csv").find("\np\n") + 3), "\n");
+  ASSERT_GE(ps.size(), static_cast<size_t>(kMeasures));
+  for (int m = 0; m < kMeasures; m++) EXPECT_NEAR(ours[m], std::stod(ps[m]), 2e-6) << m;
+  // In words: each significant measure named, with the group higher on it.
+  EXPECT_NE(comparisons[1].find("<p class=\"in-words\">"), std::string::npos);
+
+  // One man: no comparison.
+  WriteProtocols("q.txt", {{"А", "врач", 0.3, "", "", "ж"}, {"Б", "врач", 0.4, "", "", "ж"}, {"В", "врач", 0.5, "", "", "М"}}, 3);
+  ASSERT_EQ(Export("--html q.html -o q.csv q.txt"), 0) << dir.Read("err.txt");
+  EXPECT_EQ(dir.Read("q.html").find("<section class=\"comparison\""), std::string::npos);
+}
+
+// A subject's percentile rank is among those of the same sex and age band
+// once that group holds 30, else among all; the page says which.
+TEST(ReportCommand, PercentileRanksAmongPeersFromThirty) {
+  TempDir dir;
+  for (int girls : {29, 30}) {
+    SCOPED_TRACE(girls);
+    std::vector<Person> people;
+    for (int k = 0; k < girls; k++)
+      people.push_back({"Д " + std::to_string(k), "ученица", 0.2 + 0.02 * k, "2009", "01.09.2024", "ж"});  // 15
+    for (int k = 0; k < 6; k++)
+      people.push_back({"М " + std::to_string(k), "учитель", 0.5 + 0.05 * k, "1980", "01.09.2024", "М"});
+    std::string file = std::to_string(girls) + ".txt";
+    WriteProtocols(file, people, 5);
+    ASSERT_EQ(Export("--html r.html -o r.csv " + file), 0) << dir.Read("err.txt");
+    std::vector<std::vector<std::string>> rows = CsvRows(dir.Read("r.csv"));
+    Sections s = Parse(dir.Read("r.html"));
+    ASSERT_EQ(s.subjects.size(), rows.size());
+    for (size_t i : {size_t{0}, static_cast<size_t>(girls) - 1, rows.size() - 1}) {
+      bool peers = girls >= 30 && i < static_cast<size_t>(girls);
+      EXPECT_EQ(Attr(s.subjects[i], "data-ranked-among"), peers ? "peers" : "all") << i;
+      EXPECT_NE(s.subjects[i].find(peers ? "среднее женщин в возрасте 14–17 лет (N = 30)" : "среднее всех испытуемых отчёта"),
+                std::string::npos);
+      std::vector<std::string> ranks, want;
+      for (const std::string& bar : Between(s.subjects[i], "<div class=\"chart-row\"", ">"))
+        ranks.push_back(Attr(bar, "data-pr"));
+      for (int m = 0; m < kMeasures; m++) {
+        double below = 0, at = 0, n = 0, x = std::stod(rows[i][kPct0 + m]);
+        for (size_t j = 0; j < rows.size(); j++) {
+          if (peers && j >= static_cast<size_t>(girls)) continue;
+          double y = std::stod(rows[j][kPct0 + m]);
+          below += y < x;
+          at += y == x;
+          n++;
+        }
+        want.push_back(std::to_string(std::lround(100 * (below + at / 2) / n)));
+      }
+      EXPECT_EQ(ranks, want) << i;
+    }
+  }
+}
+
 // The report options are checked like the others.
 TEST(ReportCommand, WrongReportOptions) {
   TempDir dir;
@@ -859,6 +989,7 @@ TEST(ReportCommand, WrongReportOptions) {
       {"--html r.html --age-bands 0,14 p.txt", "age band bound '0' is not"},
       {"--html r.html --age-bands 14,,18 p.txt", "age band bound '' is not"},
       {"--html r.html --title= p.txt", "the title is empty"},
+      {"--html r.html --compare class p.txt", "--compare takes sex, file or age, not 'class'"},
       {"--html r.html --levels 40,60 p.txt", "--levels takes three increasing T-scores"},
       {"--html r.html --levels 60,40,70 p.txt", "--levels takes three increasing T-scores"},
       {"--html r.html --levels 40,60,100 p.txt", "--levels takes three T-scores from 1 to 99"},
@@ -1095,9 +1226,9 @@ TEST(ReportBrowser, PrintsAPagePerGroupAndSubject) {
   std::filesystem::copy_file("report.pdf", keep + "/report.pdf", std::filesystem::copy_options::overwrite_existing);
   std::string info = Shell("pdfinfo report.pdf");
   // The head and the table, 5 groups (all, two files, two sexes) of two
-  // pages each (the figures, then the distributions), what was left out,
-  // 5 subjects.
-  EXPECT_NE(info.find("Pages:           17\n"), std::string::npos) << info;
+  // pages each (the figures, then the distributions), the comparison of
+  // the sexes, what was left out, 5 subjects.
+  EXPECT_NE(info.find("Pages:           18\n"), std::string::npos) << info;
   EXPECT_NE(info.find("(A4)"), std::string::npos) << info;
   auto pageText = [](int page) {
     return Shell("pdftotext -f " + std::to_string(page) + " -l " + std::to_string(page) + " report.pdf -");
@@ -1119,8 +1250,8 @@ TEST(ReportBrowser, PrintsAPagePerGroupAndSubject) {
   EXPECT_NE(first.find("Испытуемые"), std::string::npos);
   for (const auto& row : rows) EXPECT_NE(first.find(NoSpace(row[3]).substr(0, 20)), std::string::npos) << row[3];
   const std::pair<std::string, int> groups[] = {{"Группа: все протоколы", 5}, {"Группа: файл a.txt", 3},
-                                                 {"Группа: файл " + bFile, 2}, {"Группа: Мужской пол", 2},
-                                                 {"Группа: Женский пол", 3}};
+                                                 {"Группа: файл " + bFile, 2}, {"Группа: мужчины", 2},
+                                                 {"Группа: женщины", 3}};
   for (int g = 0; g < 5; g++) {
     std::string flat = NoSpace(pageText(2 + 2 * g));
     const auto& [title, n] = groups[g];
@@ -1128,12 +1259,12 @@ TEST(ReportBrowser, PrintsAPagePerGroupAndSubject) {
     EXPECT_TRUE(NoSpace(pageText(3 + 2 * g)).starts_with(NoSpace("Школа № 5 «А»Отчёт от 14.11.2023Распределение")))
         << pageText(3 + 2 * g);
   }
-  EXPECT_NE(NoSpace(pageText(12)).find("Невошливотчёт"), std::string::npos);
-  EXPECT_NE(NoSpace(pageText(12)).find(NoSpace(stray)), std::string::npos) << pageText(12) << stray;
-  for (int page = 1; page <= 17; page++) {
+  EXPECT_NE(NoSpace(pageText(13)).find("Невошливотчёт"), std::string::npos);
+  EXPECT_NE(NoSpace(pageText(13)).find(NoSpace(stray)), std::string::npos) << pageText(13) << stray;
+  for (int page = 1; page <= 18; page++) {
     auto [top, bottom] = margins(page);
     EXPECT_EQ(top, NoSpace("Школа № 5 «А»Отчёт от 14.11.2023")) << "page " << page;
-    EXPECT_NE(bottom.find(NoSpace("стр. " + std::to_string(page) + " из 17")), std::string::npos) << bottom;
+    EXPECT_NE(bottom.find(NoSpace("стр. " + std::to_string(page) + " из 18")), std::string::npos) << bottom;
   }
   // The text is printed at its size (10 pt; a word's box is some 1.15 em high).
   std::string words = Shell("pdftotext -f 1 -l 1 -bbox report.pdf -");
@@ -1142,7 +1273,7 @@ TEST(ReportBrowser, PrintsAPagePerGroupAndSubject) {
   std::string box = words.substr(word, words.find('>', word) - word);
   EXPECT_GT(std::stod(Attr(box, "yMax")) - std::stod(Attr(box, "yMin")), 10.0) << box;
   for (size_t n = 0; n < rows.size(); n++) {
-    int page = 13 + static_cast<int>(n);
+    int page = 14 + static_cast<int>(n);
     std::string text = pageText(page);
     std::string flat = NoSpace(text);
     SCOPED_TRACE("page " + std::to_string(page));
@@ -1170,14 +1301,14 @@ TEST(ReportBrowser, PrintsAPagePerGroupAndSubject) {
     EXPECT_NE(flat.find("нетнорм"), std::string::npos);
   }
 
-  // The summary alone prints as the head with the table, two pages a group
-  // and the left-out list.
+  // The summary alone prints as the head with the table, two pages a group,
+  // the comparison and the left-out list.
   ASSERT_EQ(Export("--summary --html summary.html -o results.csv a.txt " + bFile), 1) << dir.Read("err.txt");
   ASSERT_EQ(Chromium(browser, "--no-pdf-header-footer --print-to-pdf=summary.pdf",
                      "file://" + dir.path + "/summary.html"),
             0)
       << dir.Read("chromium.txt");
-  EXPECT_NE(Shell("pdfinfo summary.pdf").find("Pages:           12\n"), std::string::npos)
+  EXPECT_NE(Shell("pdfinfo summary.pdf").find("Pages:           13\n"), std::string::npos)
       << Shell("pdfinfo summary.pdf");
   EXPECT_EQ(Shell("pdftotext summary.pdf -").find("Психолог"), std::string::npos);
 
@@ -1185,7 +1316,7 @@ TEST(ReportBrowser, PrintsAPagePerGroupAndSubject) {
   // same subject on screen.
   ASSERT_EQ(
       std::system(
-          ("pdftoppm -f 13 -l 13 -r 80 -png -singlefile report.pdf " + keep + "/first-subject-print").c_str()),
+          ("pdftoppm -f 14 -l 14 -r 80 -png -singlefile report.pdf " + keep + "/first-subject-print").c_str()),
       0);
   WriteProtocols("first.txt", {a[0]}, 3);
   ASSERT_EQ(Export("--html first.html -o first.csv first.txt"), 0);
@@ -1202,6 +1333,18 @@ TEST(ReportBrowser, PrintsAPagePerGroupAndSubject) {
     EXPECT_GT(std::filesystem::exists(png) ? std::filesystem::file_size(png) : 0, 20000u) << png;
   }
   EXPECT_GT(std::filesystem::file_size(keep + "/first-subject-print.png"), 20000u);
+
+  // A report of one subject prints as that page alone, the head at its top,
+  // with norms and without, whatever the name holds.
+  WriteProtocols("long.txt", {a[1]}, 3);
+  for (const std::string args : {"first.txt", "--norms norms.csv first.txt", "--norms norms.csv long.txt"}) {
+    SCOPED_TRACE(args);
+    ASSERT_EQ(Export("--html one.html -o one.csv --title 'Школа № 5 «А»' " + args), 0) << dir.Read("err.txt");
+    ASSERT_EQ(Chromium(browser, "--no-pdf-header-footer --print-to-pdf=one.pdf", "file://" + dir.path + "/one.html"),
+              0);
+    EXPECT_NE(Shell("pdfinfo one.pdf").find("Pages:           1\n"), std::string::npos) << Shell("pdfinfo one.pdf");
+    EXPECT_NE(NoSpace(Shell("pdftotext one.pdf -")).find("Психолог(подпись,фамилия)"), std::string::npos);
+  }
 }
 
 // The pages to hand over: one printed A4 page per subject, whatever the name

@@ -77,14 +77,11 @@ int main(int argc, char** argv) {
 
   Outputs outputs(standardOutput);
   if (!o.norms.empty()) outputs.Reads(o.norms, N_("norm file"));
-  // The codes file is read now and written again with the rest.
+  // The codes file is read when the outputs are open, and written again
+  // with the rest.
   std::unique_ptr<CodesFile> codes;
   if (!o.codes.empty()) {
     codes = std::make_unique<CodesFile>(outputs.Add(o.codes, N_("codes file")));
-    if (!codes->Load(o.codes, &error)) {
-      Tell(error);
-      return 2;
-    }
     o.report.namesReplaced = true;
   }
   std::vector<std::unique_ptr<Sink>> sinks = Sinks(o, outputs);

@@ -17,8 +17,8 @@ const char* const kUsage[] = {
        "                                   [--from DATE] [--to DATE] [--match TEXT]\n"
        "                                   [--sort KEY] [--age-bands LIST]\n"
        "                                   [--norms FILE] [--levels LIST]\n"
-       "                                   [--codes FILE] [--title TEXT] [--summary]\n"
-       "                                   [--] FILE...\n"),
+       "                                   [--compare BY] [--codes FILE] [--title TEXT]\n"
+       "                                   [--summary] [--] FILE...\n"),
     N_("Writes the protocols of protocol files (protokol.txt) as CSV, UTF-8,\n"
        "one row per protocol. Damaged protocols and lines that belong to no\n"
        "protocol are reported on standard error and skipped. A FILE of - is\n"
@@ -66,6 +66,8 @@ const char* const kUsage[] = {
     N_("The report's options:\n"),
     N_("      --sort KEY     order the table and the pages by name, date (of\n"
        "                     the test) or file; without it, as read\n"),
+    N_("      --compare BY   set two groups side by side: sex (the default), file\n"
+       "                     (every pair of files) or age (every pair of bands)\n"),
     N_("      --title TEXT   the organisation or study, on every printed page\n"),
     N_("      --summary      the head, the table and the groups alone, to print\n"),
     N_("  -h, --help         show this help and exit\n"),
@@ -144,16 +146,30 @@ constexpr FileOption kFileOptions[] = {
     {"--norms", nullptr, &Options::norms, N_("the norm file name is empty")},
 };
 
+// A key from its table; false, with the error (wrong, its %s the key),
+// for one not there.
+template <class T, size_t N>
+bool Key(const std::string& key, const std::pair<const char*, T> (&keys)[N], const char* wrong, T* to,
+         std::string* error) {
+  auto k = std::find_if(std::begin(keys), std::end(keys), [&](auto& e) { return key == e.first; });
+  if (k == std::end(keys)) {
+    *error = Format(_(wrong), key.c_str());
+    return false;
+  }
+  *to = k->second;
+  return true;
+}
+
 static bool SortKey(const std::string& key, Options* o, std::string* error) {
   constexpr std::pair<const char*, SortOrder> kKeys[] = {
       {"name", SortOrder::kName}, {"date", SortOrder::kDate}, {"file", SortOrder::kFile}};
-  auto k = std::find_if(std::begin(kKeys), std::end(kKeys), [&](auto& e) { return key == e.first; });
-  if (k == std::end(kKeys)) {
-    *error = Format(_("--sort takes name, date or file, not '%s'"), key.c_str());
-    return false;
-  }
-  o->report.sort = k->second;
-  return true;
+  return Key(key, kKeys, N_("--sort takes name, date or file, not '%s'"), &o->report.sort, error);
+}
+
+static bool CompareKey(const std::string& key, Options* o, std::string* error) {
+  constexpr std::pair<const char*, CompareBy> kBy[] = {
+      {"sex", CompareBy::kSex}, {"file", CompareBy::kFile}, {"age", CompareBy::kAge}};
+  return Key(key, kBy, N_("--compare takes sex, file or age, not '%s'"), &o->report.compare, error);
 }
 
 // The options that take a value: the name, what a missing value is told
@@ -182,6 +198,7 @@ constexpr ValueOption kValueOptions[] = {
      },
      true},
     {"--sort", N_("option '%s' needs a key"), SortKey, true},
+    {"--compare", N_("option '%s' needs a key"), CompareKey, true},
     {"--age-bands", N_("option '%s' needs a list of ages"),
      [](const std::string& v, Options* o, std::string* e) { return ParseAgeBands(v, &o->report.bands, e); }, false},
     {"--levels", N_("option '%s' needs a list of T-scores"),

@@ -37,10 +37,15 @@ std::string Reason(DWORD error) {
     default:
       break;
   }
+  // In the messages' language: Russian where they are Russian and Windows
+  // has its texts in Russian, else English.
   wchar_t* text = nullptr;
-  FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-                 error, MAKELANGID(LANG_ENGLISH, SUBLANG_DEFAULT), reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-  std::string s = text ? Utf8(text) : "error " + std::to_string(error);
+  for (WORD language : {TextsInRussian() ? LANG_RUSSIAN : LANG_ENGLISH, LANG_ENGLISH})
+    if (!text)
+      FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                     nullptr, error, MAKELANGID(language, SUBLANG_DEFAULT), reinterpret_cast<wchar_t*>(&text), 0,
+                     nullptr);
+  std::string s = text ? Utf8(text) : Format(_("error %lu"), static_cast<unsigned long>(error));
   LocalFree(text);
   while (!s.empty() && (s.back() == '\n' || s.back() == '\r' || s.back() == '.')) s.pop_back();
   return s;

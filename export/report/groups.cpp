@@ -196,7 +196,7 @@ using report::GroupSection;
 // group instead of being repeated.
 void HtmlReport::Groups(std::string& o, const std::function<void()>& flush) const {
   const long n = static_cast<long>(records_.size());
-  const char* sexNames[] = {"Женский пол", "Мужской пол"};
+  const char* sexNames[] = {"женщины", "мужчины"};
   std::vector<std::string> bandNames;
   for (int b = 0; b < settings_.bands.count(); b++) bandNames.push_back(settings_.bands.Name(b));
   std::string alike;

@@ -63,6 +63,10 @@ th{text-align:left;font-weight:normal}
 thead th{font-weight:bold;text-align:center}
 td{text-align:right}
 .summary-table td,.summary-table th,.level-table td,.level-table th{padding:.15rem .5rem}
+.comparison-table{font-size:.85rem}
+.comparison-table td,.comparison-table th{padding:.1rem .35rem}
+.comparison-table td.significant{font-weight:bold}
+.in-words{margin:.4rem 0 .6rem}
 .answer-table{font-size:.8rem;margin-top:.4rem}
 .answer-table td{min-width:2.6em}
 .answer-table td.scored{font-weight:bold;background:#ddd;print-color-adjust:exact;-webkit-print-color-adjust:exact}
@@ -114,7 +118,7 @@ body{padding:.5rem}
 .answer-table td{min-width:0;padding:.05rem .15rem}
 .summary-table{font-size:.8rem}
 .summary-table td,.summary-table th{padding:.1rem .3rem}
-.summary-table .full-name,.level-table .full-name{display:none}
+.summary-table .full-name,.level-table .full-name,.comparison-table .full-name{display:none}
 }
 @page{size:A4;margin:14mm 12mm}
 @media print{
@@ -123,6 +127,10 @@ body{max-width:none;padding:0}
 section{border:0;margin:0;padding:0;break-before:page}
 header+section{break-before:auto}
 .handout:first-of-type{break-before:auto}
+header.single{margin-bottom:.2rem}
+header.single p{margin:.1rem 0;font-size:.85rem}
+header.single .instrument{display:none}
+header.single h1{font-size:1.1rem;margin:0}
 header{margin-bottom:.6rem}
 h3{margin:.5rem 0 .15rem}
 .chart .first-index{margin-top:.3rem}
@@ -130,6 +138,7 @@ h3{margin:.5rem 0 .15rem}
 .summary-table{font-size:8.5pt}
 .summary-table .full-name,.level-table .full-name{display:none}
 .level-table{font-size:8.5pt}
+.comparison-table{font-size:8pt}
 .chart .histogram svg{height:2.6rem}
 .chart .box-line svg{height:.7rem}
 .distributions{break-before:page}
@@ -140,7 +149,7 @@ h3{margin:.5rem 0 .15rem}
 thead{display:table-header-group}
 tr{break-inside:avoid}
 .back{display:none}
-.descriptions{font-size:7.5pt;margin:.15rem 0}
+.descriptions{font-size:7pt;line-height:1.25;margin:.15rem 0}
 .answers-and-descriptions{flex-wrap:nowrap}
 .fields{display:flex;flex-wrap:wrap;gap:0 .35rem;margin:.2rem 0}
 .fields dd{margin-right:1rem;white-space:nowrap}

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "export/files/epoch.h"
 #include "export/measures/cohort.h"
 #include "export/report/html.h"
 #include "export/files/platform.h"
@@ -48,11 +49,10 @@ void RawValues(int16_t (&v)[kMeasures], const Protocol& p) {
 }  // namespace
 
 std::string ReportDate() {
-  std::time_t t = std::time(nullptr);
-  const char* epoch = std::getenv("SOURCE_DATE_EPOCH");
+  std::time_t t = SourceDateEpoch();
   std::tm tm{};
-  bool fixed = epoch && *epoch && std::strspn(epoch, "0123456789") == std::strlen(epoch);
-  if (fixed) t = static_cast<std::time_t>(std::strtoll(epoch, nullptr, 10));
+  bool fixed = t != 0;
+  if (!fixed) t = std::time(nullptr);
 #ifdef _WIN32
   fixed ? gmtime_s(&tm, &t) : localtime_s(&tm, &t);
 #else
@@ -79,6 +79,7 @@ void report::Tally::Add(const Protocol& p, const Standing (&s)[kMeasures]) {
 HtmlReport::HtmlReport(ReportSettings settings) : settings_(std::move(settings)) {
   if (settings_.date.empty()) settings_.date = ReportDate();
   bands_.resize(settings_.bands.count());
+  peers_.resize(2 * settings_.bands.count());
 }
 
 HtmlReport::~HtmlReport() {
@@ -100,6 +101,11 @@ void HtmlReport::Add(const Protocol& p) {
   byFile_.back().Add(p, s);
   sexes_[p.male].Add(p, s);
   (p.age == kNoAge ? noAge_ : bands_[settings_.bands.BandOf(p.age)]).Add(p, s);
+  if (p.age != kNoAge) {
+    int16_t v[kMeasures];
+    MeasureValues(v, p);
+    peers_[p.male * settings_.bands.count() + settings_.bands.BandOf(p.age)].Add(v);
+  }
   records_.Append(p, static_cast<int>(files_.size() - 1));
 }
 
@@ -177,9 +183,19 @@ void HtmlReport::Subjects(report::Buffer& b, std::FILE* f, const std::vector<uin
   int file;
   for (long id = from; id < to; id++) {
     records_.Load(order[id], &p, &file);
-    report::SubjectSection(b.text, id + 1, files_[file], p, c);
+    report::SubjectSection(b.text, id + 1, files_[file], p, ContextFor(p, c));
     b.FlushLarge(f);
   }
+}
+
+report::SubjectContext HtmlReport::ContextFor(const Protocol& p, const report::SubjectContext& all) const {
+  if (all.ranks.n <= 1) return all;
+  report::SubjectContext c = all;
+  c.fallback = true;
+  if (p.age == kNoAge) return c;
+  size_t group = p.male * settings_.bands.count() + settings_.bands.BandOf(p.age);
+  if (!peerRanks_[group]) return c;
+  return report::SubjectContext{*peerRanks_[group], peerNames_[group], false, all.norms, all.cuts, all.links};
 }
 
 // A large report's subjects, a file of kSubjectsPerPart at a time.
@@ -231,11 +247,23 @@ bool HtmlReport::Write(std::FILE* out, const std::string& name, const PartOpener
   if (n > 1 || (n == 1 && !links.pages))
     Table(b.text, order, [&](std::string& to, long id) { report::SubjectHref(to, links, id); }, !links.pages,
           flushLarge);
-  if (n > 1) Groups(b.text, flushLarge);
+  if (n > 1) {
+    Groups(b.text, flushLarge);
+    Comparisons(b.text, flushLarge);
+  }
   if (!left_.empty()) LeftList(b.text, flushLarge);
 
   report::Ranks ranks(all_.percent);
-  report::SubjectContext context{ranks, settings_.norms, settings_.levels, links};
+  report::SubjectContext context{ranks, report::kAllSubjects, false, settings_.norms, settings_.levels, links};
+  peerRanks_.resize(peers_.size());
+  peerNames_.resize(peers_.size());
+  for (size_t g = 0; g < peers_.size(); g++) {
+    if (peers_[g].size() < report::kPeersLeast) continue;
+    peerRanks_[g] = std::make_unique<report::Ranks>(peers_[g]);
+    int band = static_cast<int>(g) % settings_.bands.count();
+    peerNames_[g] = std::string(g >= static_cast<size_t>(settings_.bands.count()) ? "мужчин" : "женщин") +
+                    " в возрасте " + settings_.bands.Name(band);
+  }
   if (pagesHere) Subjects(b, out, order, context, 0, n);
   b.text += "</body>\n</html>\n";
   b.FlushTo(out);

@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,10 +36,15 @@
 namespace report {
 struct Buffer;
 struct Links;
+struct Ranks;
 struct SubjectContext;
 }  // namespace report
 
 enum class SortOrder { kRead, kName, kDate, kFile };
+
+// Which groups the report sets side by side: the sexes, every pair of
+// files, every pair of age bands.
+enum class CompareBy { kSex, kFile, kAge };
 
 struct ReportSettings {
   SortOrder sort = SortOrder::kRead;  // of the table and the subjects' pages
@@ -47,6 +53,7 @@ struct ReportSettings {
   LevelCuts levels;              // of the T-scores
   std::string title;             // the organisation or study (UTF-8), or empty
   bool summaryOnly = false;      // the head, the table and the groups alone
+  CompareBy compare = CompareBy::kSex;
   bool namesReplaced = false;    // by codes (--codes): the head says so
   std::string date;              // the report's date as printed; empty: today's
 };
@@ -113,9 +120,12 @@ class HtmlReport {
   void TableRow(std::string& o, long id, const Protocol& p, int file, const Href& href, bool plain) const;
   void FileLegend(std::string& o) const;
   void Groups(std::string& o, const std::function<void()>& flush) const;
+  void Comparisons(std::string& o, const std::function<void()>& flush) const;
   void LeftList(std::string& o, const std::function<void()>& flush) const;
   void Subjects(report::Buffer& b, std::FILE* f, const std::vector<uint32_t>& order,
                 const report::SubjectContext& c, long from, long to);
+  // The context for one subject: ranked among peers where there are enough.
+  report::SubjectContext ContextFor(const Protocol& p, const report::SubjectContext& all) const;
   bool WriteParts(report::Buffer& b, const std::vector<uint32_t>& order, const report::SubjectContext& c,
                   const PartOpener& openPart, std::string* error);
 
@@ -124,8 +134,11 @@ class HtmlReport {
   std::vector<std::string> files_;  // as given
   Tally all_, sexes_[2], noAge_;    // sexes_: female, male
   std::vector<Tally> bands_, byFile_;
+  std::vector<GroupStats> peers_;  // by sex and age band: [male * bands + band]
   std::vector<Left> left_;
   std::string folderMade_;  // the subjects' folder, when this run made it
   std::string folder_;      // the subjects' folder beside the report; "" for standard output
   long parts_ = 0;          // the subjects' files written there
+  std::vector<std::unique_ptr<report::Ranks>> peerRanks_;  // of peers_ of kPeersLeast or more
+  std::vector<std::string> peerNames_;                     // and whom they are of
 };

@@ -26,8 +26,15 @@ struct Ranks {
   explicit Ranks(const GroupStats& all);
 };
 
+// A subject is ranked among the subjects of the same sex and age band
+// when that group holds kPeersLeast or more, else among all.
+constexpr long kPeersLeast = 30;
+constexpr std::string_view kAllSubjects = "всех испытуемых отчёта";
+
 struct SubjectContext {
   const Ranks& ranks;
+  std::string_view whom;  // whom the ranks and the mean line are of, in the genitive: "всех испытуемых отчёта"
+  bool fallback;          // the subject's own sex and age band were too few
   const Norms* norms;
   const LevelCuts& cuts;
   const Links& links;

@@ -52,7 +52,10 @@ void Fields(std::string& o, const Protocol& p) {
     o += "<dt>";
     AppendHtmlCp866(o, label.substr(0, label.find_last_not_of(": ") + 1));
     o += "</dt><dd>";
-    AppendHtmlCp866(o, *values[f]);
+    if (f == kFieldTestDate)
+      AddTestDate(o, p);  // one way for every date, as typed where it is none
+    else
+      AppendHtmlCp866(o, *values[f]);
     o += "</dd>";
   }
   o += "</dl>\n";
@@ -71,6 +74,8 @@ void SubjectIntro(std::string& o, long id, std::string_view file, const Protocol
   AddInt(o, p.number);
   o += R"(" data-line=")";
   AddInt(o, p.line);
+  o += R"(" data-ranked-among=")";
+  o += c.fallback || c.whom == kAllSubjects ? "all" : "peers";
   o += "\">\n";
   if (c.links.table) {
     o += "<p class=\"back\"><a href=\"";
@@ -103,7 +108,7 @@ void ProfileStart(std::string& o, const SubjectContext& c) {
   o += "\">\n";
   ChartAxis(o);
   o += R"(<div class="column-head">балл, %</div>)";
-  if (c.ranks.n > 1) o += R"(<div class="column-head">PR</div>)";
+  if (c.ranks.n > 1) o += R"(<div class="column-head">ПР</div>)";
   if (c.norms) o += R"(<div class="column-head">Т-балл, уровень</div>)";
   o += '\n';
 }
@@ -201,15 +206,22 @@ void ProfileNote(std::string& o, const SubjectContext& c) {
   if (!compared && !c.norms) return;
   o += "<p class=\"note\">";
   if (compared) {
-    o += "Вертикальная черта — среднее всех испытуемых отчёта (N = ";
+    o += "Черта — среднее ";
+    o += c.whom;
+    o += " (N = ";
     AddInt(o, c.ranks.n);
-    o += "); PR — процентильный ранг среди них: доля тех, у кого значение меньше, "
-         "и половина тех, у кого такое же, %.";
+    o += "); ПР — процентильный ранг среди них: доля тех, у кого меньше, и половина тех, у кого столько же, %";
+    if (c.fallback) {
+      o += " (того же пола и возраста в отчёте меньше ";
+      AddInt(o, kPeersLeast);
+      o += ")";
+    }
+    o += ".";
   }
   if (c.norms) {
     o += compared ? " " : "";
-    o += "Полоса под столбиком — норма, среднее ± стандартное отклонение; Т = 50 + 10·(значение − среднее) / "
-         "ст. откл. Уровни: ";
+    o += "Полоса под столбиком — норма: среднее ± стандартное отклонение; Т-балл = 50 + 10·(значение − среднее) / "
+         "ст. откл.; уровни: ";
     LevelRanges(o, c.cuts);
     o += ".";
   }

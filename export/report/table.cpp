@@ -100,7 +100,7 @@ void HtmlReport::TableRow(std::string& o, long id, const Protocol& p, int file, 
   else
     AddInt(o, p.age);
   o += "</td><td>";
-  AppendHtmlCp866(o, p.testDate);
+  report::AddTestDate(o, p);
   o += "</td>";
   if (files_.size() > 1) {
     o += "<td class=\"file-cell\">";

@@ -33,7 +33,9 @@ class CodesFile : public Sink {
   // new person; the profession emptied.
   void Replace(Protocol& p);
 
-  bool Open(std::string*) override { return true; }
+  // Loads the output's file, once the outputs were checked (it is no
+  // protocol file) and before anything is read.
+  bool Open(std::string* error) override { return Load(output()->name(), error); }
   void BeginFile(std::string_view) override {}
   void Add(const Protocol&) override {}
   // Writes the table, the new people after the old.

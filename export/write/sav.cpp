@@ -12,6 +12,7 @@
 #include <iterator>
 #include <vector>
 
+#include "export/files/epoch.h"
 #include "intl/texts.h"
 
 namespace {
@@ -158,10 +159,7 @@ void SavFile::Add(const Protocol& p) {
 
 bool SavFile::Finish(Outputs&, std::string* error) {
   std::FILE* out = output()->stream();
-  const char* epoch = std::getenv("SOURCE_DATE_EPOCH");
-  std::time_t created = 0;
-  if (epoch && *epoch && std::strspn(epoch, "0123456789") == std::strlen(epoch))
-    created = static_cast<std::time_t>(std::strtoll(epoch, nullptr, 10));
+  std::time_t created = SourceDateEpoch();  // 0: now
   readstat_writer_t* writer = readstat_writer_init();
   if (!writer) {
     *error = _("out of memory");

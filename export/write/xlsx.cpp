@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "export/files/epoch.h"
 #include "export/files/platform.h"
 #include "export/measures/table.h"
 #include "export/read/utf8.h"
@@ -46,17 +47,6 @@ bool WholeNumber(std::string_view text, long* value) {
   }
   *value = v;
   return true;
-}
-
-// A reproducible build sets SOURCE_DATE_EPOCH, seconds since 1970; the
-// workbook's creation time then comes from it. 0: now.
-time_t CreationTime() {
-  const char* epoch = std::getenv("SOURCE_DATE_EPOCH");
-  if (!epoch || !*epoch) return 0;
-  char* end;
-  errno = 0;
-  long long seconds = std::strtoll(epoch, &end, 10);
-  return *end || errno || seconds <= 0 ? 0 : static_cast<time_t>(seconds);
 }
 
 // Printed, a sheet is A4 across with its grid, and its header row heads
@@ -227,7 +217,7 @@ bool XlsxWorkbook::Open(std::string* error) {
   if (!book_) return refuse(_("cannot make the workbook"));
   lxw_doc_properties properties{};
   properties.title = const_cast<char*>(kTitle);
-  properties.created = CreationTime();
+  properties.created = SourceDateEpoch();
   workbook_set_properties(book_, &properties);
 
   AddFormats();
@@ -400,7 +390,7 @@ void XlsxWorkbook::WriteSummary() {
       if (f.stats.size() > 0) groups.push_back(&f);
   // The sexes and the age bands as the report groups them: two subjects
   // or more, and not every one.
-  std::vector<Group> cohorts = {{"Мужской пол", sexes_[1]}, {"Женский пол", sexes_[0]}};
+  std::vector<Group> cohorts = {{"мужчины", sexes_[1]}, {"женщины", sexes_[0]}};
   for (int b = 0; b < bands_.count(); b++) cohorts.push_back({bands_.Name(b), ages_[b]});
   cohorts.push_back({"возраст не указан", ages_.back()});
   for (const Group& c : cohorts)
