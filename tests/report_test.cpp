@@ -854,9 +854,9 @@ TEST(ReportCommand, NormsInRawScores) {
 }
 
 // The sexes side by side: each measure's N, mean, SD, Welch's t, df, p and
-// Cohen's d are PSPP's T-TEST on the same values, to the figures it prints
-// (t and df to 2 decimals, p to 3); the p of each t and df is PSPP's
-// Student's t distribution to 6. Groups of one are not compared.
+// Cohen's d are PSPP's T-TEST on the same values to 3 decimals (PSPP asked
+// for 6); the p of each t and df is PSPP's Student's t distribution to 6.
+// Groups of one are not compared.
 TEST(ReportCommand, ComparisonIsPsppsTTest) {
   if (std::system("command -v pspp >/dev/null 2>&1") != 0) {
     if (std::getenv("CI")) FAIL() << "no pspp";
@@ -875,7 +875,10 @@ TEST(ReportCommand, ComparisonIsPsppsTTest) {
     data += "\n";
   }
   WriteFile("d.txt", data);
-  WriteFile("t.sps", "DATA LIST LIST FILE='d.txt' /g m0 TO m9.\nT-TEST /GROUPS=g(1,2) /VARIABLES=m0 TO m9.\n");
+  WriteFile("t.sps",
+            "DATA LIST LIST FILE='d.txt' /g m0 TO m9.\n"
+            "OUTPUT MODIFY /SELECT TABLES /TABLECELLS SELECT = [ SIGNIFICANCE ] FORMAT = F40.6.\n"
+            "SET FORMAT = F40.6.\nT-TEST /GROUPS=g(1,2) /VARIABLES=m0 TO m9.\n");
   ASSERT_EQ(std::system("LC_ALL=C.UTF-8 timeout 60 pspp t.sps -O format=csv -o t.csv >pspp.txt 2>&1"), 0)
       << dir.Read("pspp.txt");
   // "m3,1.00,14,65.33,20.66,5.33" then ",2.00,9,..."; "m3,Equal variances assumed,..." then
@@ -906,17 +909,18 @@ TEST(ReportCommand, ComparisonIsPsppsTTest) {
     long total = 0;
     for (int g = 0; g < 2; g++) {
       std::vector<std::string> f = Split(stats[g], ",");
-      EXPECT_NEAR(std::stod(means[g]), std::stod(f[3]), 0.005);
-      EXPECT_NEAR(std::stod(sds[g]), std::stod(f[4]), 0.005);
+      EXPECT_NEAR(std::stod(means[g]), std::stod(f[3]), 0.0005);
+      EXPECT_NEAR(std::stod(sds[g]), std::stod(f[4]), 0.0005);
       pooledSquares += (std::stod(f[2]) - 1) * std::stod(f[4]) * std::stod(f[4]);
       total += std::stol(f[2]);
     }
-    EXPECT_NEAR(value("data-t"), std::stod(test[4]), 0.005);
-    EXPECT_NEAR(value("data-df"), std::stod(test[5]), 0.005);
+    EXPECT_NEAR(value("data-t"), std::stod(test[4]), 0.0005);
+    EXPECT_NEAR(value("data-df"), std::stod(test[5]), 0.0005);
     EXPECT_NEAR(value("data-p"), std::stod(test[6]), 0.0005);
-    EXPECT_NEAR(value("data-difference"), std::stod(test[7]), 0.005);
-    // d from PSPP's means and deviations, which it prints to 2 decimals.
-    EXPECT_NEAR(value("data-d"), std::stod(test[7]) / std::sqrt(pooledSquares / static_cast<double>(total - 2)), 0.01);
+    EXPECT_NEAR(value("data-difference"), std::stod(test[7]), 0.0005);
+    // d from PSPP's difference, means and deviations.
+    EXPECT_NEAR(value("data-d"), std::stod(test[7]) / std::sqrt(pooledSquares / static_cast<double>(total - 2)),
+                0.0005);
     cdf += Attr(tr, "data-t") + " " + Attr(tr, "data-df") + "\n";
     ours.push_back(value("data-p"));
   }

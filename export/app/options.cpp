@@ -63,11 +63,12 @@ const char* const kUsage[] = {
        "                     levels (default 40,60,70; below the first: low)\n"),
     N_("      --age-bands LIST  the lower bounds of the report's and the\n"
        "                     workbook's age groups (default 14,18,30,45,60)\n"),
+    N_("      --compare BY   the groups the report and the workbook set side by\n"
+       "                     side: sex (the default), file (every pair of files)\n"
+       "                     or age (every pair of age groups)\n"),
     N_("The report's options:\n"),
     N_("      --sort KEY     order the table and the pages by name, date (of\n"
        "                     the test) or file; without it, as read\n"),
-    N_("      --compare BY   set two groups side by side: sex (the default), file\n"
-       "                     (every pair of files) or age (every pair of bands)\n"),
     N_("      --title TEXT   the organisation or study, on every printed page\n"),
     N_("      --summary      the head, the table and the groups alone, to print\n"),
     N_("  -h, --help         show this help and exit\n"),
@@ -198,7 +199,7 @@ constexpr ValueOption kValueOptions[] = {
      },
      true},
     {"--sort", N_("option '%s' needs a key"), SortKey, true},
-    {"--compare", N_("option '%s' needs a key"), CompareKey, true},
+    {"--compare", N_("option '%s' needs a key"), CompareKey, false},
     {"--age-bands", N_("option '%s' needs a list of ages"),
      [](const std::string& v, Options* o, std::string* e) { return ParseAgeBands(v, &o->report.bands, e); }, false},
     {"--levels", N_("option '%s' needs a list of T-scores"),

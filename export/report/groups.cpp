@@ -28,7 +28,7 @@ void SummaryCells(std::string& o, const MeasureSummary& s, const char* attribute
 
 void StatsTable(std::string& o, const MeasureSummary (&s)[kMeasures], const MeasureSummary (&r)[kScaleCount]) {
   o += "<div class=\"wide\"><table class=\"summary-table\"><thead><tr><th rowspan=\"2\">Шкала, индекс</th>"
-       "<th colspan=\"5\">в процентах; IA, IV — индексы</th><th colspan=\"5\">в баллах</th></tr><tr>";
+       "<th colspan=\"5\">в процентах от максимума; IA, IV — индексы</th><th colspan=\"5\">в сырых баллах</th></tr><tr>";
   for (int half = 0; half < 2; half++)
     for (const char* head : {"Среднее", "Ст. откл.", "Медиана", "Мин.", "Макс."}) Cell(o, "th", head);
   o += "</tr></thead><tbody>\n";
