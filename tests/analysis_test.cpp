@@ -325,10 +325,14 @@ TEST_F(Workbook, ScalesStatementsAndSummary) {
   } const groups[] = {{"все протоколы", {1, 2, 3, 4, 5, 6, 7, 8}},
                       {"a.txt", {1, 2, 3, 4, 5, 6}},
                       {"b.txt", {7, 8}},
-                      {"Мужской пол", {2, 3, 4, 6, 8}},
-                      {"Женский пол", {1, 5, 7}},
+                      {"мужчины", {2, 3, 4, 6, 8}},
+                      {"женщины", {1, 5, 7}},
                       {"возраст не указан", {3, 4, 5, 6}}};
-  ASSERT_EQ(summary.size(), 1 + std::size(groups) * (kScaleCount + 2));
+  // Then, past a blank row, the comparison of the sexes (its own test).
+  const size_t rows = 1 + std::size(groups) * (kScaleCount + 2);
+  ASSERT_GT(summary.size(), rows + 1);
+  EXPECT_EQ(summary[rows][0].text, "");
+  EXPECT_EQ(summary[rows + 1][0].text, "Сравнение групп: женщины и мужчины");
   size_t r = 1;
   for (const Group& g : groups) {
     for (int m = 0; m < kScaleCount + 2; m++, r++) {
@@ -341,7 +345,8 @@ TEST_F(Workbook, ScalesStatementsAndSummary) {
       std::sort(v.begin(), v.end());
       double median = v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
       const std::vector<CsvCell>& row = summary[r];
-      ASSERT_EQ(row.size(), 9u);
+      ASSERT_GE(row.size(), 9u);
+      for (size_t c = 9; c < row.size(); c++) EXPECT_EQ(row[c].text, "") << c;
       EXPECT_EQ(row[0].text, g.name);
       EXPECT_EQ(row[1].text, std::to_string(v.size()));
       EXPECT_EQ(row[2].text, csv[0][pct0 + m].text.substr(0, 2));
@@ -461,6 +466,15 @@ TEST(WorkbookCommand, UnwritableWorkbook) {
   }
 }
 
+// The data file holds the syntax file's data, case for case and variable
+// for variable; only the syntax writes a forged name's double quotes as ”.
+TEST_F(Spss, DataFileHoldsTheSyntaxFilesData) {
+  std::string syntax = Pspp(kSources[0], "LIST.\n"), data = Pspp(kSources[1], "LIST.\n");
+  EXPECT_NE(syntax.find("Table: Data List"), std::string::npos);
+  for (size_t at; (at = syntax.find("”")) != std::string::npos;) syntax.replace(at, std::strlen("”"), "\"\"");
+  EXPECT_EQ(data, syntax);
+}
+
 // PSPP runs the syntax file as it is, without a word, and opens the data
 // file; the data of both are the CSV's, the sex coded 1 and 2, the test
 // date also as a date; the syntax file's lines are as short as SPSS wants
@@ -506,7 +520,8 @@ TEST_F(Spss, PsppReadsTheCsvValues) {
 
 // A file name longer than a syntax line may be (a deep folder): every
 // line stays within 256 bytes, and PSPP still reads each protocol's file
-// name whole, Cyrillic and apostrophes and all, the short ones as well.
+// name whole, Cyrillic and apostrophes and all, the short ones as well;
+// from the data file too, whose strings have no such limit.
 TEST(SpssCommand, LongFileNamesKeepTheLinesShort) {
   TempDir dir;
   const std::string folder = std::string(120, 'x') + "/" + [] {
@@ -521,20 +536,25 @@ TEST(SpssCommand, LongFileNamesKeepTheLinesShort) {
   const std::vector<std::string> files = {"short.txt", folder + "/a.txt", folder + "/b.txt"};
   std::string args;
   for (const std::string& f : files) args += " " + Quote(f);
-  ASSERT_EQ(Export("--spss d.sps" + args + " >/dev/null"), 0) << dir.Read("err.txt");
+  ASSERT_EQ(Export("--spss d.sps --sav d.sav" + args + " >/dev/null"), 0) << dir.Read("err.txt");
   for (const std::string& line : Split(dir.Read("d.sps"), "\n")) EXPECT_LE(line.size(), 256u) << line;
+  WriteFile("get.sps", "GET FILE='d.sav'.\n");
   WriteFile("list.sps", "LIST /VARIABLES=file protocol.\n");
-  EXPECT_EQ(System("LC_ALL=C.UTF-8 timeout 60 pspp d.sps list.sps -o list.csv >pspp.txt 2>&1"), 0)
-      << dir.Read("pspp.txt");
-  std::string out = dir.Read("list.csv");
-  size_t at = out.find("Table: Data List\n");
-  ASSERT_NE(at, std::string::npos) << out;
-  Rows list = ParseCsv(out.substr(out.find('\n', at) + 1));
-  std::vector<std::string> got, want = {"file protocol", "short.txt 1", files[1] + " 1", files[1] + " 2",
-                                        files[2] + " 1"};
-  for (const auto& row : list)
-    if (row.size() == 2) got.push_back(row[0].text + " " + row[1].text);
-  EXPECT_EQ(got, want);
+  for (const char* source : {"d.sps", "get.sps"}) {
+    SCOPED_TRACE(source);
+    EXPECT_EQ(System(std::string("LC_ALL=C.UTF-8 timeout 60 pspp ") + source + " list.sps -o list.csv >pspp.txt 2>&1"),
+              0)
+        << dir.Read("pspp.txt");
+    std::string out = dir.Read("list.csv");
+    size_t at = out.find("Table: Data List\n");
+    ASSERT_NE(at, std::string::npos) << out;
+    Rows list = ParseCsv(out.substr(out.find('\n', at) + 1));
+    std::vector<std::string> got, want = {"file protocol", "short.txt 1", files[1] + " 1", files[1] + " 2",
+                                          files[2] + " 1"};
+    for (const auto& row : list)
+      if (row.size() == 2) got.push_back(row[0].text + " " + row[1].text);
+    EXPECT_EQ(got, want);
+  }
 }
 
 // N, mean and standard deviation of every scale and index are those of
@@ -592,6 +612,76 @@ TEST_F(Spss, VariablesSheetMatchesTheCsvAndTheSpssLabels) {
   }
   std::vector<std::string> csvHead = Texts(csv[0]);
   EXPECT_EQ(csvCodes, std::set<std::string>(csvHead.begin(), csvHead.end()));
+}
+
+// The report's comparison of two files, measure by measure, as PSPP's
+// T-TEST of the exporter's own SPSS data file has it without equal
+// variances assumed (Welch's t, its degrees of freedom, the two-sided p),
+// to 3 decimals; and Cohen's d as that of PSPP's group statistics with the
+// pooled deviation.
+TEST_F(Spss, FileComparisonIsPsppsTTest) {
+  ASSERT_EQ(Export("--compare file -o cmp.csv --html cmp.html a.txt b.txt"), 1) << dir_->Read("err.txt");
+  std::string out = Pspp(kSources[1],
+                         "OUTPUT MODIFY /SELECT TABLES /TABLECELLS SELECT = [ SIGNIFICANCE ] FORMAT = F40.6.\n"
+                         "SET FORMAT = F40.6.\nT-TEST /GROUPS=file('a.txt','b.txt') /VARIABLES=FA_pct TO IV.\n");
+  Rows groups = Table(out, "Group Statistics"), tests = Table(out, "Independent Samples Test");
+  ASSERT_EQ(groups.size(), 1u + 2 * (kScaleCount + 2)) << out;
+  ASSERT_EQ(tests.size(), 3u + 2 * (kScaleCount + 2)) << out;
+  std::vector<std::string> sections = Split(dir_->Read("cmp.html"), "<section class=\"comparison\"");
+  ASSERT_EQ(sections.size(), 2u);
+  for (int m = 0; m < kScaleCount + 2; m++) {
+    std::string label = m < kScaleCount ? ScaleLabels[m] : m == kScaleCount ? "IA" : "IV";
+    SCOPED_TRACE(label);
+    std::string row = sections[1].substr(sections[1].find("<tr data-m=\"" + label + "\""));
+    row = row.substr(0, row.find("</tr>"));
+    auto data = [&](const std::string& name) {
+      size_t at = row.find(" data-" + name + "=\"");
+      EXPECT_NE(at, std::string::npos) << name;
+      return at == std::string::npos ? NAN : std::stod(row.substr(at + name.size() + 8));
+    };
+    const std::vector<CsvCell>& welch = tests[3 + 2 * m + 1];
+    ASSERT_EQ(welch[1].text, "Equal variances not assumed");
+    EXPECT_NEAR(data("t"), std::stod(welch[4].text), 0.0005);
+    EXPECT_NEAR(data("df"), std::stod(welch[5].text), 0.0005);
+    EXPECT_NEAR(data("p"), std::stod(welch[6].text), 0.0005);
+    EXPECT_NEAR(data("difference"), std::stod(welch[7].text), 0.0005);
+    double n[2], mean[2], sd[2];
+    for (int g = 0; g < 2; g++) {
+      const std::vector<CsvCell>& r = groups[1 + 2 * m + g];
+      n[g] = std::stod(r[2].text);
+      mean[g] = std::stod(r[3].text);
+      sd[g] = std::stod(r[4].text);
+    }
+    double pooled = std::sqrt(((n[0] - 1) * sd[0] * sd[0] + (n[1] - 1) * sd[1] * sd[1]) / (n[0] + n[1] - 2));
+    EXPECT_NEAR(data("d"), (mean[0] - mean[1]) / pooled, 0.0005);
+  }
+}
+
+// The workbook's «Сводка» ends with the report's comparison, figure for
+// figure.
+TEST_F(Workbook, SummaryHasTheReportsComparison) {
+  WriteFile("compare.py", R"(import sys, openpyxl
+rows = list(openpyxl.load_workbook(sys.argv[1])["Сводка"].iter_rows(values_only=True))
+start = [r[0] for r in rows].index("Сравнение групп: женщины и мужчины") + 2
+for r in rows[start:]:
+    if r[1] is None: break
+    print(r[0], r[1], r[2], " ".join("%.6f" % v for v in r[10:15]), r[15])
+)");
+  std::string report = dir_->Read("report.html");
+  std::string section = report.substr(report.find("<section class=\"comparison\""));
+  std::string want;
+  for (int m = 0; m < kScaleCount + 2; m++) {
+    std::string label = m < kScaleCount ? ScaleLabels[m] : m == kScaleCount ? "IA" : "IV";
+    std::string row = section.substr(section.find("<tr data-m=\"" + label + "\""));
+    row = row.substr(0, row.find("</tr>"));
+    want += "женщины мужчины " + label;
+    for (const char* name : {"difference", "t", "df", "p", "d"}) {
+      size_t at = row.find(std::string(" data-") + name + "=\"") + std::strlen(name) + 8;
+      want += " " + row.substr(at, row.find('"', at) - at);
+    }
+    want += std::stod(row.substr(row.find(" data-p=\"") + 9)) < 0.05 ? " да\n" : " нет\n";
+  }
+  EXPECT_EQ(Shell("/usr/bin/python3 compare.py book.xlsx 2>&1"), want);
 }
 
 // The labels come out in Cyrillic: the variables', with every statement's

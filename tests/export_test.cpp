@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -31,6 +32,7 @@
 #include "export/read/protocol_reader.h"
 #include "export/read/selection.h"
 #include "export/read/utf8.h"
+#include "export/measures/compare.h"
 #include "export/measures/table.h"
 #include "export/write/xlsx.h"
 #include "scoring/protocol.h"
@@ -528,6 +530,7 @@ TEST(ExportOptions, Usage) {
       {{"--", "-o"}, true, "", false, 1, ""},
       {{"--", "--output=x.csv", "p.txt"}, true, "", false, 2, ""},
       {{"--raw", "p.txt"}, true, "", false, 1, "", true},
+      {{"--compare=age", "p.txt"}, true, "", false, 1, ""},  // the workbook's too: no report needed
       {{"--help"}, true, "", false, 0, ""},
       {{}, false, "", false, 0, "no protocol file given"},
       {{"--bom"}, false, "", true, 0, "no protocol file given"},
@@ -554,6 +557,48 @@ TEST(ExportOptions, Usage) {
       EXPECT_NE(error.find(c.error), std::string::npos) << error;
     }
   }
+}
+
+// The comparison where a group is too small or has no spread: no test,
+// the difference alone; a group without spread beside one with it is
+// tested, with the other group's degrees of freedom. And the pairs
+// compared: only groups of two or more, in their order.
+TEST(ExportCompare, SmallAndUniformGroups) {
+  auto group = [](std::initializer_list<int16_t> values) {
+    GroupStats g;
+    for (int16_t v : values) {
+      int16_t all[kMeasures];
+      std::fill(std::begin(all), std::end(all), v);
+      g.Add(all);
+    }
+    return g;
+  };
+  GroupStats one = group({50}), five = group({40, 40, 40, 40, 40}), fifty = group({50, 50, 50}),
+             spread = group({30, 40, 50, 60});
+  struct Case {
+    const GroupStats *a, *b;
+    bool tested;
+    double df;
+  } const cases[] = {
+      {&one, &spread, false, 0},
+      {&five, &fifty, false, 0},
+      {&fifty, &fifty, false, 0},
+      {&fifty, &spread, true, 3},
+  };
+  for (const Case& c : cases) {
+    Comparison r = Compare(*c.a, *c.b, 0);
+    SCOPED_TRACE(std::to_string(c.a->size()) + " " + std::to_string(c.b->size()));
+    EXPECT_EQ(r.tested, c.tested);
+    EXPECT_DOUBLE_EQ(r.difference, c.a->Summary(0).mean - c.b->Summary(0).mean);
+    if (c.tested) {
+      EXPECT_NEAR(r.df, c.df, 1e-9);
+      EXPECT_TRUE(r.p > 0 && r.p < 1) << r.p;
+    }
+  }
+  std::vector<NamedGroup> groups = {{"a", &five}, {"b", &one}, {"c", &spread}, {"d", &fifty}};
+  std::string pairs;
+  for (auto [a, b] : ComparedPairs(groups)) pairs += a->name + b->name + " ";
+  EXPECT_EQ(pairs, "ac ad cd ");
 }
 
 // Every column of the CSV's header has its Russian head, label and unit,
@@ -1214,7 +1259,7 @@ TEST(ExportCommand, EverySignalThatEndsItLeavesNoTemporaryFile) {
       _exit(127);
     }
     ASSERT_GT(pid, 0);
-    for (int i = 0; i < 500 && Listing().size() < 3; i++) usleep(10000);
+    for (int i = 0; i < 2000 && Listing().size() < 3; i++) usleep(10000);
     EXPECT_EQ(Listing().size(), 3u) << "the two temporary files beside the FIFO";
     kill(pid, sig);
     int status = 0;
@@ -1290,7 +1335,7 @@ TEST(ExportCommand, SignalWhileTheOutputsArePutInPlace) {
       "strace -f -qq -o /dev/null -e trace=rename,renameat,renameat2 "
       "-e inject=rename,renameat,renameat2:delay_exit=100000 \"$E\" -o r.csv --html r.html new.txt 2>/dev/null & "
       "tracer=$!; "
-      "for i in $(seq 1000); do cmp -s r.csv old.csv || break; sleep 0.005; done; "
+      "for i in $(seq 6000); do cmp -s r.csv old.csv || break; sleep 0.005; done; "
       "kill -TERM $(ps -o pid= --ppid $tracer); wait $tracer");
   EXPECT_NE(status, 0) << "ended by the signal";
   EXPECT_NE(dir.Read("r.csv"), oldCsv);

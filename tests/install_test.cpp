@@ -32,6 +32,12 @@ TEST(Install, IntoTemporaryPrefix) {
     }
   }
 
+  // The installed exporter finds its catalogue from its own folder.
+  if (!InRussian().empty()) {
+    EXPECT_NE(std::system((InRussian() + "usr/bin/aggression-inventory-export --rows 2>said.txt").c_str()), 0);
+    EXPECT_NE(dir.Read("said.txt").find("неизвестный параметр «--rows»"), std::string::npos) << dir.Read("said.txt");
+  }
+
   WriteFile("protokol.txt", SampleProtocol());
   EXPECT_EQ(std::system("usr/bin/aggression-inventory-export protokol.txt >out.csv"), 0);
   std::vector<std::string> records = Split(dir.Read("out.csv"), "\r\n");

@@ -355,8 +355,8 @@ TEST(ReportCommand, NumbersMatchTheCsv) {
       {"all", "все протоколы", [](size_t, const Row&) { return true; }},
       {"file", "файл a.txt", [](size_t i, const Row&) { return i < 5; }},
       {"file", "файл b.txt", [](size_t i, const Row&) { return i >= 5; }},
-      {"sex", "Мужской пол", [](size_t, const Row& r) { return r[6] == "Мужской"; }},
-      {"sex", "Женский пол", [](size_t, const Row& r) { return r[6] == "Женский"; }},
+      {"sex", "мужчины", [](size_t, const Row& r) { return r[6] == "Мужской"; }},
+      {"sex", "женщины", [](size_t, const Row& r) { return r[6] == "Женский"; }},
       {"age", "45–59 лет", [&](size_t, const Row& r) { return age(r) >= 45 && age(r) < 60; }},
       {"age", "60 лет и старше", [&](size_t, const Row& r) { return age(r) >= 60; }},
   };
@@ -621,15 +621,15 @@ TEST(ReportCommand, GroupsBySexAndAge) {
   } const cases[] = {
       {"",
        {{"все протоколы", 8},
-        {"Мужской пол", 4},
-        {"Женский пол", 4},
+        {"мужчины", 4},
+        {"женщины", 4},
         {"до 14 лет", 2},
         {"14–17 лет", 2},
         {"возраст не указан", 3}}},
       {"--age-bands 13,30",
-       {{"все протоколы", 8}, {"Мужской пол", 4}, {"Женский пол", 4}, {"13–29 лет", 3}, {"возраст не указан", 3}}},
+       {{"все протоколы", 8}, {"мужчины", 4}, {"женщины", 4}, {"13–29 лет", 3}, {"возраст не указан", 3}}},
       {"--age-bands=12,13,15,16",
-       {{"все протоколы", 8}, {"Мужской пол", 4}, {"Женский пол", 4}, {"13–14 лет", 2}, {"возраст не указан", 3}}},
+       {{"все протоколы", 8}, {"мужчины", 4}, {"женщины", 4}, {"13–14 лет", 2}, {"возраст не указан", 3}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args);
@@ -649,7 +649,7 @@ TEST(ReportCommand, GroupsBySexAndAge) {
   ASSERT_EQ(Export("--html r.html -o r.csv boys.txt"), 0) << dir.Read("err.txt");
   Sections s = Parse(dir.Read("r.html"));
   ASSERT_EQ(s.groups.size(), 1u);
-  EXPECT_NE(s.groups[0].find("Все испытуемые: Мужской пол; 14–17 лет."), std::string::npos);
+  EXPECT_NE(s.groups[0].find("Все испытуемые: мужчины; 14–17 лет."), std::string::npos);
 }
 
 // Norms from a file: each covered measure gets the T-score worked out here
@@ -854,9 +854,9 @@ TEST(ReportCommand, NormsInRawScores) {
 }
 
 // The sexes side by side: each measure's N, mean, SD, Welch's t, df, p and
-// Cohen's d are PSPP's T-TEST on the same values, to the figures it prints
-// (t and df to 2 decimals, p to 3); the p of each t and df is PSPP's
-// Student's t distribution to 6. Groups of one are not compared.
+// Cohen's d are PSPP's T-TEST on the same values to 3 decimals (PSPP asked
+// for 6); the p of each t and df is PSPP's Student's t distribution to 6.
+// Groups of one are not compared.
 TEST(ReportCommand, ComparisonIsPsppsTTest) {
   if (std::system("command -v pspp >/dev/null 2>&1") != 0) {
     if (std::getenv("CI")) FAIL() << "no pspp";
@@ -875,7 +875,10 @@ TEST(ReportCommand, ComparisonIsPsppsTTest) {
     data += "\n";
   }
   WriteFile("d.txt", data);
-  WriteFile("t.sps", "DATA LIST LIST FILE='d.txt' /g m0 TO m9.\nT-TEST /GROUPS=g(1,2) /VARIABLES=m0 TO m9.\n");
+  WriteFile("t.sps",
+            "DATA LIST LIST FILE='d.txt' /g m0 TO m9.\n"
+            "OUTPUT MODIFY /SELECT TABLES /TABLECELLS SELECT = [ SIGNIFICANCE ] FORMAT = F40.6.\n"
+            "SET FORMAT = F40.6.\nT-TEST /GROUPS=g(1,2) /VARIABLES=m0 TO m9.\n");
   ASSERT_EQ(std::system("LC_ALL=C.UTF-8 timeout 60 pspp t.sps -O format=csv -o t.csv >pspp.txt 2>&1"), 0)
       << dir.Read("pspp.txt");
   // "m3,1.00,14,65.33,20.66,5.33" then ",2.00,9,..."; "m3,Equal variances assumed,..." then
@@ -906,17 +909,18 @@ TEST(ReportCommand, ComparisonIsPsppsTTest) {
     long total = 0;
     for (int g = 0; g < 2; g++) {
       std::vector<std::string> f = Split(stats[g], ",");
-      EXPECT_NEAR(std::stod(means[g]), std::stod(f[3]), 0.005);
-      EXPECT_NEAR(std::stod(sds[g]), std::stod(f[4]), 0.005);
+      EXPECT_NEAR(std::stod(means[g]), std::stod(f[3]), 0.0005);
+      EXPECT_NEAR(std::stod(sds[g]), std::stod(f[4]), 0.0005);
       pooledSquares += (std::stod(f[2]) - 1) * std::stod(f[4]) * std::stod(f[4]);
       total += std::stol(f[2]);
     }
-    EXPECT_NEAR(value("data-t"), std::stod(test[4]), 0.005);
-    EXPECT_NEAR(value("data-df"), std::stod(test[5]), 0.005);
+    EXPECT_NEAR(value("data-t"), std::stod(test[4]), 0.0005);
+    EXPECT_NEAR(value("data-df"), std::stod(test[5]), 0.0005);
     EXPECT_NEAR(value("data-p"), std::stod(test[6]), 0.0005);
-    EXPECT_NEAR(value("data-difference"), std::stod(test[7]), 0.005);
-    // d from PSPP's means and deviations, which it prints to 2 decimals.
-    EXPECT_NEAR(value("data-d"), std::stod(test[7]) / std::sqrt(pooledSquares / static_cast<double>(total - 2)), 0.01);
+    EXPECT_NEAR(value("data-difference"), std::stod(test[7]), 0.0005);
+    // d from PSPP's difference, means and deviations.
+    EXPECT_NEAR(value("data-d"), std::stod(test[7]) / std::sqrt(pooledSquares / static_cast<double>(total - 2)),
+                0.0005);
     cdf += Attr(tr, "data-t") + " " + Attr(tr, "data-df") + "\n";
     ours.push_back(value("data-p"));
   }
@@ -1250,8 +1254,8 @@ TEST(ReportBrowser, PrintsAPagePerGroupAndSubject) {
   EXPECT_NE(first.find("Испытуемые"), std::string::npos);
   for (const auto& row : rows) EXPECT_NE(first.find(NoSpace(row[3]).substr(0, 20)), std::string::npos) << row[3];
   const std::pair<std::string, int> groups[] = {{"Группа: все протоколы", 5}, {"Группа: файл a.txt", 3},
-                                                 {"Группа: файл " + bFile, 2}, {"Группа: Мужской пол", 2},
-                                                 {"Группа: Женский пол", 3}};
+                                                 {"Группа: файл " + bFile, 2}, {"Группа: мужчины", 2},
+                                                 {"Группа: женщины", 3}};
   for (int g = 0; g < 5; g++) {
     std::string flat = NoSpace(pageText(2 + 2 * g));
     const auto& [title, n] = groups[g];
@@ -1260,6 +1264,11 @@ TEST(ReportBrowser, PrintsAPagePerGroupAndSubject) {
         << pageText(3 + 2 * g);
   }
   EXPECT_NE(NoSpace(pageText(13)).find("Невошливотчёт"), std::string::npos);
+  // Names on one line in the table; the left-out table's heads whole.
+  std::string firstLayout = Shell("pdftotext -layout -f 1 -l 1 report.pdf -");
+  for (const char* name : {"Иванова Анна Петровна", "Петров-Водкин Кузьма"})
+    EXPECT_NE(firstLayout.find(name), std::string::npos) << name << "\n" << firstLayout;
+  EXPECT_NE(pageText(13).find("Строка"), std::string::npos) << pageText(13);
   EXPECT_NE(NoSpace(pageText(13)).find(NoSpace(stray)), std::string::npos) << pageText(13) << stray;
   for (int page = 1; page <= 18; page++) {
     auto [top, bottom] = margins(page);
@@ -1333,6 +1342,18 @@ TEST(ReportBrowser, PrintsAPagePerGroupAndSubject) {
     EXPECT_GT(std::filesystem::exists(png) ? std::filesystem::file_size(png) : 0, 20000u) << png;
   }
   EXPECT_GT(std::filesystem::file_size(keep + "/first-subject-print.png"), 20000u);
+
+  // A report of one subject prints as that page alone, the head at its top,
+  // with norms and without, whatever the name holds.
+  WriteProtocols("long.txt", {a[1]}, 3);
+  for (const std::string args : {"first.txt", "--norms norms.csv first.txt", "--norms norms.csv long.txt"}) {
+    SCOPED_TRACE(args);
+    ASSERT_EQ(Export("--html one.html -o one.csv --title 'Школа № 5 «А»' " + args), 0) << dir.Read("err.txt");
+    ASSERT_EQ(Chromium(browser, "--no-pdf-header-footer --print-to-pdf=one.pdf", "file://" + dir.path + "/one.html"),
+              0);
+    EXPECT_NE(Shell("pdfinfo one.pdf").find("Pages:           1\n"), std::string::npos) << Shell("pdfinfo one.pdf");
+    EXPECT_NE(NoSpace(Shell("pdftotext one.pdf -")).find("Психолог(подпись,фамилия)"), std::string::npos);
+  }
 }
 
 // The pages to hand over: one printed A4 page per subject, whatever the name

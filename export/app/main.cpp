@@ -35,7 +35,7 @@ std::vector<std::unique_ptr<Sink>> Sinks(const Options& o, Outputs& outputs) {
   // libxlsxwriter writes the workbook's file by its name.
   if (!o.xlsx.empty())
     sinks.push_back(std::make_unique<XlsxWorkbook>(outputs.Add(o.xlsx, N_("workbook"), true), XlsxWorkbook::kSheetRows,
-                                                   norms, o.report.bands));
+                                                   norms, o.report.bands, o.report.compare));
   if (!o.spss.empty())
     sinks.push_back(std::make_unique<SpssSyntax>(outputs.Add(o.spss, N_("SPSS syntax")), o.files, norms));
   if (!o.sav.empty())

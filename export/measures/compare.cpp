@@ -31,3 +31,11 @@ const char* EffectSize(double d) {
   double x = std::fabs(d);
   return x < 0.2 ? "пренебрежимо малая" : x < 0.5 ? "малая" : x < 0.8 ? "средняя" : "большая";
 }
+
+std::vector<std::pair<const NamedGroup*, const NamedGroup*>> ComparedPairs(const std::vector<NamedGroup>& groups) {
+  std::vector<std::pair<const NamedGroup*, const NamedGroup*>> pairs;
+  for (size_t a = 0; a < groups.size(); a++)
+    for (size_t b = a + 1; b < groups.size(); b++)
+      if (groups[a].stats->size() >= 2 && groups[b].stats->size() >= 2) pairs.emplace_back(&groups[a], &groups[b]);
+  return pairs;
+}

@@ -2,7 +2,15 @@
 // Welch's t-test (no equal variances assumed) and Cohen's d.
 #pragma once
 
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "export/measures/groupstats.h"
+
+// Which groups the report and the workbook set side by side: the sexes,
+// every pair of files, every pair of age bands.
+enum class CompareBy { kSex, kFile, kAge };
 
 struct Comparison {
   long n[2];
@@ -22,3 +30,17 @@ Comparison Compare(const GroupStats& a, const GroupStats& b, int measure);
 
 // The usual words for the size of d: below 0.2, 0.5, 0.8 and above.
 const char* EffectSize(double d);  // UTF-8: "пренебрежимо малая" ... "большая"
+
+// Below it a difference is taken for more than chance.
+constexpr double kSignificance = 0.05;
+
+// A group that may be compared: its name as the output writes it, and its
+// statistics.
+struct NamedGroup {
+  std::string name;
+  const GroupStats* stats;
+};
+
+// The pairs compared, each in the groups' order: every two groups of two
+// subjects or more each.
+std::vector<std::pair<const NamedGroup*, const NamedGroup*>> ComparedPairs(const std::vector<NamedGroup>& groups);

@@ -14,8 +14,6 @@ using report::AddInt;
 
 namespace {
 
-constexpr double kSignificance = 0.05;
-
 void AddFixed(std::string& o, double v, int decimals) {
   char s[48];
   std::snprintf(s, sizeof s, "%.*f", decimals, v);
@@ -97,10 +95,10 @@ void InWords(std::string& o, const std::string (&names)[2], const Comparison (&c
   o += "</p>\n";
 }
 
-void ComparisonSection(std::string& o, const char* kind, const std::string (&names)[2], const report::Tally& a,
-                       const report::Tally& b) {
+void ComparisonSection(std::string& o, const char* kind, const std::string (&names)[2], const GroupStats& a,
+                       const GroupStats& b) {
   Comparison c[kMeasures];
-  for (int m = 0; m < kMeasures; m++) c[m] = Compare(a.percent, b.percent, m);
+  for (int m = 0; m < kMeasures; m++) c[m] = Compare(a, b, m);
   o += "<section class=\"comparison\" data-kind=\"";
   o += kind;
   o += "\">\n<h2>Сравнение групп: ";
@@ -111,14 +109,15 @@ void ComparisonSection(std::string& o, const char* kind, const std::string (&nam
   InWords(o, names, c);
   o += "<div class=\"wide\"><table class=\"comparison-table\"><thead><tr><th rowspan=\"2\">Шкала, индекс</th>";
   for (const std::string& name : names) o += "<th colspan=\"3\">" + name + "</th>";
-  o += "<th rowspan=\"2\">Разность средних</th><th rowspan=\"2\">t</th><th rowspan=\"2\">Степени свободы</th>"
-       "<th rowspan=\"2\">p</th><th rowspan=\"2\">d</th></tr><tr>";
+  o += "<th rowspan=\"2\">Разность средних</th><th rowspan=\"2\">t Уэлча</th><th rowspan=\"2\">Степени свободы</th>"
+       "<th rowspan=\"2\">p</th><th rowspan=\"2\">d Коэна</th></tr><tr>";
   for (int k = 0; k < 2; k++) o += "<th>N</th><th>Среднее</th><th>Ст. откл.</th>";
   o += "</tr></thead><tbody>\n";
   for (int m = 0; m < kMeasures; m++) ComparisonRow(o, m, c[m]);
   o += "</tbody></table></div>\n<p class=\"note\">Шкалы — в процентах, индексы — как в протоколе. Различие "
        "проверено t-критерием Уэлча (без допущения о равенстве дисперсий), p — двусторонний; значимые (p &lt; 0,05) "
-       "выделены. d — величина эффекта Коэна (разность средних, делённая на объединённое стандартное отклонение): "
+       "выделены. d — величина эффекта Коэна: разность средних, делённая на объединённое стандартное отклонение "
+       "обеих групп, √(((n₁ − 1)·s₁² + (n₂ − 1)·s₂²) / (n₁ + n₂ − 2)); "
        "около 0,2 — малая, 0,5 — средняя, 0,8 и больше — большая. «—»: в группе меньше двух испытуемых или "
        "все значения одинаковы.</p>\n</section>\n";
 }
@@ -127,29 +126,28 @@ void ComparisonSection(std::string& o, const char* kind, const std::string (&nam
 
 // Pairs of groups of two subjects or more each, as asked for.
 void HtmlReport::Comparisons(std::string& o, const std::function<void()>& flush) const {
-  auto pair = [&](const char* kind, const std::string& a, const Tally& ta, const std::string& b, const Tally& tb) {
-    if (ta.percent.size() < 2 || tb.percent.size() < 2) return;
-    const std::string names[2] = {a, b};
-    ComparisonSection(o, kind, names, ta, tb);
-    flush();
-  };
+  std::vector<NamedGroup> groups;
+  const char* kind = "";
   switch (settings_.compare) {
     case CompareBy::kSex:
-      pair("sex", "женщины", sexes_[0], "мужчины", sexes_[1]);
+      kind = "sex";
+      groups = {{"женщины", &sexes_[0].percent}, {"мужчины", &sexes_[1].percent}};
       break;
     case CompareBy::kFile:
-      for (size_t f = 0; f < files_.size(); f++)
-        for (size_t g = f + 1; g < files_.size(); g++) {
-          std::string a, b;
-          report::FileName(a, files_[f]);
-          report::FileName(b, files_[g]);
-          pair("file", a, byFile_[f], b, byFile_[g]);
-        }
+      kind = "file";
+      for (size_t f = 0; f < files_.size(); f++) {
+        groups.push_back({"", &byFile_[f].percent});
+        report::FileName(groups.back().name, files_[f]);
+      }
       break;
     case CompareBy::kAge:
-      for (int f = 0; f < settings_.bands.count(); f++)
-        for (int g = f + 1; g < settings_.bands.count(); g++)
-          pair("age", settings_.bands.Name(f), bands_[f], settings_.bands.Name(g), bands_[g]);
+      kind = "age";
+      for (int b = 0; b < settings_.bands.count(); b++) groups.push_back({settings_.bands.Name(b), &bands_[b].percent});
       break;
+  }
+  for (auto [a, b] : ComparedPairs(groups)) {
+    const std::string names[2] = {a->name, b->name};
+    ComparisonSection(o, kind, names, *a->stats, *b->stats);
+    flush();
   }
 }

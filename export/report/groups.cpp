@@ -28,7 +28,7 @@ void SummaryCells(std::string& o, const MeasureSummary& s, const char* attribute
 
 void StatsTable(std::string& o, const MeasureSummary (&s)[kMeasures], const MeasureSummary (&r)[kScaleCount]) {
   o += "<div class=\"wide\"><table class=\"summary-table\"><thead><tr><th rowspan=\"2\">Шкала, индекс</th>"
-       "<th colspan=\"5\">в процентах; IA, IV — индексы</th><th colspan=\"5\">в баллах</th></tr><tr>";
+       "<th colspan=\"5\">в процентах от максимума; IA, IV — индексы</th><th colspan=\"5\">в сырых баллах</th></tr><tr>";
   for (int half = 0; half < 2; half++)
     for (const char* head : {"Среднее", "Ст. откл.", "Медиана", "Мин.", "Макс."}) Cell(o, "th", head);
   o += "</tr></thead><tbody>\n";
@@ -196,7 +196,7 @@ using report::GroupSection;
 // group instead of being repeated.
 void HtmlReport::Groups(std::string& o, const std::function<void()>& flush) const {
   const long n = static_cast<long>(records_.size());
-  const char* sexNames[] = {"Женский пол", "Мужской пол"};
+  const char* sexNames[] = {"женщины", "мужчины"};
   std::vector<std::string> bandNames;
   for (int b = 0; b < settings_.bands.count(); b++) bandNames.push_back(settings_.bands.Name(b));
   std::string alike;

@@ -25,7 +25,7 @@ std::string InstrumentName() {
 
 // What the norms are, in their file's own words (its first comment, once,
 // though it may begin with the word itself), and the levels' cut-offs.
-void NormsLine(std::string& o, const ReportSettings& s) {
+void NormsLine(std::string& o, const ReportSettings& s, bool levels) {
   if (!s.norms) {
     o += "<p class=\"note\">Нормы не заданы: баллы показаны без Т-баллов и уровней. Проверенных норм у "
          "программы нет; свои нормы можно дать отдельным файлом (см. руководство).</p>\n";
@@ -43,22 +43,26 @@ void NormsLine(std::string& o, const ReportSettings& s) {
     o += "без описания в их файле";
   else
     AppendHtml(o, source);
-  o += ". Т-баллы и уровни — по ним, для каждой шкалы по полу и возрасту испытуемого при тестировании; "
-       "уровни: ";
-  report::LevelRanges(o, s.levels);
+  o += ". Т-баллы и уровни — по ним, для каждой шкалы по полу и возрасту испытуемого при тестировании";
+  if (levels) {
+    o += "; уровни: ";
+    report::LevelRanges(o, s.levels);
+  }
   o += ".</p>\n";
 }
 
 }  // namespace
 
 void HtmlReport::Head(std::string& o, const std::string& folder) const {
-  o += "<header>\n";
+  // A report of one subject is that subject's page, the head at its top:
+  // the same named page, or the browser would begin a new one.
+  o += records_.size() == 1 && !settings_.summaryOnly ? "<header class=\"single\" style=\"page:s1\">\n" : "<header>\n";
   if (!settings_.title.empty()) {
     o += "<p class=\"report-title\">";
     AppendHtml(o, settings_.title);
     o += "</p>\n";
   }
-  o += "<h1>Показатели и формы агрессии</h1>\n<p>";
+  o += "<h1>Показатели и формы агрессии</h1>\n<p class=\"instrument\">";
   AppendHtml(o, InstrumentName());
   o += ".</p>\n<p>Отчёт от ";
   o += settings_.date;
@@ -78,7 +82,8 @@ void HtmlReport::Head(std::string& o, const std::string& folder) const {
     report::LeftCounts(o, left_);
     o += " — <a href=\"#left\">список</a>.</p>\n";
   }
-  NormsLine(o, settings_);
+  // One subject's page states the levels beneath the profile.
+  NormsLine(o, settings_, records_.size() != 1 || settings_.summaryOnly);
   if (settings_.namesReplaced)
     o += "<p class=\"note\">Фамилии испытуемых заменены кодами, профессии не указаны: соответствие кодов "
          "людям — в файле кодов, который хранится у психолога.</p>\n";

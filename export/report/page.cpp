@@ -85,8 +85,10 @@ td{text-align:right}
 .table-block{content-visibility:auto;contain-intrinsic-size:auto 5400px}
 section.subject{content-visibility:auto;contain-intrinsic-size:auto 1500px}}
 .left-table{font-size:.8rem}
-.left-table td,.left-table th{padding:.05rem .3rem;text-align:left;overflow-wrap:anywhere}
+.left-table td,.left-table th{padding:.05rem .3rem;text-align:left;overflow-wrap:break-word}
+.left-table th,.left-table td+td{white-space:nowrap}
 .left-table td+td{text-align:right}
+.left-table td+td+td{white-space:normal}
 .left-table td+td+td{text-align:left}
 .back{font-size:.85rem}
 .answers-and-descriptions{display:flex;flex-wrap:wrap;gap:0 1.2rem;align-items:flex-start}
@@ -127,6 +129,10 @@ body{max-width:none;padding:0}
 section{border:0;margin:0;padding:0;break-before:page}
 header+section{break-before:auto}
 .handout:first-of-type{break-before:auto}
+header.single{margin-bottom:.2rem}
+header.single p{margin:.1rem 0;font-size:.85rem}
+header.single .instrument{display:none}
+header.single h1{font-size:1.1rem;margin:0}
 header{margin-bottom:.6rem}
 h3{margin:.5rem 0 .15rem}
 .chart .first-index{margin-top:.3rem}
@@ -145,7 +151,7 @@ h3{margin:.5rem 0 .15rem}
 thead{display:table-header-group}
 tr{break-inside:avoid}
 .back{display:none}
-.descriptions{font-size:7.5pt;margin:.15rem 0}
+.descriptions{font-size:7pt;line-height:1.25;margin:.15rem 0}
 .answers-and-descriptions{flex-wrap:nowrap}
 .fields{display:flex;flex-wrap:wrap;gap:0 .35rem;margin:.2rem 0}
 .fields dd{margin-right:1rem;white-space:nowrap}

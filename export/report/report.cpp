@@ -8,6 +8,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "export/files/epoch.h"
 #include "export/measures/cohort.h"
 #include "export/report/html.h"
 #include "export/files/platform.h"
@@ -48,11 +49,10 @@ void RawValues(int16_t (&v)[kMeasures], const Protocol& p) {
 }  // namespace
 
 std::string ReportDate() {
-  std::time_t t = std::time(nullptr);
-  const char* epoch = std::getenv("SOURCE_DATE_EPOCH");
+  std::time_t t = SourceDateEpoch();
   std::tm tm{};
-  bool fixed = epoch && *epoch && std::strspn(epoch, "0123456789") == std::strlen(epoch);
-  if (fixed) t = static_cast<std::time_t>(std::strtoll(epoch, nullptr, 10));
+  bool fixed = t != 0;
+  if (!fixed) t = std::time(nullptr);
 #ifdef _WIN32
   fixed ? gmtime_s(&tm, &t) : localtime_s(&tm, &t);
 #else

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "export/measures/cohort.h"
+#include "export/measures/compare.h"
 #include "export/measures/groupstats.h"
 #include "export/measures/levels.h"
 #include "export/measures/norms.h"
@@ -41,10 +42,6 @@ struct SubjectContext;
 }  // namespace report
 
 enum class SortOrder { kRead, kName, kDate, kFile };
-
-// Which groups the report sets side by side: the sexes, every pair of
-// files, every pair of age bands.
-enum class CompareBy { kSex, kFile, kAge };
 
 struct ReportSettings {
   SortOrder sort = SortOrder::kRead;  // of the table and the subjects' pages

@@ -52,7 +52,10 @@ void Fields(std::string& o, const Protocol& p) {
     o += "<dt>";
     AppendHtmlCp866(o, label.substr(0, label.find_last_not_of(": ") + 1));
     o += "</dt><dd>";
-    AppendHtmlCp866(o, *values[f]);
+    if (f == kFieldTestDate)
+      AddTestDate(o, p);  // one way for every date, as typed where it is none
+    else
+      AppendHtmlCp866(o, *values[f]);
     o += "</dd>";
   }
   o += "</dl>\n";

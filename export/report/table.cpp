@@ -16,9 +16,6 @@ constexpr long kTableBlock = 250;
 // several files.
 std::string TableHead(bool files, bool norms) {
   std::string head = norms ? "<table class=\"subject-table with-norms\">" : "<table class=\"subject-table\">";
-  // What the figures are, in the words of the workbook's and the SPSS
-  // file's labels: the CSV's FA is the raw score, the table's the percentage.
-  head += "<caption>FA–CV — шкалы, % от максимума (сырые баллы — в книге Excel и CSV); IA, IV — индексы</caption>";
   head += "<colgroup><col class=\"col-number\"><col>"
                      "<col class=\"col-sex\"><col class=\"col-year\"><col class=\"col-age\"><col class=\"col-date\">";
   if (files) head += "<col class=\"col-file\">";
@@ -100,7 +97,7 @@ void HtmlReport::TableRow(std::string& o, long id, const Protocol& p, int file, 
   else
     AddInt(o, p.age);
   o += "</td><td>";
-  AppendHtmlCp866(o, p.testDate);
+  report::AddTestDate(o, p);
   o += "</td>";
   if (files_.size() > 1) {
     o += "<td class=\"file-cell\">";
@@ -143,7 +140,9 @@ void HtmlReport::Table(std::string& o, const std::vector<uint32_t>& order, const
   o += "<section class=\"list\" id=\"list\">\n<h2>Испытуемые</h2>\n<p class=\"note\">";
   o += settings_.norms ? "Шкалы и индексы — Т-баллы по нормам: ↓ низкий, ↑ повышенный, ↑↑ высокий уровень, "
                          "без знака — средний; «—» — норм для испытуемого нет"
-                       : "Шкалы — в процентах";
+                       // in the workbook's and the SPSS labels' words: the CSV's FA is the raw score
+                       : "Шкалы — в процентах от максимума (%), IA и IV — индексы; сырые баллы — в книге Excel, CSV "
+                         "и файлах SPSS";
   o += "; ";
   o += SortWords(settings_.sort);
   o += ".</p>\n";

@@ -9,7 +9,9 @@
 #include <cstring>
 #include <filesystem>
 
+#include "export/files/epoch.h"
 #include "export/files/platform.h"
+#include "export/measures/compare.h"
 #include "export/measures/table.h"
 #include "export/read/utf8.h"
 #include "export/write/spss_dictionary.h"
@@ -46,17 +48,6 @@ bool WholeNumber(std::string_view text, long* value) {
   }
   *value = v;
   return true;
-}
-
-// A reproducible build sets SOURCE_DATE_EPOCH, seconds since 1970; the
-// workbook's creation time then comes from it. 0: now.
-time_t CreationTime() {
-  const char* epoch = std::getenv("SOURCE_DATE_EPOCH");
-  if (!epoch || !*epoch) return 0;
-  char* end;
-  errno = 0;
-  long long seconds = std::strtoll(epoch, &end, 10);
-  return *end || errno || seconds <= 0 ? 0 : static_cast<time_t>(seconds);
 }
 
 // Printed, a sheet is A4 across with its grid, and its header row heads
@@ -128,6 +119,8 @@ class Cells {
     worksheet_write_string(sheet_, row, col, utf8, format);
     Fit(col, Width(utf8));
   }
+  // A line of text that runs across the columns without widening its own.
+  void Note(lxw_row_t row, lxw_col_t col, const char* utf8) { worksheet_write_string(sheet_, row, col, utf8, nullptr); }
   void Number(lxw_row_t row, lxw_col_t col, long v, lxw_format* format = nullptr) {
     worksheet_write_number(sheet_, row, col, static_cast<double>(v), format);
     Fit(col, Digits(v));
@@ -169,6 +162,55 @@ std::string ScoringItems(int k, bool yes) {
   return list;
 }
 
+struct ComparisonFormats {
+  lxw_format *bold, *decimal, *decimal3;
+};
+
+// Under the summary, past a blank row: every pair of groups compared,
+// measure by measure, as the report has it, and what the figures are.
+void ComparisonRows(Cells& cells, lxw_row_t row, const std::string& heading,
+                    const std::vector<std::pair<const NamedGroup*, const NamedGroup*>>& pairs,
+                    const ComparisonFormats& f) {
+  if (pairs.empty()) return;
+  row += 2;
+  cells.Text(row, 0, ("Сравнение групп: " + heading).c_str(), f.bold);
+  row++;
+  lxw_col_t col = 0;
+  for (const char* head : {"Группа 1", "Группа 2", "Шкала, индекс", "Название", "N 1", "Среднее 1", "Ст. откл. 1",
+                           "N 2", "Среднее 2", "Ст. откл. 2", "Разность средних", "t Уэлча", "ст. св.", "p",
+                           "d Коэна", "p < 0,05"})
+    cells.Text(row, col++, head, f.bold);
+  for (auto [a, b] : pairs)
+    for (int m = 0; m < kMeasures; m++) {
+      Comparison c = Compare(*a->stats, *b->stats, m);
+      row++;
+      cells.Text(row, 0, a->name.c_str());
+      cells.Text(row, 1, b->name.c_str());
+      cells.Text(row, 2, MeasureLabel(m));
+      cells.Text(row, 3, MeasureName(m));
+      for (int k = 0; k < 2; k++) {
+        cells.Number(row, 4 + 3 * k, c.n[k]);
+        cells.Decimal(row, 5 + 3 * k, c.mean[k], f.decimal);
+        cells.Decimal(row, 6 + 3 * k, c.sd[k], f.decimal);
+      }
+      cells.Decimal(row, 10, c.difference, f.decimal);
+      if (c.tested) {
+        cells.Decimal(row, 11, c.t, f.decimal);
+        cells.Decimal(row, 12, c.df, f.decimal);
+        cells.Decimal(row, 13, c.p, f.decimal3);
+        cells.Decimal(row, 14, c.d, f.decimal);
+        cells.Text(row, 15, c.p < kSignificance ? "да" : "нет");
+      } else {
+        cells.Text(row, 11, "все значения одинаковы");
+      }
+    }
+  row += 2;
+  cells.Note(row, 0,
+             "t Уэлча — t-критерий без допущения о равенстве дисперсий, ст. св. — его степени свободы (по Уэлчу — "
+             "Саттертуэйту), p — двусторонний; d Коэна — разность средних, делённая на объединённое стандартное "
+             "отклонение обеих групп. Шкалы — в процентах, индексы — как в протоколе.");
+}
+
 }  // namespace
 
 XlsxWorkbook::~XlsxWorkbook() { Discard(); }
@@ -176,6 +218,42 @@ XlsxWorkbook::~XlsxWorkbook() { Discard(); }
 void XlsxWorkbook::Discard() {
   if (book_) lxw_workbook_free(book_);
   book_ = nullptr;
+}
+
+void XlsxWorkbook::AddFormats() {
+  bold_ = workbook_add_format(book_);
+  format_set_bold(bold_);
+  date_ = workbook_add_format(book_);
+  format_set_num_format(date_, kDateFormat);
+  decimal_ = workbook_add_format(book_);
+  format_set_num_format(decimal_, "0.00");
+  decimal3_ = workbook_add_format(book_);
+  format_set_num_format(decimal3_, "0.000");
+  wrap_ = workbook_add_format(book_);
+  format_set_text_wrap(wrap_);
+  format_set_align(wrap_, LXW_ALIGN_VERTICAL_TOP);
+  head_ = workbook_add_format(book_);
+  format_set_bold(head_);
+  format_set_text_wrap(head_);
+  format_set_align(head_, LXW_ALIGN_VERTICAL_TOP);
+}
+
+// The protocol sheet's header row.
+void XlsxWorkbook::WriteProtocolHead() {
+  Cells cells(protocols_, widths_);
+  // Each column's Russian head over the code the CSV (and an analyst's
+  // script) knows it by.
+  worksheet_set_row(protocols_, 0, 2 * kLineHeight, nullptr);
+  for (size_t i = 0; i < columns_.size(); i++) {
+    Column c = columns_[i];
+    cells.HeadCell(static_cast<lxw_col_t>(i), DescribeColumn(c).head,
+                   c.kind == ColumnKind::kDate ? kDateColumn : ColumnName(c), head_);
+  }
+  // The name stays in sight with the header, on the screen and on every
+  // printed page.
+  worksheet_freeze_panes(protocols_, 1, 1);
+  PrintSetup(protocols_);
+  worksheet_repeat_columns(protocols_, 0, 0);
 }
 
 bool XlsxWorkbook::Open(std::string* error) {
@@ -193,22 +271,10 @@ bool XlsxWorkbook::Open(std::string* error) {
   if (!book_) return refuse(_("cannot make the workbook"));
   lxw_doc_properties properties{};
   properties.title = const_cast<char*>(kTitle);
-  properties.created = CreationTime();
+  properties.created = SourceDateEpoch();
   workbook_set_properties(book_, &properties);
 
-  bold_ = workbook_add_format(book_);
-  format_set_bold(bold_);
-  date_ = workbook_add_format(book_);
-  format_set_num_format(date_, kDateFormat);
-  decimal_ = workbook_add_format(book_);
-  format_set_num_format(decimal_, "0.00");
-  wrap_ = workbook_add_format(book_);
-  format_set_text_wrap(wrap_);
-  format_set_align(wrap_, LXW_ALIGN_VERTICAL_TOP);
-  head_ = workbook_add_format(book_);
-  format_set_bold(head_);
-  format_set_text_wrap(head_);
-  format_set_align(head_, LXW_ALIGN_VERTICAL_TOP);
+  AddFormats();
 
   // Each sheet's rows go to a temporary file of their own.
   for (const char* name : {kProtocolSheet, "Шкалы", "Вопросы", "Сводка", "Переменные"}) {
@@ -222,20 +288,7 @@ bool XlsxWorkbook::Open(std::string* error) {
   protocols_ = sheets_[0];
   columns_ = PersonColumns(norms_);
   ages_.assign(bands_.count() + 1, GroupStats{});
-  Cells cells(protocols_, widths_);
-  // Each column's Russian head over the code the CSV (and an analyst's
-  // script) knows it by.
-  worksheet_set_row(protocols_, 0, 2 * kLineHeight, nullptr);
-  for (size_t i = 0; i < columns_.size(); i++) {
-    Column c = columns_[i];
-    cells.HeadCell(static_cast<lxw_col_t>(i), DescribeColumn(c).head,
-                   c.kind == ColumnKind::kDate ? kDateColumn : ColumnName(c), head_);
-  }
-  // The name stays in sight with the header, on the screen and on every
-  // printed page.
-  worksheet_freeze_panes(protocols_, 1, 1);
-  PrintSetup(protocols_);
-  worksheet_repeat_columns(protocols_, 0, 0);
+  WriteProtocolHead();
   WriteScales();
   WriteItems();
   WriteVariables();
@@ -391,7 +444,7 @@ void XlsxWorkbook::WriteSummary() {
       if (f.stats.size() > 0) groups.push_back(&f);
   // The sexes and the age bands as the report groups them: two subjects
   // or more, and not every one.
-  std::vector<Group> cohorts = {{"Мужской пол", sexes_[1]}, {"Женский пол", sexes_[0]}};
+  std::vector<Group> cohorts = {{"мужчины", sexes_[1]}, {"женщины", sexes_[0]}};
   for (int b = 0; b < bands_.count(); b++) cohorts.push_back({bands_.Name(b), ages_[b]});
   cohorts.push_back({"возраст не указан", ages_.back()});
   for (const Group& c : cohorts)
@@ -414,8 +467,31 @@ void XlsxWorkbook::WriteSummary() {
     }
   }
   if (row > 0) worksheet_autofilter(sheets_[3], 0, 0, row, 8);
+  std::string heading;
+  std::vector<NamedGroup> compared = Compared(&heading);
+  ComparisonRows(cells, row, heading, ComparedPairs(compared), {bold_, decimal_, decimal3_});
   cells.Apply();
   worksheet_fit_to_pages(sheets_[3], 1, 0);
+}
+
+// The groups the comparison takes, in the report's order.
+std::vector<NamedGroup> XlsxWorkbook::Compared(std::string* heading) const {
+  std::vector<NamedGroup> groups;
+  switch (compare_) {
+    case CompareBy::kSex:
+      *heading = "женщины и мужчины";
+      groups = {{"женщины", &sexes_[0]}, {"мужчины", &sexes_[1]}};
+      break;
+    case CompareBy::kFile:
+      *heading = "файлы";
+      for (const Group& f : files_) groups.push_back({f.name == "-" ? "стандартный ввод" : f.name, &f.stats});
+      break;
+    case CompareBy::kAge:
+      *heading = "возрастные группы";
+      for (int b = 0; b < bands_.count(); b++) groups.push_back({bands_.Name(b), &ages_[b]});
+      break;
+  }
+  return groups;
 }
 
 bool XlsxWorkbook::Fail(const std::string& why, std::string* error) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "export/measures/cohort.h"
+#include "export/measures/compare.h"
 #include "export/measures/groupstats.h"
 #include "export/measures/table.h"
 #include "export/read/protocol_reader.h"
@@ -28,10 +29,11 @@ class XlsxWorkbook : public Sink {
   // sheetRows: fewer than a sheet holds, for a test of what happens when
   // the protocols do not fit.
   // norms: the T-scores' and levels' columns (none: no such columns);
-  // bands: the age groups of the summary, as the report's.
+  // bands: the age groups of the summary, as the report's; compare: the
+  // groups its comparison sets side by side, as the report's.
   explicit XlsxWorkbook(Output* output, unsigned sheetRows = kSheetRows, const TableNorms& norms = {},
-                        const AgeBands& bands = {})
-      : Sink(output), sheetRows_(sheetRows), norms_(norms), bands_(bands) {}
+                        const AgeBands& bands = {}, CompareBy compare = CompareBy::kSex)
+      : Sink(output), sheetRows_(sheetRows), norms_(norms), bands_(bands), compare_(compare) {}
   ~XlsxWorkbook() override;
 
   // Starts the workbook, to be written to the output's path (Outputs' file
@@ -52,10 +54,13 @@ class XlsxWorkbook : public Sink {
     GroupStats stats;
   };
 
+  void AddFormats();
+  void WriteProtocolHead();
   void WriteScales();
   void WriteItems();
   void WriteVariables();
   void WriteSummary();
+  std::vector<NamedGroup> Compared(std::string* heading) const;
   void Discard();
   bool Fail(const std::string& why, std::string* error);  // discards; false
 
@@ -65,6 +70,7 @@ class XlsxWorkbook : public Sink {
   lxw_format* bold_ = nullptr;
   lxw_format* date_ = nullptr;
   lxw_format* decimal_ = nullptr;
+  lxw_format* decimal3_ = nullptr;  // three decimals, for p
   lxw_format* wrap_ = nullptr;
   lxw_format* head_ = nullptr;  // bold, wrapped: a head over its code
   std::string scratch_;  // the folder of the library's temporary files
@@ -75,6 +81,7 @@ class XlsxWorkbook : public Sink {
   std::vector<Group> files_;
   TableNorms norms_;
   AgeBands bands_;
+  CompareBy compare_;
   std::vector<Column> columns_;  // of the protocol table, in their order there
   GroupStats sexes_[2];          // female, male
   std::vector<GroupStats> ages_;  // by band, then without an age

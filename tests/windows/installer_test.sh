@@ -26,8 +26,13 @@ menu="$user/AppData/Roaming/Microsoft/Windows/Start Menu/Programs/$product"
 protocols="$user/Documents/aggression-inventory"
 rm -rf "$app" "$menu" "$protocols" "$WINEPREFIX/drive_c/Tools&Apps"
 
+# An earlier version's Start-menu folder, named after the package, goes.
+old_menu="$(dirname "$menu")/aggression-inventory"
+mkdir -p "$old_menu"
+: >"$old_menu/README.lnk"
 wine "$installer" /S || fail "the installer failed"
 wineserver -w
+[ ! -e "$old_menu" ] || fail "the earlier Start-menu folder is left: $(ls "$old_menu")"
 for f in aggression-inventory.exe aggression-inventory-export.exe aggression-inventory-results.exe README.txt \
   uninstall.exe; do
   [ -f "$app/$f" ] || fail "$f not installed"
