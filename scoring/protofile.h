@@ -103,8 +103,8 @@ struct RecoveryCopy {
 // on Windows %LOCALAPPDATA%\aggression-inventory\), making the folders it
 // needs, under the lock the protocol file has.
 RecoveryCopy SaveRecoveryCopy(const ProtocolText& text);
-// Cuts the copy out again when it is still the file's last bytes (another
-// instance may have added one behind it meanwhile: then it stays).
+// Cuts the copy out again, wherever it now stands: other instances may
+// have added copies behind it, or cut their own out before it, meanwhile.
 void WithdrawRecoveryCopy(const ProtocolText& text, const RecoveryCopy& copy);
 
 // Creates protokol.txt, empty, when it is missing; leaves any file, folder

@@ -1,5 +1,6 @@
 // protokol.txt through the POSIX file calls.
 #include "scoring/protofile.h"
+#include "scoring/protofile_cut.h"
 
 #include <fcntl.h>
 #include <pwd.h>
@@ -211,12 +212,17 @@ void WithdrawRecoveryCopy(const ProtocolText& text, const RecoveryCopy& copy) {
   struct stat st;
   int error = 0;
   if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && fcntl(fd, F_SETFL, 0) == 0 &&
-      LockFile(fd, kRecoveryWait, &error) == AppendFault::kNone &&
-      lseek(fd, 0, SEEK_END) == off_t{copy.start} + text.length) {
-    char back[kProtocolMax];
-    if (pread(fd, back, static_cast<size_t>(text.length), copy.start) == text.length &&
-        memcmp(back, text.bytes, static_cast<size_t>(text.length)) == 0 && ftruncate(fd, copy.start) == 0)
-      fsync(fd);
+      LockFile(fd, kRecoveryWait, &error) == AppendFault::kNone) {
+    const CutFile file{&fd,
+                       [](void* f, int64_t at, char* into, int32_t n) {
+                         return pread(*static_cast<int*>(f), into, static_cast<size_t>(n), at) == n;
+                       },
+                       [](void* f, int64_t at, const char* from, int32_t n) {
+                         return pwrite(*static_cast<int*>(f), from, static_cast<size_t>(n), at) == n;
+                       }};
+    const off_t end = lseek(fd, 0, SEEK_END);
+    const int64_t at = end < 0 ? -1 : FindCopy(file, text, copy.start, end);
+    if (at >= 0 && MoveOver(file, text, at, end) && ftruncate(fd, end - text.length) == 0) fsync(fd);
   }
   close(fd);
 }

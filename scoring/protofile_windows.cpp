@@ -8,6 +8,7 @@
 #include <string>
 
 #include "scoring/protofile.h"
+#include "scoring/protofile_cut.h"
 #include "scoring/protofile_windows.h"
 
 namespace {
@@ -105,12 +106,14 @@ AppendResult AppendLocked(HANDLE h, const ProtocolText& text) {
   return AppendResult{AppendFault::kNone, 0, static_cast<int32_t>(end.QuadPart)};
 }
 
-OVERLAPPED LockAt() {
+OVERLAPPED At(int64_t offset) {
   OVERLAPPED at{};
-  at.Offset = static_cast<DWORD>(kProtocolLockByte);
-  at.OffsetHigh = static_cast<DWORD>(kProtocolLockByte >> 32);
+  at.Offset = static_cast<DWORD>(offset);
+  at.OffsetHigh = static_cast<DWORD>(offset >> 32);
   return at;
 }
+
+OVERLAPPED LockAt() { return At(kProtocolLockByte); }
 
 AppendResult AppendTo(const wchar_t* path, const ProtocolText& text, const LockWait& wait) {
   if (text.length <= 0 || text.length > kProtocolMax) return Fault(AppendFault::kEmpty, 0);
@@ -195,17 +198,23 @@ void WithdrawRecoveryCopy(const ProtocolText& text, const RecoveryCopy& copy) {
   DWORD error = 0;
   LARGE_INTEGER end;
   if (GetFileType(h) == FILE_TYPE_DISK && Lock(h, &lockAt, waiting, &error) == AppendFault::kNone) {
-    if (GetFileSizeEx(h, &end) && end.QuadPart == LONGLONG{copy.start} + text.length) {
-      char back[kProtocolMax];
-      DWORD got = 0;
-      OVERLAPPED at{};
-      at.Offset = static_cast<DWORD>(copy.start);
-      LARGE_INTEGER start;
-      start.QuadPart = copy.start;
-      if (ReadFile(h, back, static_cast<DWORD>(text.length), &got, &at) && got == static_cast<DWORD>(text.length) &&
-          memcmp(back, text.bytes, got) == 0 && SetFilePointerEx(h, start, nullptr, FILE_BEGIN) && SetEndOfFile(h))
-        FlushFileBuffers(h);
-    }
+    const CutFile file{h,
+                       [](void* f, int64_t at, char* into, int32_t n) {
+                         OVERLAPPED where = At(at);
+                         DWORD got = 0;
+                         return ReadFile(f, into, static_cast<DWORD>(n), &got, &where) && got == static_cast<DWORD>(n);
+                       },
+                       [](void* f, int64_t at, const char* from, int32_t n) {
+                         OVERLAPPED where = At(at);
+                         DWORD put = 0;
+                         return WriteFile(f, from, static_cast<DWORD>(n), &put, &where) && put == static_cast<DWORD>(n);
+                       }};
+    const int64_t at = GetFileSizeEx(h, &end) ? FindCopy(file, text, copy.start, end.QuadPart) : -1;
+    LARGE_INTEGER cut;
+    cut.QuadPart = end.QuadPart - text.length;
+    if (at >= 0 && MoveOver(file, text, at, end.QuadPart) && SetFilePointerEx(h, cut, nullptr, FILE_BEGIN) &&
+        SetEndOfFile(h))
+      FlushFileBuffers(h);
     UnlockFileEx(h, 0, 1, 0, &lockAt);
   }
   CloseHandle(h);

@@ -17,7 +17,10 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <map>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "console/cp866.h"
 #include "data/subject.h"
@@ -343,6 +346,55 @@ TEST(ProtocolFile, LargeFileInFront) {
 
 // Two instances in one folder, appending at once: the file holds only whole
 // protocols, each intact, and each instance reads back its own.
+// Instances waiting at once each keep a copy and cut it out once saved, in
+// whatever order their appends end: the file keeps exactly the protocols
+// that were not saved, an older one before them too.
+TEST(ProtocolFile, EachSavedProtocolLeavesTheRecoveryCopy) {
+  struct {
+    const char* steps;  // +X keeps X's copy, -X cuts it out again
+    const char* left;   // the copies the file holds at the end, in order
+  } cases[] = {
+      {"+A +B -A -B", ""},
+      {"+A +B -B -A", ""},
+      {"+A +B -A", "B"},
+      {"+A +B -B", "A"},
+      {"+O +A +B +C -B -A -C", "O"},
+      {"+A +B +C -B", "AC"},
+      {"+A +A -A", "A"},  // the same protocol twice: one copy goes
+      {"+A +A -A -A", ""},
+  };
+  TempDir dir;
+  std::map<char, ProtocolText> text;
+  for (char who : std::string("ABCO")) text[who] = Composed(Subject((std::string("Испытуемый "_cp) + who).c_str()));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.steps);
+    FreshRecovery();
+    std::map<char, std::vector<RecoveryCopy>> copies;
+    std::istringstream steps(c.steps);
+    for (std::string step; steps >> step;) {
+      const char who = step[1];
+      if (step[0] == '+') {
+        copies[who].push_back(SaveRecoveryCopy(text[who]));
+        ASSERT_TRUE(copies[who].back().written);
+      } else {
+        WithdrawRecoveryCopy(text[who], copies[who].front());
+        copies[who].erase(copies[who].begin());
+      }
+    }
+    // The file read back as whose copies it holds, ? where none fits.
+    std::string file = Recovered(), held;
+    for (size_t at = 0; at < file.size();) {
+      char found = '?';
+      for (const auto& [who, t] : text)
+        if (file.compare(at, t.length, Bytes(t)) == 0) found = who;
+      held += found;
+      if (found == '?') break;
+      at += text[found].length;
+    }
+    EXPECT_EQ(held, c.left);
+  }
+}
+
 TEST(ProtocolFile, TwoInstancesNeverInterleave) {
   constexpr int kEach = 150;
   TempDir dir;

@@ -1319,6 +1319,11 @@ TEST(ReportBrowser, PrintsAPagePerGroupAndSubject) {
         << pageText(3 + 2 * g);
   }
   EXPECT_NE(NoSpace(pageText(13)).find("Невошливотчёт"), std::string::npos);
+  // Names on one line in the table; the left-out table's heads whole.
+  std::string firstLayout = Shell("pdftotext -layout -f 1 -l 1 report.pdf -");
+  for (const char* name : {"Иванова Анна Петровна", "Петров-Водкин Кузьма"})
+    EXPECT_NE(firstLayout.find(name), std::string::npos) << name << "\n" << firstLayout;
+  EXPECT_NE(pageText(13).find("Строка"), std::string::npos) << pageText(13);
   EXPECT_NE(NoSpace(pageText(13)).find(NoSpace(stray)), std::string::npos) << pageText(13) << stray;
   for (int page = 1; page <= 18; page++) {
     auto [top, bottom] = margins(page);

@@ -449,7 +449,7 @@ class OnRetry : public ScriptPresenter {
 // F2; above the protocol the screen names its recovery copy, which holds
 // it. Esc asks first (No keeps the screen); F2 tries again as often as
 // wanted, on the page shown; once saved, the copy is taken back out,
-// unless another protocol was added behind it meanwhile.
+// also from before another one added behind it meanwhile.
 TEST_F(TextScreen, UnsavedProtocolIsKeptAndTriedAgain) {
   SubjectRecord record = Subject("Пробная Запись"_cp);
   ProtocolText composed;
@@ -501,7 +501,7 @@ TEST_F(TextScreen, UnsavedProtocolIsKeptAndTriedAgain) {
     EXPECT_EQ(Text(p.waits[6].screen, 4, 4, 26), "Испытуемый: Пробная Запись"_cp);
     EXPECT_EQ(dir.Read("protokol.txt"), protocol);
     EXPECT_EQ(protocolStart, 0);
-    EXPECT_EQ(Recovered(), followed ? protocol + later : "");
+    EXPECT_EQ(Recovered(), followed ? later : "");
     ExpectLeftBlank("after the protocol");
   }
 }

@@ -90,8 +90,10 @@ td{text-align:right}
 .table-block{content-visibility:auto;contain-intrinsic-size:auto 5400px}
 section.subject{content-visibility:auto;contain-intrinsic-size:auto 1500px}}
 .left-table{font-size:.8rem}
-.left-table td,.left-table th{padding:.05rem .3rem;text-align:left;overflow-wrap:anywhere}
+.left-table td,.left-table th{padding:.05rem .3rem;text-align:left;overflow-wrap:break-word}
+.left-table th,.left-table td+td{white-space:nowrap}
 .left-table td+td{text-align:right}
+.left-table td+td+td{white-space:normal}
 .left-table td+td+td{text-align:left}
 .back{font-size:.85rem}
 .answers-and-descriptions{display:flex;flex-wrap:wrap;gap:0 1.2rem;align-items:flex-start}

@@ -44,8 +44,8 @@ TEST(WindowsProtocolFile, AppendsTheBytesAsComposed) {
 }
 
 // The recovery copy goes to %LOCALAPPDATA%\aggression-inventory (made if
-// missing), byte for byte as composed; withdrawn, it leaves what was there
-// before it.
+// missing), byte for byte as composed; withdrawn, each copy leaves the
+// others as they were, wherever it stood among them.
 TEST(WindowsProtocolFile, RecoveryCopyInTheUsersLocalAppData) {
   std::remove(RecoveryFile().c_str());
   ProtocolText a = Composed("First"), b = Composed("Second");
@@ -54,10 +54,10 @@ TEST(WindowsProtocolFile, RecoveryCopyInTheUsersLocalAppData) {
   EXPECT_EQ(std::string(second.path), RecoveryFile());
   EXPECT_EQ(second.start, a.length);
   EXPECT_EQ(Recovered(), Bytes(a) + Bytes(b)) << "no CR added, nothing lost";
-  WithdrawRecoveryCopy(a, first);  // no longer the last: stays
-  EXPECT_EQ(Recovered(), Bytes(a) + Bytes(b));
-  WithdrawRecoveryCopy(b, second);
-  EXPECT_EQ(Recovered(), Bytes(a));
+  WithdrawRecoveryCopy(a, first);  // no longer the last: cut out from before b
+  EXPECT_EQ(Recovered(), Bytes(b));
+  WithdrawRecoveryCopy(b, second);  // moved down since
+  EXPECT_EQ(Recovered(), "");
 }
 
 // No %LOCALAPPDATA%, or one whose name leaves no room for the file's: no
