@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <regex>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -979,6 +980,60 @@ TEST(ReportCommand, PercentileRanksAmongPeersFromThirty) {
       EXPECT_EQ(ranks, want) << i;
     }
   }
+}
+
+// A retest: the same person (the name's case, ё and spaces aside, and the
+// birth year) tested on another date with the very same answers is two
+// protocols, no duplicate: two rows, two pages, each with both profiles by
+// date and the change, and the head names the person with both dates,
+// linked to the pages. The same name with another birth year, or twice on
+// one day, is no retest.
+TEST(ReportCommand, RetestWithTheSameAnswers) {
+  TempDir dir;
+  WriteProtocols("p.txt", {{"Семёнова Анна", "врач", 0.4, "1985", "15.04.2024", "ж"}}, 5);
+  WriteProtocols("p.txt",
+                 {{"Петров Иван", "врач", 0.5, "1970", "01.02.2024", "м"},
+                  {"Петров Иван", "врач", 0.6, "1970", "01.02.2024", "м"},
+                  {"Семёнова Анна", "врач", 0.4, "1990", "20.05.2025", "ж"}},
+                 9);
+  WriteProtocols("p.txt", {{" СЕМЕНОВА  анна ", "врач", 0.4, "1985", "20.05.2025", "ж"}}, 5);
+  ASSERT_EQ(Export("--sort name --html r.html -o r.csv p.txt"), 0) << dir.Read("err.txt");
+  EXPECT_EQ(dir.Read("err.txt"), "");
+  std::vector<std::vector<std::string>> rows = CsvRows(dir.Read("r.csv"));
+  ASSERT_EQ(rows.size(), 5u);
+  // The very same answers, on two dates.
+  EXPECT_EQ(std::vector<std::string>(rows[0].begin() + 8, rows[0].end() - 2),
+            std::vector<std::string>(rows[4].begin() + 8, rows[4].end() - 2));
+
+  std::string html = dir.Read("r.html");
+  std::string head = First(html, "<p class=\"retested\">", "</p>");
+  EXPECT_EQ(NoSpace(Unescape(std::regex_replace(head, std::regex("<[^>]*>"), ""))),
+            NoSpace("Тестировались повторно (1 человек): Семёнова Анна, 1985\u00A0г.\u00A0р. — 15.04.2024, 20.05.2025."));
+  std::vector<std::string> links = Between(head, "<a href=\"#", "\"");
+  ASSERT_EQ(links.size(), 2u);
+  Sections s = Parse(html);
+  ASSERT_EQ(s.subjects.size(), 5u);
+  int retested = 0;
+  for (const std::string& page : s.subjects) {
+    std::string block = First(page, "<div class=\"retests\"", "</table>");
+    if (block.empty()) continue;
+    retested++;
+    std::string id = page.substr(page.find(" id=\"") + 5);
+    id = id.substr(0, id.find('"'));
+    SCOPED_TRACE(id);
+    EXPECT_NE(std::find(links.begin(), links.end(), id), links.end());
+    EXPECT_EQ(Attr(block, "data-protocols"), "2");
+    std::vector<std::string> dates = Between(block, "<tr", "</th>");
+    ASSERT_EQ(dates.size(), 3u);  // the head, two dates
+    EXPECT_NE(dates[1].find("15.04.2024"), std::string::npos);
+    EXPECT_NE(dates[2].find("20.05.2025"), std::string::npos);
+    // This page's date is marked, the other links to its page.
+    EXPECT_NE(page.find(Attr(page, "data-line") == rows[0][2] ? "15.04.2024 (эта страница)" : "20.05.2025 (эта страница)"),
+              std::string::npos);
+    // The change from the first date, beside each value of the second.
+    EXPECT_EQ(Between(block, "<span class=\"change\"> (", ")</span>"), std::vector<std::string>(kMeasures, "0"));
+  }
+  EXPECT_EQ(retested, 2);
 }
 
 // The report options are checked like the others.

@@ -87,6 +87,7 @@ void HtmlReport::Head(std::string& o, const std::string& folder) const {
   if (settings_.namesReplaced)
     o += "<p class=\"note\">Фамилии испытуемых заменены кодами, профессии не указаны: соответствие кодов "
          "людям — в файле кодов, который хранится у психолога.</p>\n";
+  o += retestList_;
   if (!folder.empty()) {
     o += "<p class=\"note\">Страницы испытуемых — в папке ";
     AppendHtml(o, folder);

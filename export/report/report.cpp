@@ -106,6 +106,7 @@ void HtmlReport::Add(const Protocol& p) {
     MeasureValues(v, p);
     peers_[p.male * settings_.bands.count() + settings_.bands.BandOf(p.age)].Add(v);
   }
+  retests_.Add(records_.size(), p);
   records_.Append(p, static_cast<int>(files_.size() - 1));
 }
 
@@ -183,7 +184,8 @@ void HtmlReport::Subjects(report::Buffer& b, std::FILE* f, const std::vector<uin
   int file;
   for (long id = from; id < to; id++) {
     records_.Load(order[id], &p, &file);
-    report::SubjectSection(b.text, id + 1, files_[file], p, ContextFor(p, c));
+    std::string retests = RetestBlock(order[id], c.links);
+    report::SubjectSection(b.text, id + 1, files_[file], p, ContextFor(p, c), retests);
     b.FlushLarge(f);
   }
 }
@@ -235,6 +237,10 @@ bool HtmlReport::Write(std::FILE* out, const std::string& name, const PartOpener
   links.pages = !settings_.summaryOnly;
   links.table = n > 1;
   if (!PlaceParts(name, &links, error)) return false;
+  retests_.Find();
+  place_.assign(order.size(), 0);
+  for (size_t k = 0; k < order.size(); k++) place_[order[k]] = static_cast<uint32_t>(k);
+  retestList_ = RetestList(links);
 
   report::Buffer b;
   std::string title = "Показатели и формы агрессии, протоколов: " + std::to_string(n);

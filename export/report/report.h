@@ -31,6 +31,7 @@
 #include "export/measures/norms.h"
 #include "export/read/protocol_reader.h"
 #include "export/report/records.h"
+#include "export/report/retests.h"
 #include "export/report/tally.h"
 #include "export/write/sink.h"
 
@@ -118,6 +119,10 @@ class HtmlReport {
   void FileLegend(std::string& o) const;
   void Groups(std::string& o, const std::function<void()>& flush) const;
   void Comparisons(std::string& o, const std::function<void()>& flush) const;
+  // The retested in the head, and the block on each of their pages
+  // ("" for a record of no retested person).
+  std::string RetestList(const report::Links& links);
+  std::string RetestBlock(uint32_t record, const report::Links& links);
   void LeftList(std::string& o, const std::function<void()>& flush) const;
   void Subjects(report::Buffer& b, std::FILE* f, const std::vector<uint32_t>& order,
                 const report::SubjectContext& c, long from, long to);
@@ -128,6 +133,9 @@ class HtmlReport {
 
   ReportSettings settings_;
   report::RecordStore records_;
+  report::Retests retests_;
+  std::vector<uint32_t> place_;  // each record's place in the table, from 0
+  std::string retestList_;       // for the head
   std::vector<std::string> files_;  // as given
   Tally all_, sexes_[2], noAge_;    // sexes_: female, male
   std::vector<Tally> bands_, byFile_;
