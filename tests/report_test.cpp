@@ -108,7 +108,7 @@ std::string NoSpace(std::string s) {
 // The report's sections in document order: the table ("list"), the
 // groups, what was left out ("left") and the subjects.
 struct Sections {
-  std::vector<std::string> groups, subjects, list, left, comparisons;
+  std::vector<std::string> groups, subjects, list, left, comparisons, warnings;
   std::vector<std::string> order;  // their classes
 };
 
@@ -121,6 +121,7 @@ Sections Parse(const std::string& html) {
      : kind == "list"       ? s.list
      : kind == "left"       ? s.left
      : kind == "comparison" ? s.comparisons
+     : kind == "warnings"   ? s.warnings
                             : s.subjects)
         .push_back(parts[i]);
     s.order.push_back(kind);
@@ -980,6 +981,48 @@ TEST(ReportCommand, PercentileRanksAmongPeersFromThirty) {
       EXPECT_EQ(ranks, want) << i;
     }
   }
+}
+
+// Data that cannot be right are exported as read, named on standard error
+// and in the report's list of warnings, apart from what was left out; the
+// exit status stays that of the run.
+TEST(ReportCommand, ImpossibleDataWarnedNotDropped) {
+  TempDir dir;
+  WriteProtocols("p.txt",
+                 {{"Верная Вера", "врач", 0.3, "1990", "01.09.2024", "ж"},
+                  {"Нет Даты", "врач", 0.4, "1990", "45.13.2025", "ж"},
+                  {"Позже Теста", "врач", 0.5, "2030", "01.09.2024", "М"},
+                  {"Мал Годами", "врач", 0.6, "2021", "01.09.2024", "М"},
+                  {"Стар Годами", "врач", 0.7, "1914", "01.09.2024", "М"},
+                  {"Пять Лет", "врач", 0.2, "2019", "01.09.2024", "М"},
+                  {"Сто Лет", "врач", 0.8, "1924", "01.09.2024", "ж"}},
+                 6);
+  ASSERT_EQ(Export("--html r.html -o r.csv p.txt"), 0) << dir.Read("err.txt");
+  EXPECT_EQ(CsvRows(dir.Read("r.csv")).size(), 7u);
+  std::vector<std::string> errors = Split(dir.Read("err.txt"), "\n");
+  errors.pop_back();
+  const std::vector<std::string> expected = {
+      "p.txt:31: protocol 2 (Нет Даты): the test date '45.13.2025' is no date; the age at testing is not known",
+      "p.txt:61: protocol 3 (Позже Теста): born in 2030, after the test in 2024",
+      "p.txt:91: protocol 4 (Мал Годами): 3 years old at the test, which cannot be",
+      "p.txt:121: protocol 5 (Стар Годами): 110 years old at the test, which cannot be",
+  };
+  ASSERT_EQ(errors.size(), expected.size()) << dir.Read("err.txt");
+  for (size_t i = 0; i < expected.size(); i++) EXPECT_EQ(errors[i], "aggression-inventory-export: " + expected[i]);
+  Sections s = Parse(dir.Read("r.html"));
+  EXPECT_EQ(s.subjects.size(), 7u);
+  EXPECT_TRUE(s.left.empty());
+  ASSERT_EQ(s.warnings.size(), 1u);
+  std::vector<std::string> rows;
+  for (const std::string& tr : Between(s.warnings[0], "<tr><td", "</tr>")) {
+    std::vector<std::string> cells = Cells("<td" + tr);
+    ASSERT_EQ(cells.size(), 3u);
+    rows.push_back(cells[0] + ":" + cells[1]);
+  }
+  EXPECT_EQ(rows, (std::vector<std::string>{"p.txt:31", "p.txt:61", "p.txt:91", "p.txt:121"}));
+  EXPECT_NE(s.warnings[0].find("протокол 3 (Позже Теста): год рождения 2030 — позже тестирования в 2024 году"),
+            std::string::npos);
+  EXPECT_NE(dir.Read("r.html").find("<b>Предупреждения:</b> 4 протокола с невозможными данными"), std::string::npos);
 }
 
 // A retest: the same person (the name's case, ё and spaces aside, and the

@@ -82,6 +82,11 @@ void HtmlReport::Head(std::string& o, const std::string& folder) const {
     report::LeftCounts(o, left_);
     o += " — <a href=\"#left\">список</a>.</p>\n";
   }
+  if (!warnings_.empty()) {
+    o += "<p><b>Предупреждения:</b> ";
+    report::AddCount(o, static_cast<long>(warnings_.size()), "протокол", "протокола", "протоколов");
+    o += " с невозможными данными — <a href=\"#warnings\">список</a>.</p>\n";
+  }
   // One subject's page states the levels beneath the profile.
   NormsLine(o, settings_, records_.size() != 1 || settings_.summaryOnly);
   if (settings_.namesReplaced)

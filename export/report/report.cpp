@@ -110,8 +110,8 @@ void HtmlReport::Add(const Protocol& p) {
   records_.Append(p, static_cast<int>(files_.size() - 1));
 }
 
-void HtmlReport::LeaveOut(LeftOut kind, std::string_view file, long line, std::string_view why) {
-  // The file is one of those begun, the last of them with that name.
+// The file is one of those begun, the last of them with that name.
+int HtmlReport::FileIndex(std::string_view file) {
   int f = static_cast<int>(files_.size()) - 1;
   while (f > 0 && files_[f] != file) f--;
   if (files_.empty() || files_[f] != file) {
@@ -119,7 +119,15 @@ void HtmlReport::LeaveOut(LeftOut kind, std::string_view file, long line, std::s
     byFile_.emplace_back();
     f = static_cast<int>(files_.size()) - 1;
   }
-  left_.push_back(Left{kind, f, line, std::string(why)});
+  return f;
+}
+
+void HtmlReport::LeaveOut(LeftOut kind, std::string_view file, long line, std::string_view why) {
+  left_.push_back(Left{kind, FileIndex(file), line, std::string(why)});
+}
+
+void HtmlReport::Warn(std::string_view file, long line, std::string_view why) {
+  warnings_.push_back(Left{LeftOut::kProtocol, FileIndex(file), line, std::string(why)});
 }
 
 void HtmlReport::StaleParts(const std::function<void(const std::string&)>& remove) const {
@@ -258,6 +266,7 @@ bool HtmlReport::Write(std::FILE* out, const std::string& name, const PartOpener
     Comparisons(b.text, flushLarge);
   }
   if (!left_.empty()) LeftList(b.text, flushLarge);
+  if (!warnings_.empty()) WarningList(b.text, flushLarge);
 
   report::Ranks ranks(all_.percent);
   report::SubjectContext context{ranks, report::kAllSubjects, false, settings_.norms, settings_.levels, links};

@@ -80,6 +80,8 @@ class HtmlReport {
   // A damaged block, stray lines or a file that could not be read, with
   // the message standard error has for it (line 0: the file as a whole).
   void LeaveOut(LeftOut kind, std::string_view file, long line, std::string_view why);
+  // A protocol added whose data cannot be right, and what is amiss.
+  void Warn(std::string_view file, long line, std::string_view why);
 
   // Opens a subjects' file of a large report for writing, or returns
   // nullptr with the reason; whoever opens it finishes it.
@@ -124,6 +126,8 @@ class HtmlReport {
   std::string RetestList(const report::Links& links);
   std::string RetestBlock(uint32_t record, const report::Links& links);
   void LeftList(std::string& o, const std::function<void()>& flush) const;
+  void WarningList(std::string& o, const std::function<void()>& flush) const;
+  int FileIndex(std::string_view file);
   void Subjects(report::Buffer& b, std::FILE* f, const std::vector<uint32_t>& order,
                 const report::SubjectContext& c, long from, long to);
   // The context for one subject: ranked among peers where there are enough.
@@ -141,6 +145,7 @@ class HtmlReport {
   std::vector<Tally> bands_, byFile_;
   std::vector<GroupStats> peers_;  // by sex and age band: [male * bands + band]
   std::vector<Left> left_;
+  std::vector<Left> warnings_;  // their kind says nothing
   std::string folderMade_;  // the subjects' folder, when this run made it
   std::string folder_;      // the subjects' folder beside the report; "" for standard output
   long parts_ = 0;          // the subjects' files written there
