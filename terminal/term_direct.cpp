@@ -64,6 +64,7 @@ bool bce = false;
 // tmux, whose description lacks it, fills in the colour in force).
 bool wide = false;
 constexpr uint8_t kUnknownBg = 0xFF;
+bool cursorSetsPen = true;  // hiding or showing the cursor may change the colours
 std::string out;
 
 // A control sequence with the parameters that are 1, their default, left
@@ -543,6 +544,13 @@ void TermDirectStart(const TermLook& look) {
   for (int f = 0; f < 16; f++) t.setaf[f] = Param(caps.setaf, kCursesColour[f & 7] + (eight ? 0 : f & 8));
   for (int b = 0; b < 8; b++) t.setab[b] = Param(caps.setab, kCursesColour[b]);
   t.bold = Param(caps.bold);
+  // Whether civis or cnorm hold a CSI ... m, which would set renditions.
+  cursorSetsPen = false;
+  for (const char* cap : {"civis", "cnorm"})
+    for (const char* p = TermCap(cap); p && (p = strstr(p, "\033[")); p += 2) {
+      size_t n = strspn(p + 2, "0123456789;?");
+      cursorSetsPen = cursorSetsPen || p[2 + n] == 'm';
+    }
   // The reset without what it does to the character sets (ESC ( B, SI):
   // they are never switched here, and it joins the colours after it.
   t.sgr0 = Param(caps.sgr0);
@@ -568,7 +576,8 @@ bool TermDirectShow(const Screen& s, bool fresh, uint32_t rows) {
     fresh = true;
   }
   // The cursor is shown and hidden through ncurses, which keeps track of
-  // it; that puts the colours back to the defaults on the way.
+  // it; where the description's civis or cnorm set renditions, that puts
+  // the colours back to the defaults on the way.
   bool visible = CursorVisible(s.cursor);
   CellPos end = CursorCell(s);
   endRow = visible ? end.row : -1, endCol = visible ? end.col : -1;
@@ -576,12 +585,16 @@ bool TermDirectShow(const Screen& s, bool fresh, uint32_t rows) {
   if (all) cursorShown = -1;
   if (!visible && cursorShown != 0) {
     curs_set(0);
-    fg = bg = -1;
+    if (cursorSetsPen) fg = bg = -1;
   }
   if (all) {
     fg = bg = -1;
-    if (FillsInPen())
-      Pen(-1, s.cells[kScreenRows / 2][kScreenCols / 2].bg & 7);
+    if (FillsInPen()) {
+      // With the text colour of the first character, which follows.
+      const Cell* first = &s.cells[0][0];
+      while (first < &s.cells[kScreenRows - 1][kScreenCols - 1] && Blank(*first)) first++;
+      Pen(first->fg & 15, s.cells[kScreenRows / 2][kScreenCols / 2].bg & 7);
+    }
     else if (wide)
       PenReset();  // the colours in force are not known
     out += Param(caps.clear);
@@ -605,7 +618,7 @@ bool TermDirectShow(const Screen& s, bool fresh, uint32_t rows) {
   Flush();
   if (visible && cursorShown != 1) {
     curs_set(1);
-    fg = bg = -1;
+    if (cursorSetsPen) fg = bg = -1;
   }
   cursorShown = visible;
   dirty = true;

@@ -63,9 +63,10 @@ th{text-align:left;font-weight:normal}
 thead th{font-weight:bold;text-align:center}
 td{text-align:right}
 .summary-table td,.summary-table th,.level-table td,.level-table th{padding:.15rem .5rem}
-.comparison-table{font-size:.85rem}
+.comparison-table{font-size:.85rem;margin-right:1px}
 .comparison-table td,.comparison-table th{padding:.1rem .35rem}
 .comparison-table td.significant{font-weight:bold}
+.comparison-table tbody th{white-space:nowrap}
 .in-words{margin:.4rem 0 .6rem}
 .retest-table{font-size:.85rem}
 .retest-table td,.retest-table th{padding:.05rem .4rem}
@@ -149,6 +150,7 @@ h3{margin:.5rem 0 .15rem}
 .retest-table{font-size:7.5pt}
 .retest-table td,.retest-table th{padding:0 .3rem}
 .comparison-table{font-size:8pt}
+.comparison-table td,.comparison-table th{padding:.05rem .3rem}
 .chart .histogram svg{height:2.6rem}
 .chart .box-line svg{height:.7rem}
 .distributions{break-before:page}
