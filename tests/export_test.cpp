@@ -645,6 +645,28 @@ TEST(ExportOptions, HelpFitsAnEightyColumnWindow) {
   }
 }
 
+// Every option --help names is described in the English and the Russian
+// man page: the pages are written apart from the help, and by several
+// hands.
+TEST(ExportOptions, EveryOptionInBothManPages) {
+  const std::string usage = Usage([](const char* s) { return s; });
+  const std::regex option("--[a-z][a-z-]*");
+  std::set<std::string> options;
+  for (auto m = std::sregex_iterator(usage.begin(), usage.end(), option); m != std::sregex_iterator(); ++m)
+    options.insert(m->str());
+  ASSERT_GT(options.size(), 10u) << usage;
+  for (const char* page : {"/man/aggression-inventory-export.1", "/man/ru/man1/aggression-inventory-export.1"}) {
+    std::ifstream in(std::string(AI_SOURCE_DIR) + page);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(text.empty()) << page;
+    text = std::regex_replace(text, std::regex(R"(\\-)"), "-");
+    for (const std::string& o : options)
+      EXPECT_TRUE(std::regex_search(text, std::regex("^\\.(B|BR|IP|TP).*" + o + "($|[^a-z-])",
+                                                     std::regex::multiline)))
+          << o << " is not described in " << page;
+  }
+}
+
 // The program as a user runs it: the CSV it writes, its messages and its
 // exit status.
 TEST(ExportCommand, SampleRowFieldByField) {
