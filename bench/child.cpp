@@ -44,10 +44,10 @@ int64_t NowNs() {
   return ts.tv_sec * 1'000'000'000LL + ts.tv_nsec;
 }
 
-bool Child::Start(const char* const argv[], const char* cwd, const char* term, int cols) {
+bool Child::Start(const char* const argv[], const char* cwd, const char* term) {
   winsize ws{};
   ws.ws_row = kRows;
-  ws.ws_col = static_cast<unsigned short>(cols);
+  ws.ws_col = kCols;
   pid_ = forkpty(&master_, nullptr, nullptr, &ws);
   if (pid_ < 0) return false;
   if (pid_ == 0) {

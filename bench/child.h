@@ -24,9 +24,8 @@ struct Update {
 
 class Child {
  public:
-  // Starts argv in a fresh pty of kRows by cols with cwd as its working
-  // directory.
-  bool Start(const char* const argv[], const char* cwd, const char* term = "xterm-256color", int cols = kCols);
+  // Starts argv in a fresh pty with cwd as its working directory.
+  bool Start(const char* const argv[], const char* cwd, const char* term = "xterm-256color");
   ~Child();
   // Reads the program's output into vt until it waits for a key again (or
   // has ended); t0 is when the key went out.

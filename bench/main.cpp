@@ -120,20 +120,18 @@ std::string Escaped(const std::string& raw) {
 bool Shows(const Vt& vt, const std::string& text) { return vt.Text().find(text) != std::string::npos; }
 
 // grids, if given, gets the screen after start-up and after every key.
-// cols: the terminal's width; the steps' sizes grow with it.
 Run Administer(const char* program, const std::vector<Step>& steps, bool verbose, const char* term = "xterm-256color",
-               std::vector<Grid>* grids = nullptr, int cols = kCols) {
+               std::vector<Grid>* grids = nullptr) {
   Run run;
   const Means means = MeansOf(term);
   std::string dir = MakeTempDir();
   Vt vt;
-  vt.Resize(kRows, cols);
   Child child;
   const char* argv[] = {program, nullptr};
   child.keepRaw = verbose;
   Grid before = vt.Snapshot();
   int64_t t0 = NowNs();
-  if (!child.Start(argv, dir.c_str(), term, cols)) {
+  if (!child.Start(argv, dir.c_str(), term)) {
     perror("forkpty");
     exit(2);
   }
@@ -156,8 +154,7 @@ Run Administer(const char* program, const std::vector<Step>& steps, bool verbose
     long bells0 = vt.bells;
     if (st.kind == Kind::kExit) run.peakKb = child.PeakKb();
     if (st.resizeRows) {
-      // Too small is too small at any width, and says the width.
-      u = child.Resize(vt, st.resizeRows, st.resizeCols + (st.resizeRows < kRows ? 0 : cols - kCols));
+      u = child.Resize(vt, st.resizeRows, st.resizeCols);
     } else {
       std::string bytes = st.isChar ? vt.Encode(st.ch) : vt.Encode(st.key);
       u = child.Key(vt, bytes);
@@ -313,7 +310,7 @@ std::string RowText(const Grid& g, int r) {
 // cursor in its cell's text colour); the cursor where it is visible; the
 // background beyond the screen on a larger terminal.
 // Without cursor, the cursor is left out: once the program has ended it is
-// where the terminal's own screen had it, which the sizes it had decide.
+// where the terminal's own screen had it.
 bool Alike(const Grid& a, const Grid& b, int* row, int* col, bool cursor = true) {
   for (int r = 0; r < kRows; r++)
     for (int c = 0; c < kCols; c++) {
@@ -332,38 +329,57 @@ bool Alike(const Grid& a, const Grid& b, int* row, int* col, bool cursor = true)
 // screen, and the Linux console; xterm-256color first, as the main run.
 constexpr const char* kTerms[] = {"xterm-256color", "tmux-256color", "screen-256color", "xterm", "linux"};
 
-// The whole administration on each terminal type at 80x25, which the
-// presenter writes to directly, and one column wider, which it leaves to
-// ncurses: every screen must come out the same.
-int Check(const char* program, bool verbose) {
-  std::vector<Step> steps = AdministrationWithUpsets();
-  for (const char* term : kTerms) {
-    std::vector<Grid> direct, curses;
-    Run a = Administer(program, steps, verbose, term, &direct);
-    Run b = Administer(program, steps, false, term, &curses, kCols + 1);
-    if (!a.complete || !b.complete) {
-      fprintf(stderr, "ai-bench: %s%s: stopped at %s\n", term, a.complete ? " through ncurses" : "", (a.complete ? b : a).stoppedAt.c_str());
-      return 1;
-    }
-    for (size_t i = 0; i < direct.size() && i < curses.size(); i++) {
-      int r, c;
-      if (Alike(direct[i], curses[i], &r, &c, i + 1 < direct.size())) continue;
-      fprintf(stderr, "ai-bench: %s: %s differs%s\n", term,
-              i == 0 ? "the first screen" : ("the screen after key " + std::to_string(i - 1)).c_str(),
-              r >= 0 ? "" : c < 0 ? " beyond 80x25" : " in the cursor");
-      if (r < 0 && c >= 0)
-        fprintf(stderr, "cursor %s at %d,%d against %s at %d,%d\n", direct[i].cursorVisible ? "shown" : "hidden",
-                direct[i].row + 1, direct[i].col + 1, curses[i].cursorVisible ? "shown" : "hidden", curses[i].row + 1,
-                curses[i].col + 1);
-      if (r >= 0)
-        fprintf(stderr, "row %d, column %d (colours %d/%d/%d against %d/%d/%d)\n  direct:  %s\n  ncurses: %s\n", r + 1,
-                c + 1, direct[i].cells[r][c].pen.fg, direct[i].cells[r][c].pen.bg, direct[i].cells[r][c].pen.attrs,
-                curses[i].cells[r][c].pen.fg, curses[i].cells[r][c].pen.bg, curses[i].cells[r][c].pen.attrs,
-                RowText(direct[i], r).c_str(), RowText(curses[i], r).c_str());
-      return 1;
-    }
-    if (direct.size() != curses.size()) return 1;
+// The administration (steps) on terminal type term as the presenter writes
+// to it directly and as ncurses draws it (AGGRESSION_INVENTORY_NCURSES):
+// every screen must come out the same, the one left once it has ended too
+// unless ended is false. 0 when they do.
+int CheckOn(const char* program, bool verbose, const char* term, const std::vector<Step>& steps, bool ended) {
+  std::vector<Grid> direct, curses;
+  Run a = Administer(program, steps, verbose, term, &direct);
+  setenv("AGGRESSION_INVENTORY_NCURSES", "1", 1);
+  Run b = Administer(program, steps, false, term, &curses);
+  unsetenv("AGGRESSION_INVENTORY_NCURSES");
+  if (!a.complete || !b.complete) {
+    fprintf(stderr, "ai-bench: %s%s: stopped at %s\n", term, a.complete ? " through ncurses" : "",
+            (a.complete ? b : a).stoppedAt.c_str());
+    return 1;
   }
+  for (size_t i = 0; i + (ended ? 0 : 1) < direct.size() && i < curses.size(); i++) {
+    int r, c;
+    if (Alike(direct[i], curses[i], &r, &c, i + 1 < direct.size())) continue;
+    fprintf(stderr, "ai-bench: %s: %s differs%s\n", term,
+            i == 0 ? "the first screen" : ("the screen after key " + std::to_string(i - 1)).c_str(),
+            r >= 0 ? "" : c < 0 ? " beyond 80x25" : " in the cursor");
+    if (r < 0 && c < 0)
+      fprintf(stderr, "background %d against %d\n", direct[i].beyondBg, curses[i].beyondBg);
+    if (r < 0 && c >= 0)
+      fprintf(stderr, "cursor %s at %d,%d against %s at %d,%d\n", direct[i].cursorVisible ? "shown" : "hidden",
+              direct[i].row + 1, direct[i].col + 1, curses[i].cursorVisible ? "shown" : "hidden", curses[i].row + 1,
+              curses[i].col + 1);
+    if (r >= 0)
+      fprintf(stderr, "row %d, column %d (colours %d/%d/%d against %d/%d/%d)\n  direct:  %s\n  ncurses: %s\n", r + 1,
+              c + 1, direct[i].cells[r][c].pen.fg, direct[i].cells[r][c].pen.bg, direct[i].cells[r][c].pen.attrs,
+              curses[i].cells[r][c].pen.fg, curses[i].cells[r][c].pen.bg, curses[i].cells[r][c].pen.attrs,
+              RowText(direct[i], r).c_str(), RowText(curses[i], r).c_str());
+    return 1;
+  }
+  return direct.size() == curses.size() ? 0 : 1;
+}
+
+// Every terminal type: the administration with a resize, a too-small
+// terminal and Ctrl+Z; on one with bce, one without and one with 8 colours
+// the whole administration on a larger terminal, whose cells beyond the
+// screen keep the terminal's own colours. That one
+// is made larger at once, under the first frame's colours; libvterm gives
+// them to the cells it adds to the screen it keeps for the shell, which is
+// what shows once the program has ended.
+int Check(const char* program, bool verbose) {
+  std::vector<Step> larger = Administration();
+  larger.insert(larger.begin(), Step{Kind::kTitle, false, Key::kEnter, 0, "МОСКВА, 1999", kRows + 3, kCols + 10});
+  for (const char* term : kTerms)
+    if (CheckOn(program, verbose, term, AdministrationWithUpsets(), true) != 0) return 1;
+  for (const char* term : {"xterm-256color", "tmux-256color", "linux"})
+    if (CheckOn(program, verbose, term, larger, false) != 0) return 1;
   return 0;
 }
 

@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <initializer_list>
 #include <string>
@@ -57,7 +58,13 @@ bool eight = false;
 // Erases and scrolls fill with the colour in force (bce); without it with
 // the terminal's own, which the cells they leave are taken not to show.
 bool bce = false;
+// A terminal larger than the screen: beyond it the terminal's own colours
+// stay, so nothing that reaches past the screen's cells goes out in ours
+// (a line erase; a clear or a scroll only after a reset, also without bce:
+// tmux, whose description lacks it, fills in the colour in force).
+bool wide = false;
 constexpr uint8_t kUnknownBg = 0xFF;
+bool cursorSetsPen = true;  // hiding or showing the cursor may change the colours
 std::string out;
 
 // A control sequence with the parameters that are 1, their default, left
@@ -145,8 +152,9 @@ void MoveToWrite(int r, int c) {
 void WroteUpTo(int r, int c) {
   col = c;
   // Past the last column the cursor waits to wrap: say nothing about it
-  // but that the next character goes to the row below.
-  if (col == kScreenCols) row = col = -1, wrapRow = wrapWrites ? r : -1;
+  // but that the next character goes to the row below. On a wider
+  // terminal it stands beyond the screen.
+  if (col == kScreenCols) row = col = -1, wrapRow = wrapWrites && !wide ? r : -1;
 }
 
 // The parameters of a sequence that only sets graphic renditions (CSI
@@ -214,10 +222,20 @@ size_t RunBytes(int n, int len) {
 }
 
 // Cells r, from c up to end, take blanks in the pen's colours, or in the
-// terminal's own without bce.
-void Erased(int r, int c, int end) {
-  uint8_t b = bce ? static_cast<uint8_t>(bg) : kUnknownBg;
+// terminal's own (inPen false).
+void Erased(int r, int c, int end, bool inPen = true) {
+  uint8_t b = inPen ? static_cast<uint8_t>(bg) : kUnknownBg;
   for (; c < end; c++) shown[r][c] = Cell{' ', static_cast<uint8_t>(fg), b};
+}
+
+// Clears and scrolls fill the whole width: with the pen's colours only
+// where it is the screen's.
+bool FillsInPen() { return bce && !wide; }
+
+// Back to the terminal's own colours, before a fill that must leave them.
+void PenReset() {
+  out += table->sgr0;
+  fg = bg = -1;
 }
 
 // Bytes of the terminal's commands, about as xterm's description gives them:
@@ -236,7 +254,7 @@ int EraseRun(const Cell* want, int r, int c) {
   for (; c + k < kScreenCols && Blank(want[c + k]) && want[c + k].bg == want[c].bg; k++)
     if (!Same(shown[r][c + k], want[c + k])) last = k + 1;
   if (!bce || !Blank(want[c]) || last < kEraseRun) return 0;
-  bool toEnd = c + k == kScreenCols;
+  bool toEnd = c + k == kScreenCols && !wide;
   // An erase needs only the background; the blanks get their own text
   // colour only for a cursor that is to stand on them.
   int f = endRow == r && endCol >= c && endCol < c + k ? want[c].fg & 15 : -1;
@@ -364,7 +382,7 @@ struct RowMoves {
       changed += was[r] != now[r] || !RowSame(shown[r], s.cells[r]);
     }
     memset(cost, -1, sizeof cost);
-    uint8_t b = !bce ? kUnknownBg : bg < 0 ? static_cast<uint8_t>(kBlack) : static_cast<uint8_t>(bg);
+    uint8_t b = !FillsInPen() ? kUnknownBg : bg < 0 ? static_cast<uint8_t>(kBlack) : static_cast<uint8_t>(bg);
     for (Cell& c : blank) c = Cell{' ', kYellow, b};
   }
   // Shown row from stands as wanted row to.
@@ -420,7 +438,10 @@ void ConsiderRuns(RowMoves& m, int shift, ScrollPlan& best) {
 void Scroll(const Screen& s, const ScrollPlan& plan) {
   int top = plan.top, bottom = plan.bottom, k = plan.shift > 0 ? plan.shift : -plan.shift;
   int freed = plan.shift > 0 ? bottom : top;
-  if (bce) Pen(-1, s.cells[freed][kScreenCols / 2].bg & 7);
+  if (FillsInPen())
+    Pen(-1, s.cells[freed][kScreenCols / 2].bg & 7);
+  else if (wide)
+    PenReset();
   out += Param(caps.csr, top, bottom);
   if (caps.indn && caps.rin) {
     out += Param(plan.shift > 0 ? caps.indn : caps.rin, k);
@@ -437,13 +458,13 @@ void Scroll(const Screen& s, const ScrollPlan& plan) {
       if (r + k <= bottom)
         memcpy(shown[r], shown[r + k], sizeof shown[r]);
       else
-        Erased(r, 0, kScreenCols);
+        Erased(r, 0, kScreenCols, FillsInPen());
   } else {
     for (int r = bottom; r >= top; r--)
       if (r - k >= top)
         memcpy(shown[r], shown[r - k], sizeof shown[r]);
       else
-        Erased(r, 0, kScreenCols);
+        Erased(r, 0, kScreenCols, FillsInPen());
   }
 }
 
@@ -486,8 +507,11 @@ void TermDirectStart(const TermLook& look) {
   wrapWrites = tigetflag("am") > 0 && tigetflag("xenl") > 0;
   bce = tigetflag("bce") > 0;
   eight = !look.bright;
+  // The user may ask for ncurses alone, for a terminal that does not do
+  // what its description says.
+  const char* curses = getenv("AGGRESSION_INVENTORY_NCURSES");
   on = look.utf8 && look.colour && lastCell && caps.cup && caps.setaf && caps.setab && caps.sgr0 && caps.clear &&
-       (!eight || caps.bold);
+       (!eight || caps.bold) && !(curses && *curses);
   valid = false;
   if (!on) return;
   static Table t;
@@ -520,6 +544,13 @@ void TermDirectStart(const TermLook& look) {
   for (int f = 0; f < 16; f++) t.setaf[f] = Param(caps.setaf, kCursesColour[f & 7] + (eight ? 0 : f & 8));
   for (int b = 0; b < 8; b++) t.setab[b] = Param(caps.setab, kCursesColour[b]);
   t.bold = Param(caps.bold);
+  // Whether civis or cnorm hold a CSI ... m, which would set renditions.
+  cursorSetsPen = false;
+  for (const char* cap : {"civis", "cnorm"})
+    for (const char* p = TermCap(cap); p && (p = strstr(p, "\033[")); p += 2) {
+      size_t n = strspn(p + 2, "0123456789;?");
+      cursorSetsPen = cursorSetsPen || p[2 + n] == 'm';
+    }
   // The reset without what it does to the character sets (ESC ( B, SI):
   // they are never switched here, and it joins the colours after it.
   t.sgr0 = Param(caps.sgr0);
@@ -530,12 +561,13 @@ void TermDirectStart(const TermLook& look) {
 
 bool TermDirectShow(const Screen& s, bool fresh, uint32_t rows) {
   if (!on) return false;
-  if (LINES != kScreenRows || COLS != kScreenCols) {
-    // Clears, line erases and scrolls take the colour in force across the
-    // whole width: beyond the screen the terminal would turn blue.
+  if (LINES < kScreenRows || COLS < kScreenCols) {
     TermDirectRelease();
     return false;
   }
+  bool larger = LINES > kScreenRows || COLS > kScreenCols;
+  if (larger != wide) fresh = true;
+  wide = larger;
   if (isendwin()) {
     // Back from a stop: ncurses takes the terminal again first.
     clearok(curscr, TRUE);
@@ -544,7 +576,8 @@ bool TermDirectShow(const Screen& s, bool fresh, uint32_t rows) {
     fresh = true;
   }
   // The cursor is shown and hidden through ncurses, which keeps track of
-  // it; that puts the colours back to the defaults on the way.
+  // it; where the description's civis or cnorm set renditions, that puts
+  // the colours back to the defaults on the way.
   bool visible = CursorVisible(s.cursor);
   CellPos end = CursorCell(s);
   endRow = visible ? end.row : -1, endCol = visible ? end.col : -1;
@@ -552,14 +585,21 @@ bool TermDirectShow(const Screen& s, bool fresh, uint32_t rows) {
   if (all) cursorShown = -1;
   if (!visible && cursorShown != 0) {
     curs_set(0);
-    fg = bg = -1;
+    if (cursorSetsPen) fg = bg = -1;
   }
   if (all) {
     fg = bg = -1;
-    if (bce) Pen(-1, s.cells[kScreenRows / 2][kScreenCols / 2].bg & 7);
+    if (FillsInPen()) {
+      // With the text colour of the first character, which follows.
+      const Cell* first = &s.cells[0][0];
+      while (first < &s.cells[kScreenRows - 1][kScreenCols - 1] && Blank(*first)) first++;
+      Pen(first->fg & 15, s.cells[kScreenRows / 2][kScreenCols / 2].bg & 7);
+    }
+    else if (wide)
+      PenReset();  // the colours in force are not known
     out += Param(caps.clear);
     row = col = 0, wrapRow = -1;
-    for (int r = 0; r < kScreenRows; r++) Erased(r, 0, kScreenCols);
+    for (int r = 0; r < kScreenRows; r++) Erased(r, 0, kScreenCols, FillsInPen());
     valid = true;
   } else {
     rows |= ScrollIfMoved(s, rows);
@@ -578,7 +618,7 @@ bool TermDirectShow(const Screen& s, bool fresh, uint32_t rows) {
   Flush();
   if (visible && cursorShown != 1) {
     curs_set(1);
-    fg = bg = -1;
+    if (cursorSetsPen) fg = bg = -1;
   }
   cursorShown = visible;
   dirty = true;

@@ -20,6 +20,9 @@ cat >"$fake/apt-cache" <<'EOF'
 for p; do :; done
 case " $FAKE_UNAVAILABLE " in *" $p "*) exit 0 ;; esac
 echo "Package: $p"
+# As much as a real record and more, past what a pipe holds.
+i=0
+while [ $i -lt 2000 ]; do echo " a line of the package's description, as long as such lines are"; i=$((i + 1)); done
 EOF
 cat >"$fake/apt-get" <<'EOF'
 #!/bin/sh

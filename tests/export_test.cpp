@@ -116,6 +116,11 @@ std::string Repeat(const std::string& s, int n) {
   return out;
 }
 
+// Put before a program run under strace: LeakSanitizer refuses to run
+// under ptrace, and a sanitizer build's run would end in its error. What
+// the run leaks, the same run untraced shows.
+const std::string kTraced = "ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\" ";
+
 // The names in the current folder.
 std::set<std::string> Listing() {
   std::set<std::string> names;
@@ -1300,6 +1305,18 @@ TEST(ExportCommand, EverySignalThatEndsItLeavesNoTemporaryFile) {
     EXPECT_EQ(Listing(), (std::set<std::string>{"in"}));
     std::filesystem::remove("in");
   }
+
+  // And a signal as soon as a temporary file is there: each file's fchmod,
+  // made right after it, is slowed (strace), and the signal comes once
+  // both are seen. A file still unknown to the handler then stays.
+  ASSERT_EQ(mkfifo("in", 0600), 0);
+  int status = ShellRun(kTraced +
+                        "strace -f -qq -o /dev/null -e trace=fchmod -e inject=fchmod:delay_enter=1000000 "
+                        "\"$E\" --html r.html -o r.csv in 2>/dev/null & tracer=$!; "
+                        "for i in $(seq 4000); do [ $(ls -A | grep -c '^\\.r\\.') -ge 2 ] && break; sleep 0.005; done; "
+                        "kill -TERM $(ps -o pid= --ppid $tracer); wait $tracer");
+  EXPECT_NE(status, 0) << "ended by the signal";
+  EXPECT_EQ(Listing(), (std::set<std::string>{"in"}));
 }
 
 // An output's bytes reach the disk before it replaces the old file, and
@@ -1309,7 +1326,7 @@ TEST(ExportCommand, OutputsSyncedBeforeAndAfterTheyReplace) {
   TempDir dir;
   WriteFile("p.txt", SampleProtocol());
   WriteFile("out.csv", "old\n");
-  ASSERT_EQ(ShellRun("strace -f -y -qq -o trace.txt -e trace=fsync,fdatasync,rename,renameat,renameat2 "
+  ASSERT_EQ(ShellRun(kTraced + "strace -f -y -qq -o trace.txt -e trace=fsync,fdatasync,rename,renameat,renameat2 "
                      "\"$E\" -o out.csv p.txt 2>err.txt"),
             0)
       << dir.Read("err.txt");
@@ -1364,7 +1381,7 @@ TEST(ExportCommand, SignalWhileTheOutputsArePutInPlace) {
   std::filesystem::copy_file("r.csv", "old.csv");
   ASSERT_TRUE(dir.Exists("r_files/subjects-005.html"));
   int status = ShellRun(
-      "strace -f -qq -o /dev/null -e trace=rename,renameat,renameat2 "
+      kTraced + "strace -f -qq -o /dev/null -e trace=rename,renameat,renameat2 "
       "-e inject=rename,renameat,renameat2:delay_exit=100000 \"$E\" -o r.csv --html r.html new.txt 2>/dev/null & "
       "tracer=$!; "
       "for i in $(seq 6000); do cmp -s r.csv old.csv || break; sleep 0.005; done; "

@@ -29,7 +29,8 @@ mark=leftovers-test.$$
 # the mark of the run that started it, another one).
 env -u AI_SUITE_RUN "$tree/build/prog" 300 &
 user=$!
-AI_SUITE_RUN=$mark "$tree/build/prog" 300 &
+# Its mark comes before a long variable, more than a pipe holds.
+AI_SUITE_RUN=$mark LONG=$(printf '%0100000d' 0) "$tree/build/prog" 300 &
 suite=$!
 # Its program has an empty environment; the shell that started it the mark.
 AI_SUITE_RUN=$mark sh -c 'env -i "$1" 300 & wait' sh "$tree/build/prog" &

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <regex>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -107,7 +108,7 @@ std::string NoSpace(std::string s) {
 // The report's sections in document order: the table ("list"), the
 // groups, what was left out ("left") and the subjects.
 struct Sections {
-  std::vector<std::string> groups, subjects, list, left, comparisons;
+  std::vector<std::string> groups, subjects, list, left, comparisons, warnings;
   std::vector<std::string> order;  // their classes
 };
 
@@ -120,6 +121,7 @@ Sections Parse(const std::string& html) {
      : kind == "list"       ? s.list
      : kind == "left"       ? s.left
      : kind == "comparison" ? s.comparisons
+     : kind == "warnings"   ? s.warnings
                             : s.subjects)
         .push_back(parts[i]);
     s.order.push_back(kind);
@@ -981,6 +983,102 @@ TEST(ReportCommand, PercentileRanksAmongPeersFromThirty) {
   }
 }
 
+// Data that cannot be right are exported as read, named on standard error
+// and in the report's list of warnings, apart from what was left out; the
+// exit status stays that of the run.
+TEST(ReportCommand, ImpossibleDataWarnedNotDropped) {
+  TempDir dir;
+  WriteProtocols("p.txt",
+                 {{"Верная Вера", "врач", 0.3, "1990", "01.09.2024", "ж"},
+                  {"Нет Даты", "врач", 0.4, "1990", "45.13.2025", "ж"},
+                  {"Позже Теста", "врач", 0.5, "2030", "01.09.2024", "М"},
+                  {"Мал Годами", "врач", 0.6, "2021", "01.09.2024", "М"},
+                  {"Стар Годами", "врач", 0.7, "1914", "01.09.2024", "М"},
+                  {"Пять Лет", "врач", 0.2, "2019", "01.09.2024", "М"},
+                  {"Сто Лет", "врач", 0.8, "1924", "01.09.2024", "ж"}},
+                 6);
+  ASSERT_EQ(Export("--html r.html -o r.csv p.txt"), 0) << dir.Read("err.txt");
+  EXPECT_EQ(CsvRows(dir.Read("r.csv")).size(), 7u);
+  std::vector<std::string> errors = Split(dir.Read("err.txt"), "\n");
+  errors.pop_back();
+  const std::vector<std::string> expected = {
+      "p.txt:31: protocol 2 (Нет Даты): the test date '45.13.2025' is no date; the age at testing is not known",
+      "p.txt:61: protocol 3 (Позже Теста): born in 2030, after the test in 2024",
+      "p.txt:91: protocol 4 (Мал Годами): 3 years old at the test, which cannot be",
+      "p.txt:121: protocol 5 (Стар Годами): 110 years old at the test, which cannot be",
+  };
+  ASSERT_EQ(errors.size(), expected.size()) << dir.Read("err.txt");
+  for (size_t i = 0; i < expected.size(); i++) EXPECT_EQ(errors[i], "aggression-inventory-export: " + expected[i]);
+  Sections s = Parse(dir.Read("r.html"));
+  EXPECT_EQ(s.subjects.size(), 7u);
+  EXPECT_TRUE(s.left.empty());
+  ASSERT_EQ(s.warnings.size(), 1u);
+  std::vector<std::string> rows;
+  for (const std::string& tr : Between(s.warnings[0], "<tr><td", "</tr>")) {
+    std::vector<std::string> cells = Cells("<td" + tr);
+    ASSERT_EQ(cells.size(), 3u);
+    rows.push_back(cells[0] + ":" + cells[1]);
+  }
+  EXPECT_EQ(rows, (std::vector<std::string>{"p.txt:31", "p.txt:61", "p.txt:91", "p.txt:121"}));
+  EXPECT_NE(s.warnings[0].find("протокол 3 (Позже Теста): год рождения 2030 — позже тестирования в 2024 году"),
+            std::string::npos);
+  EXPECT_NE(dir.Read("r.html").find("<b>Предупреждения:</b> 4 протокола с невозможными данными"), std::string::npos);
+}
+
+// A retest: the same person (the name's case, ё and spaces aside, and the
+// birth year) tested on another date with the very same answers is two
+// protocols, no duplicate: two rows, two pages, each with both profiles by
+// date and the change, and the head names the person with both dates,
+// linked to the pages. The same name with another birth year, or twice on
+// one day, is no retest.
+TEST(ReportCommand, RetestWithTheSameAnswers) {
+  TempDir dir;
+  WriteProtocols("p.txt", {{"Семёнова Анна", "врач", 0.4, "1985", "15.04.2024", "ж"}}, 5);
+  WriteProtocols("p.txt",
+                 {{"Петров Иван", "врач", 0.5, "1970", "01.02.2024", "м"},
+                  {"Петров Иван", "врач", 0.6, "1970", "01.02.2024", "м"},
+                  {"Семёнова Анна", "врач", 0.4, "1990", "20.05.2025", "ж"}},
+                 9);
+  WriteProtocols("p.txt", {{" СЕМЕНОВА  анна ", "врач", 0.4, "1985", "20.05.2025", "ж"}}, 5);
+  ASSERT_EQ(Export("--sort name --html r.html -o r.csv p.txt"), 0) << dir.Read("err.txt");
+  EXPECT_EQ(dir.Read("err.txt"), "");
+  std::vector<std::vector<std::string>> rows = CsvRows(dir.Read("r.csv"));
+  ASSERT_EQ(rows.size(), 5u);
+  // The very same answers, on two dates.
+  EXPECT_EQ(std::vector<std::string>(rows[0].begin() + 8, rows[0].end() - 2),
+            std::vector<std::string>(rows[4].begin() + 8, rows[4].end() - 2));
+
+  std::string html = dir.Read("r.html");
+  std::string head = First(html, "<p class=\"retested\">", "</p>");
+  EXPECT_EQ(NoSpace(Unescape(std::regex_replace(head, std::regex("<[^>]*>"), ""))),
+            NoSpace("Тестировались повторно (1 человек): Семёнова Анна, 1985\u00A0г.\u00A0р. — 15.04.2024, 20.05.2025."));
+  std::vector<std::string> links = Between(head, "<a href=\"#", "\"");
+  ASSERT_EQ(links.size(), 2u);
+  Sections s = Parse(html);
+  ASSERT_EQ(s.subjects.size(), 5u);
+  int retested = 0;
+  for (const std::string& page : s.subjects) {
+    std::string block = First(page, "<div class=\"retests\"", "</table>");
+    if (block.empty()) continue;
+    retested++;
+    std::string id = page.substr(page.find(" id=\"") + 5);
+    id = id.substr(0, id.find('"'));
+    SCOPED_TRACE(id);
+    EXPECT_NE(std::find(links.begin(), links.end(), id), links.end());
+    EXPECT_EQ(Attr(block, "data-protocols"), "2");
+    std::vector<std::string> dates = Between(block, "<tr", "</th>");
+    ASSERT_EQ(dates.size(), 3u);  // the head, two dates
+    EXPECT_NE(dates[1].find("15.04.2024"), std::string::npos);
+    EXPECT_NE(dates[2].find("20.05.2025"), std::string::npos);
+    // This page's date is marked, the other links to its page.
+    EXPECT_NE(page.find(Attr(page, "data-line") == rows[0][2] ? "15.04.2024 (эта страница)" : "20.05.2025 (эта страница)"),
+              std::string::npos);
+    // The change from the first date, beside each value of the second.
+    EXPECT_EQ(Between(block, "<span class=\"change\"> (", ")</span>"), std::vector<std::string>(kMeasures, "0"));
+  }
+  EXPECT_EQ(retested, 2);
+}
+
 // The report options are checked like the others.
 TEST(ReportCommand, WrongReportOptions) {
   TempDir dir;
@@ -1264,6 +1362,11 @@ TEST(ReportBrowser, PrintsAPagePerGroupAndSubject) {
         << pageText(3 + 2 * g);
   }
   EXPECT_NE(NoSpace(pageText(13)).find("Невошливотчёт"), std::string::npos);
+  // Names on one line in the table; the left-out table's heads whole.
+  std::string firstLayout = Shell("pdftotext -layout -f 1 -l 1 report.pdf -");
+  for (const char* name : {"Иванова Анна Петровна", "Петров-Водкин Кузьма"})
+    EXPECT_NE(firstLayout.find(name), std::string::npos) << name << "\n" << firstLayout;
+  EXPECT_NE(pageText(13).find("Строка"), std::string::npos) << pageText(13);
   EXPECT_NE(NoSpace(pageText(13)).find(NoSpace(stray)), std::string::npos) << pageText(13) << stray;
   for (int page = 1; page <= 18; page++) {
     auto [top, bottom] = margins(page);

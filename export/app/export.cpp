@@ -7,6 +7,7 @@
 
 #include "export/files/platform.h"
 #include "export/read/duplicates.h"
+#include "export/read/plausible.h"
 #include "export/read/utf8.h"
 #include "export/write/codes.h"
 #include "intl/texts.h"
@@ -132,6 +133,12 @@ void Run::Protocols(std::FILE* in, std::string_view file) {
       continue;
     }
     if (codes_) codes_->Replace(p);
+    // After the codes: a report without names names no one here either.
+    for (const Phrase& amiss : Implausible(p)) {
+      Tell(std::string(file) + ":" + std::to_string(p.line) + ": " + amiss.Said());
+      const std::string russian = amiss.Russian();
+      for (const auto& s : sinks_) s->Warned(file, p.line, russian);
+    }
     for (const auto& s : sinks_) s->Add(p);
   }
   if (lines.failed())

@@ -1,7 +1,8 @@
 // aggression-inventory-export: protocol files to CSV for spreadsheets and
-// statistics packages, with --html to a report to look at and print, with
-// --xlsx to a workbook, with --spss to SPSS syntax.
-// Opens the protocol files for reading only.
+// statistics packages and to the other outputs the options ask for (a
+// workbook, SPSS syntax and data, a report and a handout to print). main
+// reads the options and builds a sink for each output; the run (export.h)
+// does the rest. Opens the protocol files for reading only.
 #include <cstdio>
 #include <memory>
 #include <string>

@@ -128,12 +128,96 @@ static bool Delimiter(const std::string& v, char* to, std::string* error) {
   return false;
 }
 
+// The options that name a file: the name, its short form, where it goes,
+// and what an empty name is told as.
+struct FileOption {
+  const char* name;
+  const char* shortName;
+  std::string Options::*to;
+  const char* empty;
+};
+constexpr FileOption kFileOptions[] = {
+    {"--output", "-o", &Options::output, N_("the output file name is empty")},
+    {"--html", nullptr, &Options::html, N_("the report file name is empty")},
+    {"--xlsx", nullptr, &Options::xlsx, N_("the workbook file name is empty")},
+    {"--codes", nullptr, &Options::codes, N_("the codes file name is empty")},
+    {"--handout", nullptr, &Options::handout, N_("the handout file name is empty")},
+    {"--sav", nullptr, &Options::sav, N_("the SPSS data file name is empty")},
+    {"--spss", nullptr, &Options::spss, N_("the SPSS syntax file name is empty")},
+    {"--norms", nullptr, &Options::norms, N_("the norm file name is empty")},
+};
+
+// A key from its table; false, with the error (wrong, its %s the key),
+// for one not there.
+template <class T, size_t N>
+bool Key(const std::string& key, const std::pair<const char*, T> (&keys)[N], const char* wrong, T* to,
+         std::string* error) {
+  auto k = std::find_if(std::begin(keys), std::end(keys), [&](auto& e) { return key == e.first; });
+  if (k == std::end(keys)) {
+    *error = Format(_(wrong), key.c_str());
+    return false;
+  }
+  *to = k->second;
+  return true;
+}
+
+static bool SortKey(const std::string& key, Options* o, std::string* error) {
+  constexpr std::pair<const char*, SortOrder> kKeys[] = {
+      {"name", SortOrder::kName}, {"date", SortOrder::kDate}, {"file", SortOrder::kFile}};
+  return Key(key, kKeys, N_("--sort takes name, date or file, not '%s'"), &o->report.sort, error);
+}
+
+static bool CompareKey(const std::string& key, Options* o, std::string* error) {
+  constexpr std::pair<const char*, CompareBy> kBy[] = {
+      {"sex", CompareBy::kSex}, {"file", CompareBy::kFile}, {"age", CompareBy::kAge}};
+  return Key(key, kBy, N_("--compare takes sex, file or age, not '%s'"), &o->report.compare, error);
+}
+
+// The options that take a value: the name, what a missing value is told
+// as, what reads it into the options (false, with the error, on a wrong
+// one), and whether it is one of the report's.
+struct ValueOption {
+  const char* name;
+  const char* needs;
+  bool (*take)(const std::string& value, Options* o, std::string* error);
+  bool report;
+};
+constexpr ValueOption kValueOptions[] = {
+    {"--delimiter", N_("option '%s' needs a delimiter"),
+     [](const std::string& v, Options* o, std::string* e) { return Delimiter(v, &o->delimiter, e); }, false},
+    {"--from", N_("option '%s' needs a date"),
+     [](const std::string& v, Options* o, std::string* e) { return o->selection.From(v, e); }, false},
+    {"--to", N_("option '%s' needs a date"),
+     [](const std::string& v, Options* o, std::string* e) { return o->selection.To(v, e); }, false},
+    {"--match", N_("option '%s' needs a text"),
+     [](const std::string& v, Options* o, std::string* e) { return o->selection.Match(v, e); }, false},
+    {"--title", N_("option '%s' needs a text"),
+     [](const std::string& v, Options* o, std::string* e) {
+       o->report.title = v;
+       if (v.empty()) *e = _("the title is empty");
+       return !v.empty();
+     },
+     true},
+    {"--sort", N_("option '%s' needs a key"), SortKey, true},
+    {"--compare", N_("option '%s' needs a key"), CompareKey, false},
+    {"--age-bands", N_("option '%s' needs a list of ages"),
+     [](const std::string& v, Options* o, std::string* e) { return ParseAgeBands(v, &o->report.bands, e); }, false},
+    {"--levels", N_("option '%s' needs a list of T-scores"),
+     [](const std::string& v, Options* o, std::string* e) { return ParseLevelCuts(v, &o->report.levels, e); },
+     false},
+};
+
 bool ParseOptions(int argc, char** argv, Options* o, std::string* error) {
   bool options = true;
   std::string reportOption;  // the last one given
   int bom = -1;              // --bom 1, --no-bom 0, neither -1
   for (int i = 1; i < argc; i++) {
     std::string_view a = argv[i];
+    auto file = std::find_if(std::begin(kFileOptions), std::end(kFileOptions), [&](const FileOption& f) {
+      return Is(a, f.name) || (f.shortName && a == f.shortName);
+    });
+    auto value = std::find_if(std::begin(kValueOptions), std::end(kValueOptions),
+                              [&](const ValueOption& v) { return Is(a, v.name); });
     if (!options || a == "-" || a.empty() || a[0] != '-') {
       o->files.emplace_back(a);
     } else if (a == "--") {
@@ -146,76 +230,15 @@ bool ParseOptions(int argc, char** argv, Options* o, std::string* error) {
       bom = a == "--bom";
     } else if (a == "--raw") {
       o->raw = true;
-    } else if (a == "-o" || a == "--output" || a.starts_with("--output=")) {
-      if (!FileName(a, "--output", argc, argv, &i, &o->output, N_("the output file name is empty"), error)) return false;
-    } else if (a == "--html" || a.starts_with("--html=")) {
-      if (!FileName(a, "--html", argc, argv, &i, &o->html, N_("the report file name is empty"), error)) return false;
-    } else if (a == "--xlsx" || a.starts_with("--xlsx=")) {
-      if (!FileName(a, "--xlsx", argc, argv, &i, &o->xlsx, N_("the workbook file name is empty"), error)) return false;
-    } else if (Is(a, "--codes")) {
-      if (!FileName(a, "--codes", argc, argv, &i, &o->codes, N_("the codes file name is empty"), error)) return false;
-    } else if (Is(a, "--handout")) {
-      if (!FileName(a, "--handout", argc, argv, &i, &o->handout, N_("the handout file name is empty"), error))
-        return false;
-    } else if (a == "--sav" || a.starts_with("--sav=")) {
-      if (!FileName(a, "--sav", argc, argv, &i, &o->sav, N_("the SPSS data file name is empty"), error)) return false;
-    } else if (a == "--spss" || a.starts_with("--spss=")) {
-      if (!FileName(a, "--spss", argc, argv, &i, &o->spss, N_("the SPSS syntax file name is empty"), error)) return false;
-    } else if (Is(a, "--delimiter")) {
-      std::string v;
-      if (!Value(a, "--delimiter", argc, argv, &i, &v, N_("option '%s' needs a delimiter"), error) || !Delimiter(v, &o->delimiter, error))
-        return false;
-    } else if (Is(a, "--from") || Is(a, "--to") || Is(a, "--match")) {
-      std::string_view name = a.substr(0, a.find('='));
-      std::string v;
-      if (!Value(a, name, argc, argv, &i, &v, name == "--match" ? N_("option '%s' needs a text") : N_("option '%s' needs a date"), error)) return false;
-      Selection& s = o->selection;
-      if (!(name == "--from" ? s.From(v, error) : name == "--to" ? s.To(v, error) : s.Match(v, error))) return false;
-    } else if (Is(a, "--norms")) {
-      if (!FileName(a, "--norms", argc, argv, &i, &o->norms, N_("the norm file name is empty"), error)) return false;
-    } else if (Is(a, "--title")) {
-      if (!Value(a, "--title", argc, argv, &i, &o->report.title, N_("option '%s' needs a text"), error)) return false;
-      if (o->report.title.empty()) {
-        *error = _("the title is empty");
-        return false;
-      }
-      reportOption = a;
-    } else if (Is(a, "--sort")) {
-      std::string key;
-      if (!Value(a, "--sort", argc, argv, &i, &key, N_("option '%s' needs a key"), error)) return false;
-      constexpr std::pair<const char*, SortOrder> kKeys[] = {
-          {"name", SortOrder::kName}, {"date", SortOrder::kDate}, {"file", SortOrder::kFile}};
-      auto k = std::find_if(std::begin(kKeys), std::end(kKeys), [&](auto& e) { return key == e.first; });
-      if (k == std::end(kKeys)) {
-        *error = Format(_("--sort takes name, date or file, not '%s'"), key.c_str());
-        return false;
-      }
-      o->report.sort = k->second;
-      reportOption = a;
-    } else if (Is(a, "--age-bands")) {
-      std::string list;
-      if (!Value(a, "--age-bands", argc, argv, &i, &list, N_("option '%s' needs a list of ages"), error) ||
-          !ParseAgeBands(list, &o->report.bands, error))
-        return false;
-    } else if (Is(a, "--compare")) {
-      std::string key;
-      if (!Value(a, "--compare", argc, argv, &i, &key, N_("option '%s' needs a key"), error)) return false;
-      constexpr std::pair<const char*, CompareBy> kBy[] = {
-          {"sex", CompareBy::kSex}, {"file", CompareBy::kFile}, {"age", CompareBy::kAge}};
-      auto k = std::find_if(std::begin(kBy), std::end(kBy), [&](auto& e) { return key == e.first; });
-      if (k == std::end(kBy)) {
-        *error = Format(_("--compare takes sex, file or age, not '%s'"), key.c_str());
-        return false;
-      }
-      o->report.compare = k->second;
-    } else if (Is(a, "--levels")) {
-      std::string list;
-      if (!Value(a, "--levels", argc, argv, &i, &list, N_("option '%s' needs a list of T-scores"), error) ||
-          !ParseLevelCuts(list, &o->report.levels, error))
-        return false;
     } else if (a == "--summary") {
       o->report.summaryOnly = true;
       reportOption = a;
+    } else if (file != std::end(kFileOptions)) {
+      if (!FileName(a, file->name, argc, argv, &i, &(o->*file->to), file->empty, error)) return false;
+    } else if (value != std::end(kValueOptions)) {
+      std::string v;
+      if (!Value(a, value->name, argc, argv, &i, &v, value->needs, error) || !value->take(v, o, error)) return false;
+      if (value->report) reportOption = a;
     } else {
       *error = Format(_("unknown option '%s'"), std::string(a).c_str());
       return false;

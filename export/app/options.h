@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "export/report/report.h"
 #include "export/read/selection.h"
+#include "export/report/report.h"
 
 struct Options {
   bool help = false;

@@ -76,21 +76,24 @@ Output* Outputs::AddMade(const std::string& name, const char* what, std::string*
   return nullptr;
 }
 
+// Standard output, while it is open.
+bool Outputs::ResolveStandard(Output& o, std::string* error) {
+  if (!standardOutput_) {
+    *error = Format(_("standard output is closed; name a file for the %s"), _(o.what_));
+    return false;
+  }
+  o.known_ = IdOfStream(stdout, &o.id_);
+  if (o.byName_)
+    o.copyTo_ = stdout;
+  else
+    o.stream_ = stdout;
+  return true;
+}
+
 // Finds what an output's name leads to and opens a stream output; makes no
 // file.
 bool Outputs::Resolve(Output& o, std::string* error) {
-  if (IsStandard(o)) {
-    if (!standardOutput_) {
-      *error = Format(_("standard output is closed; name a file for the %s"), _(o.what_));
-      return false;
-    }
-    o.known_ = IdOfStream(stdout, &o.id_);
-    if (o.byName_)
-      o.copyTo_ = stdout;
-    else
-      o.stream_ = stdout;
-    return true;
-  }
+  if (IsStandard(o)) return ResolveStandard(o, error);
   std::string target, why;
   if (!ReplacedName(o.name_, &target, &why)) {
     *error = CannotWrite(o.name_, why);

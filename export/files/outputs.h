@@ -108,6 +108,7 @@ class Outputs {
 
  private:
   bool Resolve(Output& o, std::string* error);
+  bool ResolveStandard(Output& o, std::string* error);
   bool Make(Output& o, std::string* error);
   bool IsInput(const Output& o, std::string* error) const;
   bool IsEarlier(size_t i, std::string* error) const;

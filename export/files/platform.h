@@ -1,5 +1,5 @@
 // What the exporter asks of the system that differs between platforms:
-// the platform's export/platform_*.cpp answers. Names are UTF-8 (on
+// the platform's export/files/platform_*.cpp answers. Names are UTF-8 (on
 // Windows through the exporter's manifest).
 #pragma once
 

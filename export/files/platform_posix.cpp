@@ -56,11 +56,26 @@ void ForEachEnding(void (*f)(int)) {
 
 sigset_t held, beforeHeld;
 
+// Every signal held back while it lives: a file made under it is watched
+// before a signal can end the exporter with it unnamed in the slots.
+class AllHeld {
+ public:
+  AllHeld() {
+    sigset_t all;
+    sigfillset(&all);
+    sigprocmask(SIG_BLOCK, &all, &old_);
+  }
+  ~AllHeld() { sigprocmask(SIG_SETMASK, &old_, nullptr); }
+  AllHeld(const AllHeld&) = delete;
+  AllHeld& operator=(const AllHeld&) = delete;
+
+ private:
+  sigset_t old_;
+};
+
 // Changes the watched slots with the signals held back.
 void Watch(const std::string& name, bool on) {
-  sigset_t all, old;
-  sigfillset(&all);
-  sigprocmask(SIG_BLOCK, &all, &old);
+  AllHeld held;
   static bool handled = false;
   if (!handled) {
     ForEachEnding([](int sig) {
@@ -82,7 +97,6 @@ void Watch(const std::string& name, bool on) {
       break;
     }
   }
-  sigprocmask(SIG_SETMASK, &old, nullptr);
 }
 
 mode_t NewFileMode() {
@@ -176,7 +190,12 @@ std::FILE* CreateBeside(const std::string& target, std::string* temp, std::strin
   std::string folder = slash == std::string::npos ? "" : target.substr(0, slash + 1);
   // Hidden, and short enough for the longest name's folder.
   std::string name = folder + "." + target.substr(folder.size(), 200) + ".XXXXXX";
-  int fd = mkstemp(name.data());
+  int fd;
+  {
+    AllHeld held;
+    fd = mkstemp(name.data());
+    if (fd >= 0) Watch(name, true);
+  }
   if (fd < 0) {
     *why = std::strerror(errno);
     return nullptr;
@@ -193,10 +212,9 @@ std::FILE* CreateBeside(const std::string& target, std::string* temp, std::strin
   if (!f) {
     *why = std::strerror(errno);
     close(fd);
-    unlink(name.c_str());
+    Remove(name);
     return nullptr;
   }
-  Watch(name, true);
   *temp = name;
   return f;
 }
@@ -294,10 +312,13 @@ bool IsConsole(std::FILE*) { return false; }
 void WriteText(std::FILE* stream, bool, std::string_view utf8) { std::fwrite(utf8.data(), 1, utf8.size(), stream); }
 
 bool MakeFolder(const char* name) {
-  if (mkdir(name, 0777) == 0) {
-    Watch(name, true);
-    return true;
+  bool made;
+  {
+    AllHeld held;
+    made = mkdir(name, 0777) == 0;
+    if (made) Watch(name, true);
   }
+  if (made) return true;
   struct stat st;
   if (errno != EEXIST || stat(name, &st) != 0) return false;
   if (S_ISDIR(st.st_mode)) return true;

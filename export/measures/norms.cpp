@@ -9,9 +9,9 @@
 #include <utility>
 
 #include "export/measures/cohort.h"
-#include "export/read/encoding.h"
 #include "export/measures/groupstats.h"
 #include "export/measures/table.h"
+#include "export/read/encoding.h"
 #include "export/read/utf8.h"
 #include "intl/texts.h"
 

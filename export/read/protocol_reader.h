@@ -8,8 +8,8 @@
 
 #include "data/subject.h"
 #include "export/read/dates.h"
-#include "intl/phrase.h"
 #include "export/read/linereader.h"
+#include "intl/phrase.h"
 #include "scoring/scalekey.h"
 
 struct Protocol {

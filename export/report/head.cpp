@@ -82,11 +82,17 @@ void HtmlReport::Head(std::string& o, const std::string& folder) const {
     report::LeftCounts(o, left_);
     o += " — <a href=\"#left\">список</a>.</p>\n";
   }
+  if (!warnings_.empty()) {
+    o += "<p><b>Предупреждения:</b> ";
+    report::AddCount(o, static_cast<long>(warnings_.size()), "протокол", "протокола", "протоколов");
+    o += " с невозможными данными — <a href=\"#warnings\">список</a>.</p>\n";
+  }
   // One subject's page states the levels beneath the profile.
   NormsLine(o, settings_, records_.size() != 1 || settings_.summaryOnly);
   if (settings_.namesReplaced)
     o += "<p class=\"note\">Фамилии испытуемых заменены кодами, профессии не указаны: соответствие кодов "
          "людям — в файле кодов, который хранится у психолога.</p>\n";
+  o += retestList_;
   if (!folder.empty()) {
     o += "<p class=\"note\">Страницы испытуемых — в папке ";
     AppendHtml(o, folder);

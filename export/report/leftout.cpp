@@ -21,3 +21,23 @@ void HtmlReport::LeftList(std::string& o, const std::function<void()>& flush) co
   }
   o += "</tbody></table></div>\n</section>\n";
 }
+
+// The protocols in the report whose data cannot be right, apart from what
+// was left out.
+void HtmlReport::WarningList(std::string& o, const std::function<void()>& flush) const {
+  o += "<section class=\"warnings\" id=\"warnings\">\n<h2>Предупреждения</h2>\n<p>";
+  report::AddCount(o, static_cast<long>(warnings_.size()), "протокол вошёл", "протокола вошли", "протоколов вошли");
+  o += " в отчёт как записаны, хотя их данные не могут быть верны: исправьте запись по бланку.</p>\n<div class=\"wide\"><table class=\"left-table\">"
+       "<thead><tr><th>Файл</th><th>Строка</th><th>Что не так</th></tr></thead><tbody>\n";
+  for (const Left& w : warnings_) {
+    o += "<tr><td class=\"file-cell\">";
+    report::FileName(o, files_[w.file]);
+    o += "</td><td>";
+    report::AddInt(o, w.line);
+    o += "</td><td>";
+    AppendHtml(o, w.why);
+    o += "</td></tr>\n";
+    flush();
+  }
+  o += "</tbody></table></div>\n</section>\n";
+}

@@ -57,10 +57,18 @@ void AddTestDate(std::string& o, const Protocol& p) {
 }
 
 void FileName(std::string& o, std::string_view file) {
-  if (file == "-")
+  if (file == "-") {
     o += "стандартный ввод";
-  else
-    AppendHtml(o, file);
+    return;
+  }
+  // A long path breaks after its folders, not inside a name.
+  for (size_t at = 0; at < file.size();) {
+    size_t slash = file.find_first_of("/\\", at);
+    size_t end = slash == std::string_view::npos ? file.size() : slash + 1;
+    AppendHtml(o, file.substr(at, end - at));
+    if (end < file.size()) o += "<wbr>";
+    at = end;
+  }
 }
 
 }  // namespace report

@@ -63,10 +63,16 @@ th{text-align:left;font-weight:normal}
 thead th{font-weight:bold;text-align:center}
 td{text-align:right}
 .summary-table td,.summary-table th,.level-table td,.level-table th{padding:.15rem .5rem}
-.comparison-table{font-size:.85rem}
+.comparison-table{font-size:.85rem;margin-right:1px}
 .comparison-table td,.comparison-table th{padding:.1rem .35rem}
 .comparison-table td.significant{font-weight:bold}
+.comparison-table tbody th{white-space:nowrap}
 .in-words{margin:.4rem 0 .6rem}
+.retest-table{font-size:.85rem}
+.retest-table td,.retest-table th{padding:.05rem .4rem}
+.retest-table tr.this th{font-weight:bold}
+.retest-table .change{color:#444;font-size:.85em}
+.retested{font-size:.9rem}
 .answer-table{font-size:.8rem;margin-top:.4rem}
 .answer-table td{min-width:2.6em}
 .answer-table td.scored{font-weight:bold;background:#ddd;print-color-adjust:exact;-webkit-print-color-adjust:exact}
@@ -85,8 +91,10 @@ td{text-align:right}
 .table-block{content-visibility:auto;contain-intrinsic-size:auto 5400px}
 section.subject{content-visibility:auto;contain-intrinsic-size:auto 1500px}}
 .left-table{font-size:.8rem}
-.left-table td,.left-table th{padding:.05rem .3rem;text-align:left;overflow-wrap:anywhere}
+.left-table td,.left-table th{padding:.05rem .3rem;text-align:left;overflow-wrap:break-word}
+.left-table th,.left-table td+td{white-space:nowrap}
 .left-table td+td{text-align:right}
+.left-table td+td+td{white-space:normal}
 .left-table td+td+td{text-align:left}
 .back{font-size:.85rem}
 .answers-and-descriptions{display:flex;flex-wrap:wrap;gap:0 1.2rem;align-items:flex-start}
@@ -138,7 +146,10 @@ h3{margin:.5rem 0 .15rem}
 .summary-table{font-size:8.5pt}
 .summary-table .full-name,.level-table .full-name{display:none}
 .level-table{font-size:8.5pt}
+.retest-table{font-size:7.5pt}
+.retest-table td,.retest-table th{padding:0 .3rem}
 .comparison-table{font-size:8pt}
+.comparison-table td,.comparison-table th{padding:.05rem .3rem}
 .chart .histogram svg{height:2.6rem}
 .chart .box-line svg{height:.7rem}
 .distributions{break-before:page}

@@ -106,11 +106,12 @@ void HtmlReport::Add(const Protocol& p) {
     MeasureValues(v, p);
     peers_[p.male * settings_.bands.count() + settings_.bands.BandOf(p.age)].Add(v);
   }
+  retests_.Add(records_.size(), p);
   records_.Append(p, static_cast<int>(files_.size() - 1));
 }
 
-void HtmlReport::LeaveOut(LeftOut kind, std::string_view file, long line, std::string_view why) {
-  // The file is one of those begun, the last of them with that name.
+// The file is one of those begun, the last of them with that name.
+int HtmlReport::FileIndex(std::string_view file) {
   int f = static_cast<int>(files_.size()) - 1;
   while (f > 0 && files_[f] != file) f--;
   if (files_.empty() || files_[f] != file) {
@@ -118,7 +119,15 @@ void HtmlReport::LeaveOut(LeftOut kind, std::string_view file, long line, std::s
     byFile_.emplace_back();
     f = static_cast<int>(files_.size()) - 1;
   }
-  left_.push_back(Left{kind, f, line, std::string(why)});
+  return f;
+}
+
+void HtmlReport::LeaveOut(LeftOut kind, std::string_view file, long line, std::string_view why) {
+  left_.push_back(Left{kind, FileIndex(file), line, std::string(why)});
+}
+
+void HtmlReport::Warn(std::string_view file, long line, std::string_view why) {
+  warnings_.push_back(Left{LeftOut::kProtocol, FileIndex(file), line, std::string(why)});
 }
 
 void HtmlReport::StaleParts(const std::function<void(const std::string&)>& remove) const {
@@ -183,7 +192,8 @@ void HtmlReport::Subjects(report::Buffer& b, std::FILE* f, const std::vector<uin
   int file;
   for (long id = from; id < to; id++) {
     records_.Load(order[id], &p, &file);
-    report::SubjectSection(b.text, id + 1, files_[file], p, ContextFor(p, c));
+    std::string retests = RetestBlock(order[id], c.links);
+    report::SubjectSection(b.text, id + 1, files_[file], p, ContextFor(p, c), retests);
     b.FlushLarge(f);
   }
 }
@@ -235,6 +245,10 @@ bool HtmlReport::Write(std::FILE* out, const std::string& name, const PartOpener
   links.pages = !settings_.summaryOnly;
   links.table = n > 1;
   if (!PlaceParts(name, &links, error)) return false;
+  retests_.Find();
+  place_.assign(order.size(), 0);
+  for (size_t k = 0; k < order.size(); k++) place_[order[k]] = static_cast<uint32_t>(k);
+  retestList_ = RetestList(links);
 
   report::Buffer b;
   std::string title = "Показатели и формы агрессии, протоколов: " + std::to_string(n);
@@ -252,6 +266,7 @@ bool HtmlReport::Write(std::FILE* out, const std::string& name, const PartOpener
     Comparisons(b.text, flushLarge);
   }
   if (!left_.empty()) LeftList(b.text, flushLarge);
+  if (!warnings_.empty()) WarningList(b.text, flushLarge);
 
   report::Ranks ranks(all_.percent);
   report::SubjectContext context{ranks, report::kAllSubjects, false, settings_.norms, settings_.levels, links};

@@ -31,6 +31,7 @@
 #include "export/measures/norms.h"
 #include "export/read/protocol_reader.h"
 #include "export/report/records.h"
+#include "export/report/retests.h"
 #include "export/report/tally.h"
 #include "export/write/sink.h"
 
@@ -79,6 +80,8 @@ class HtmlReport {
   // A damaged block, stray lines or a file that could not be read, with
   // the message standard error has for it (line 0: the file as a whole).
   void LeaveOut(LeftOut kind, std::string_view file, long line, std::string_view why);
+  // A protocol added whose data cannot be right, and what is amiss.
+  void Warn(std::string_view file, long line, std::string_view why);
 
   // Opens a subjects' file of a large report for writing, or returns
   // nullptr with the reason; whoever opens it finishes it.
@@ -118,7 +121,13 @@ class HtmlReport {
   void FileLegend(std::string& o) const;
   void Groups(std::string& o, const std::function<void()>& flush) const;
   void Comparisons(std::string& o, const std::function<void()>& flush) const;
+  // The retested in the head, and the block on each of their pages
+  // ("" for a record of no retested person).
+  std::string RetestList(const report::Links& links);
+  std::string RetestBlock(uint32_t record, const report::Links& links);
   void LeftList(std::string& o, const std::function<void()>& flush) const;
+  void WarningList(std::string& o, const std::function<void()>& flush) const;
+  int FileIndex(std::string_view file);
   void Subjects(report::Buffer& b, std::FILE* f, const std::vector<uint32_t>& order,
                 const report::SubjectContext& c, long from, long to);
   // The context for one subject: ranked among peers where there are enough.
@@ -128,11 +137,15 @@ class HtmlReport {
 
   ReportSettings settings_;
   report::RecordStore records_;
+  report::Retests retests_;
+  std::vector<uint32_t> place_;  // each record's place in the table, from 0
+  std::string retestList_;       // for the head
   std::vector<std::string> files_;  // as given
   Tally all_, sexes_[2], noAge_;    // sexes_: female, male
   std::vector<Tally> bands_, byFile_;
   std::vector<GroupStats> peers_;  // by sex and age band: [male * bands + band]
   std::vector<Left> left_;
+  std::vector<Left> warnings_;  // their kind says nothing
   std::string folderMade_;  // the subjects' folder, when this run made it
   std::string folder_;      // the subjects' folder beside the report; "" for standard output
   long parts_ = 0;          // the subjects' files written there

@@ -20,6 +20,7 @@ class ReportSink : public Sink {
   void Skipped(LeftOut kind, std::string_view file, long line, std::string_view why) override {
     report_.LeaveOut(kind, file, line, why);
   }
+  void Warned(std::string_view file, long line, std::string_view why) override { report_.Warn(file, line, why); }
   bool Finish(Outputs& outputs, std::string* error) override;
   void Committed() override { report_.RemoveEmptyPartsFolder(); }
 

@@ -42,7 +42,9 @@ struct SubjectContext {
 
 // id is the subject's place in the table, from 1, for links to it
 // (report.html#s1 is the first subject).
-void SubjectSection(std::string& o, long id, std::string_view file, const Protocol& p, const SubjectContext& c);
+// retests: the block of the person's protocols by date, or "".
+void SubjectSection(std::string& o, long id, std::string_view file, const Protocol& p, const SubjectContext& c,
+                    std::string_view retests = "");
 
 // How a group's page names it: kind and data for programs (data-kind,
 // data-group), heading for the reader (HTML); note stands under the heading.

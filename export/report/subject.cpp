@@ -278,9 +278,11 @@ Ranks::Ranks(const GroupStats& all) : n(all.size()) {
   }
 }
 
-void SubjectSection(std::string& o, long id, std::string_view file, const Protocol& p, const SubjectContext& c) {
+void SubjectSection(std::string& o, long id, std::string_view file, const Protocol& p, const SubjectContext& c,
+                    std::string_view retests) {
   SubjectIntro(o, id, file, p, c);
   Profile(o, p, c);
+  o += retests;
   // The answers and what the scales measure side by side where there is room.
   o += "<div class=\"answers-and-descriptions\"><div class=\"answers\"><h3>Ответы</h3>\n";
   AnswerTable(o, p);

@@ -6,8 +6,11 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
+#include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <iterator>
+#include <vector>
 
 #include "export/files/epoch.h"
 #include "intl/texts.h"
@@ -75,15 +78,70 @@ std::time_t AsLocal(std::time_t utc) {
   return std::mktime(&tm);
 }
 
+// The value label sets and the variables, in the order of the cases'
+// values.
+std::vector<readstat_variable_t*> Declare(readstat_writer_t* writer, const std::vector<SpssVariable>& variables) {
+  // A set of value labels for each kind a variable takes.
+  readstat_label_set_t* sets[std::size(kSpssLabelSets) + 1] = {};
+  for (const SpssVariable& v : variables) {
+    size_t k = static_cast<size_t>(v.labels);
+    if (v.labels == SpssLabelSet::kNone || sets[k]) continue;
+    sets[k] = readstat_add_label_set(writer, READSTAT_TYPE_DOUBLE, ("labels" + std::to_string(k)).c_str());
+    for (const SpssValueLabel& l : SpssValueLabels(v.labels)) readstat_label_double_value(sets[k], l.value, l.label);
+  }
+  std::vector<readstat_variable_t*> vars;
+  for (const SpssVariable& v : variables) {
+    readstat_variable_t* r =
+        readstat_add_variable(writer, v.name.c_str(), v.width ? READSTAT_TYPE_STRING : READSTAT_TYPE_DOUBLE, v.width);
+    readstat_variable_set_label(r, v.label.c_str());
+    readstat_variable_set_format(r, v.format.c_str());
+    readstat_variable_set_measure(r, Measure(v.level));
+    readstat_variable_set_alignment(r, v.width ? READSTAT_ALIGNMENT_LEFT : READSTAT_ALIGNMENT_RIGHT);
+    // Columns in the data view as PSPP gives the syntax file's texts.
+    if (v.width) readstat_variable_set_display_width(r, std::min(v.width, 32));
+    if (v.labels != SpssLabelSet::kNone) readstat_variable_set_label_set(r, sets[static_cast<size_t>(v.labels)]);
+    vars.push_back(r);
+  }
+  return vars;
+}
+
+// The cases from their packed values.
+readstat_error_t WriteCases(readstat_writer_t* writer, const std::vector<readstat_variable_t*>& vars,
+                            const std::vector<SpssVariable>& variables, const std::string& packed, long cases) {
+  readstat_error_t status = READSTAT_OK;
+  std::string text;
+  size_t at = 0;
+  for (long c = 0; c < cases && status == READSTAT_OK; c++) {
+    status = readstat_begin_row(writer);
+    for (size_t i = 0; i < variables.size() && status == READSTAT_OK; i++) {
+      const SpssVariable& v = variables[i];
+      uint64_t n = GetCount(packed, at);
+      if (v.width) {
+        text.assign(packed, at, n);
+        at += n;
+        status = readstat_insert_string_value(writer, vars[i], text.c_str());
+      } else if (n == 0) {
+        status = readstat_insert_missing_value(writer, vars[i]);
+      } else {
+        double value = static_cast<double>(Unzigzag(n - 1));
+        if (v.format.rfind("EDATE", 0) == 0) value *= kSecondsPerDay;
+        status = readstat_insert_double_value(writer, vars[i], value);
+      }
+    }
+    if (status == READSTAT_OK) status = readstat_end_row(writer);
+  }
+  return status;
+}
+
 }  // namespace
 
 bool SavFile::Open(std::string*) {
-  variables_ = SpssVariables(SpssFileWidth(files_), norms_);
+  MakeVariables();
   return true;
 }
 
 void SavFile::Add(const Protocol& p) {
-  SpssCase(values_, file_, p, norms_);
+  Case(p);
   for (const SpssValue& v : values_) {
     switch (v.kind) {
       case SpssValue::kMissing: PutCount(packed_, 0); break;
@@ -97,7 +155,6 @@ void SavFile::Add(const Protocol& p) {
         break;
     }
   }
-  cases_++;
 }
 
 bool SavFile::Finish(Outputs&, std::string* error) {
@@ -116,50 +173,9 @@ bool SavFile::Finish(Outputs&, std::string* error) {
   // zeros, take a byte each.
   readstat_writer_set_compression(writer, READSTAT_COMPRESS_ROWS);
 
-  // A set of value labels for each kind a variable takes.
-  readstat_label_set_t* sets[std::size(kSpssLabelSets) + 1] = {};
-  for (const SpssVariable& v : variables_) {
-    size_t k = static_cast<size_t>(v.labels);
-    if (v.labels == SpssLabelSet::kNone || sets[k]) continue;
-    sets[k] = readstat_add_label_set(writer, READSTAT_TYPE_DOUBLE, ("labels" + std::to_string(k)).c_str());
-    for (const SpssValueLabel& l : SpssValueLabels(v.labels)) readstat_label_double_value(sets[k], l.value, l.label);
-  }
-  std::vector<readstat_variable_t*> vars;
-  for (const SpssVariable& v : variables_) {
-    readstat_variable_t* r =
-        readstat_add_variable(writer, v.name.c_str(), v.width ? READSTAT_TYPE_STRING : READSTAT_TYPE_DOUBLE, v.width);
-    readstat_variable_set_label(r, v.label.c_str());
-    readstat_variable_set_format(r, v.format.c_str());
-    readstat_variable_set_measure(r, Measure(v.level));
-    readstat_variable_set_alignment(r, v.width ? READSTAT_ALIGNMENT_LEFT : READSTAT_ALIGNMENT_RIGHT);
-    // Columns in the data view as PSPP gives the syntax file's texts.
-    if (v.width) readstat_variable_set_display_width(r, std::min(v.width, 32));
-    if (v.labels != SpssLabelSet::kNone) readstat_variable_set_label_set(r, sets[static_cast<size_t>(v.labels)]);
-    vars.push_back(r);
-  }
-
+  std::vector<readstat_variable_t*> vars = Declare(writer, variables_);
   readstat_error_t status = readstat_begin_writing_sav(writer, &target, cases_);
-  std::string text;
-  size_t at = 0;
-  for (long c = 0; c < cases_ && status == READSTAT_OK; c++) {
-    status = readstat_begin_row(writer);
-    for (size_t i = 0; i < variables_.size() && status == READSTAT_OK; i++) {
-      const SpssVariable& v = variables_[i];
-      uint64_t n = GetCount(packed_, at);
-      if (v.width) {
-        text.assign(packed_, at, n);
-        at += n;
-        status = readstat_insert_string_value(writer, vars[i], text.c_str());
-      } else if (n == 0) {
-        status = readstat_insert_missing_value(writer, vars[i]);
-      } else {
-        double value = static_cast<double>(Unzigzag(n - 1));
-        if (v.format.rfind("EDATE", 0) == 0) value *= kSecondsPerDay;
-        status = readstat_insert_double_value(writer, vars[i], value);
-      }
-    }
-    if (status == READSTAT_OK) status = readstat_end_row(writer);
-  }
+  if (status == READSTAT_OK) status = WriteCases(writer, vars, variables_, packed_, cases_);
   if (status == READSTAT_OK) status = readstat_end_writing(writer);
   readstat_writer_free(writer);
   if (status == READSTAT_OK && !target.error) return true;

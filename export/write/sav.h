@@ -8,25 +8,15 @@
 // some hundred bytes each.
 #pragma once
 
-#include <cstdio>
-#include <ctime>
 #include <string>
-#include <string_view>
-#include <vector>
 
-#include "export/read/protocol_reader.h"
-#include "export/write/sink.h"
 #include "export/write/spss_dictionary.h"
 
-class SavFile : public Sink {
+class SavFile : public SpssSink {
  public:
-  // files are the input files' names: the file variable's width is their
-  // longest. norms: the T-scores' and levels' (none: no such variables).
-  SavFile(Output* output, const std::vector<std::string>& files, const TableNorms& norms = {})
-      : Sink(output), files_(files), norms_(norms) {}
+  using SpssSink::SpssSink;
 
   bool Open(std::string* error) override;
-  void BeginFile(std::string_view file) override { file_ = file; }
   void Add(const Protocol& p) override;
   // Writes the whole file; SOURCE_DATE_EPOCH, when set, gives the
   // creation time.
@@ -35,11 +25,5 @@ class SavFile : public Sink {
   long cases() const { return cases_; }
 
  private:
-  std::vector<std::string> files_;
-  TableNorms norms_;
-  std::string file_;  // the file as given, of the protocols being added
-  std::vector<SpssVariable> variables_;
-  std::vector<SpssValue> values_;  // one case's at a time
-  std::string packed_;             // the cases so far
-  long cases_ = 0;
+  std::string packed_;  // the cases so far
 };

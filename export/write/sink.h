@@ -40,6 +40,9 @@ class Sink {
   // 0: the file as a whole), with the message standard error has for it in
   // a Russian locale: Russian whatever the user's.
   virtual void Skipped(LeftOut /*kind*/, std::string_view /*file*/, long /*line*/, std::string_view /*why*/) {}
+  // A protocol added though its data cannot be right (read/plausible.h),
+  // with what is amiss in Russian.
+  virtual void Warned(std::string_view /*file*/, long /*line*/, std::string_view /*why*/) {}
   // Every file is read: writes what is left. More files may be made
   // through outputs. False with the reason when the output is not whole.
   virtual bool Finish(Outputs& outputs, std::string* error) = 0;

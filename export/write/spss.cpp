@@ -65,6 +65,25 @@ std::string QuotedOverLines(std::string_view s) {
   return out + (out.empty() ? "" : "\n + ") + Quoted(piece);
 }
 
+// The names of the variables takes is true of, each behind a space, runs
+// of neighbours as "a TO b": each set of value labels, format and level
+// with the variables it is for.
+template <class Takes>
+std::string Names(const std::vector<SpssVariable>& variables, Takes takes) {
+  std::string names;
+  for (size_t i = 0; i < variables.size(); i++) {
+    if (!takes(variables[i])) continue;
+    size_t last = i;
+    while (last + 1 < variables.size() && takes(variables[last + 1])) last++;
+    names += " " + variables[i].name +
+             (last > i + 1    ? " TO " + variables[last].name
+              : last == i + 1 ? " " + variables[last].name
+                              : "");
+    i = last;
+  }
+  return names;
+}
+
 }  // namespace
 
 void SpssSyntax::Line() {
@@ -82,7 +101,7 @@ void SpssSyntax::Put(std::string_view value) {
 
 bool SpssSyntax::Open(std::string*) {
   out_ = output()->stream();
-  variables_ = SpssVariables(SpssFileWidth(files_), norms_);
+  MakeVariables();
   std::fputs(
       "\xEF\xBB\xBF"  // the byte order mark: SPSS reads the file as UTF-8
       "* Показатели и формы агрессии: протоколы, баллы и ответы.\n"
@@ -104,8 +123,7 @@ bool SpssSyntax::Open(std::string*) {
 }
 
 void SpssSyntax::Add(const Protocol& p) {
-  cases_++;
-  SpssCase(values_, file_, p, norms_);
+  Case(p);
   char date[16];
   for (size_t i = 0; i < values_.size(); i++) {
     const SpssValue& v = values_[i];
@@ -146,25 +164,9 @@ bool SpssSyntax::Finish(Outputs&, std::string*) {
     o += (i == 0 ? " " : " /") + variables_[i].name + " " + Quoted(variables_[i].label) + "\n";
   o.back() = '.';
   o += "\n";
-  // Each set of value labels and each level with the variables it is for,
-  // runs of neighbours as "a TO b".
-  auto list = [&](auto takes) {
-    std::string names;
-    for (size_t i = 0; i < variables_.size(); i++) {
-      if (!takes(variables_[i])) continue;
-      size_t last = i;
-      while (last + 1 < variables_.size() && takes(variables_[last + 1])) last++;
-      names += " " + variables_[i].name +
-               (last > i + 1    ? " TO " + variables_[last].name
-                : last == i + 1 ? " " + variables_[last].name
-                                : "");
-      i = last;
-    }
-    return names;
-  };
   std::string labels;
   for (SpssLabelSet set : kSpssLabelSets) {
-    std::string names = list([&](const SpssVariable& v) { return v.labels == set; });
+    std::string names = Names(variables_, [&](const SpssVariable& v) { return v.labels == set; });
     if (names.empty()) continue;  // the levels, without norms
     labels += " /" + names.substr(1);
     for (const SpssValueLabel& l : SpssValueLabels(set))
@@ -176,8 +178,8 @@ bool SpssSyntax::Finish(Outputs&, std::string*) {
   std::string formats;
   for (const SpssVariable& v : variables_) {
     if (!v.decimals || formats.find(" (" + v.format + ")") != std::string::npos) continue;
-    formats +=
-        " /" + list([&](const SpssVariable& w) { return w.format == v.format; }).substr(1) + " (" + v.format + ")\n";
+    std::string names = Names(variables_, [&](const SpssVariable& w) { return w.format == v.format; });
+    formats += " /" + names.substr(1) + " (" + v.format + ")\n";
   }
   if (!formats.empty()) {
     formats.back() = '.';
@@ -188,7 +190,8 @@ bool SpssSyntax::Finish(Outputs&, std::string*) {
                              std::pair{SpssLevel::kScale, "SCALE"}}) {
     // A plain variable, not a structured binding: clang before 16 cannot capture one in a lambda.
     const SpssLevel level = named.first;
-    levels += " /" + list([&](const SpssVariable& v) { return v.level == level; }).substr(1) + " (" + named.second + ")\n";
+    std::string names = Names(variables_, [&](const SpssVariable& v) { return v.level == level; });
+    levels += " /" + names.substr(1) + " (" + named.second + ")\n";
   }
   levels.back() = '.';
   o += "VARIABLE LEVEL " + levels.substr(2) + "\n";

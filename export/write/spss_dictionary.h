@@ -9,9 +9,10 @@
 #include <string_view>
 #include <vector>
 
-#include "export/read/protocol_reader.h"
 #include "export/measures/table.h"
 #include "export/read/dates.h"
+#include "export/read/protocol_reader.h"
+#include "export/write/sink.h"
 
 enum class SpssLevel : int8_t { kNominal, kOrdinal, kScale };
 
@@ -59,3 +60,32 @@ void SpssCase(std::vector<SpssValue>& values, std::string_view file, const Proto
 
 // A date as SPSS stores it: seconds since 14 October 1582.
 double SpssSeconds(const CalendarDate& d);
+
+// What both SPSS files are as sinks: the variables, made when the output
+// opens, and each protocol's values as a case. files are the input files'
+// names: the file variable's width is their longest. norms: the T-scores'
+// and levels' (none: no such variables).
+class SpssSink : public Sink {
+ public:
+  SpssSink(Output* output, const std::vector<std::string>& files, const TableNorms& norms = {})
+      : Sink(output), files_(files), norms_(norms) {}
+
+  void BeginFile(std::string_view file) override { file_ = file; }
+
+ protected:
+  void MakeVariables() { variables_ = SpssVariables(SpssFileWidth(files_), norms_); }
+  // p's values into values_, counted in cases_.
+  void Case(const Protocol& p) {
+    cases_++;
+    SpssCase(values_, file_, p, norms_);
+  }
+
+  std::vector<SpssVariable> variables_;
+  std::vector<SpssValue> values_;  // one case's at a time
+  long cases_ = 0;
+
+ private:
+  std::vector<std::string> files_;
+  TableNorms norms_;
+  std::string file_;  // the file as given, of the protocols being added
+};

@@ -220,6 +220,42 @@ void XlsxWorkbook::Discard() {
   book_ = nullptr;
 }
 
+void XlsxWorkbook::AddFormats() {
+  bold_ = workbook_add_format(book_);
+  format_set_bold(bold_);
+  date_ = workbook_add_format(book_);
+  format_set_num_format(date_, kDateFormat);
+  decimal_ = workbook_add_format(book_);
+  format_set_num_format(decimal_, "0.00");
+  decimal3_ = workbook_add_format(book_);
+  format_set_num_format(decimal3_, "0.000");
+  wrap_ = workbook_add_format(book_);
+  format_set_text_wrap(wrap_);
+  format_set_align(wrap_, LXW_ALIGN_VERTICAL_TOP);
+  head_ = workbook_add_format(book_);
+  format_set_bold(head_);
+  format_set_text_wrap(head_);
+  format_set_align(head_, LXW_ALIGN_VERTICAL_TOP);
+}
+
+// The protocol sheet's header row.
+void XlsxWorkbook::WriteProtocolHead() {
+  Cells cells(protocols_, widths_);
+  // Each column's Russian head over the code the CSV (and an analyst's
+  // script) knows it by.
+  worksheet_set_row(protocols_, 0, 2 * kLineHeight, nullptr);
+  for (size_t i = 0; i < columns_.size(); i++) {
+    Column c = columns_[i];
+    cells.HeadCell(static_cast<lxw_col_t>(i), DescribeColumn(c).head,
+                   c.kind == ColumnKind::kDate ? kDateColumn : ColumnName(c), head_);
+  }
+  // The name stays in sight with the header, on the screen and on every
+  // printed page.
+  worksheet_freeze_panes(protocols_, 1, 1);
+  PrintSetup(protocols_);
+  worksheet_repeat_columns(protocols_, 0, 0);
+}
+
 bool XlsxWorkbook::Open(std::string* error) {
   // The temporary files go to the exporter's scratch folder, named, so
   // that their room can be looked at.
@@ -238,21 +274,7 @@ bool XlsxWorkbook::Open(std::string* error) {
   properties.created = SourceDateEpoch();
   workbook_set_properties(book_, &properties);
 
-  bold_ = workbook_add_format(book_);
-  format_set_bold(bold_);
-  date_ = workbook_add_format(book_);
-  format_set_num_format(date_, kDateFormat);
-  decimal_ = workbook_add_format(book_);
-  format_set_num_format(decimal_, "0.00");
-  decimal3_ = workbook_add_format(book_);
-  format_set_num_format(decimal3_, "0.000");
-  wrap_ = workbook_add_format(book_);
-  format_set_text_wrap(wrap_);
-  format_set_align(wrap_, LXW_ALIGN_VERTICAL_TOP);
-  head_ = workbook_add_format(book_);
-  format_set_bold(head_);
-  format_set_text_wrap(head_);
-  format_set_align(head_, LXW_ALIGN_VERTICAL_TOP);
+  AddFormats();
 
   // Each sheet's rows go to a temporary file of their own.
   for (const char* name : {kProtocolSheet, "Шкалы", "Вопросы", "Сводка", "Переменные"}) {
@@ -266,20 +288,7 @@ bool XlsxWorkbook::Open(std::string* error) {
   protocols_ = sheets_[0];
   columns_ = PersonColumns(norms_);
   ages_.assign(bands_.count() + 1, GroupStats{});
-  Cells cells(protocols_, widths_);
-  // Each column's Russian head over the code the CSV (and an analyst's
-  // script) knows it by.
-  worksheet_set_row(protocols_, 0, 2 * kLineHeight, nullptr);
-  for (size_t i = 0; i < columns_.size(); i++) {
-    Column c = columns_[i];
-    cells.HeadCell(static_cast<lxw_col_t>(i), DescribeColumn(c).head,
-                   c.kind == ColumnKind::kDate ? kDateColumn : ColumnName(c), head_);
-  }
-  // The name stays in sight with the header, on the screen and on every
-  // printed page.
-  worksheet_freeze_panes(protocols_, 1, 1);
-  PrintSetup(protocols_);
-  worksheet_repeat_columns(protocols_, 0, 0);
+  WriteProtocolHead();
   WriteScales();
   WriteItems();
   WriteVariables();

@@ -54,6 +54,8 @@ class XlsxWorkbook : public Sink {
     GroupStats stats;
   };
 
+  void AddFormats();
+  void WriteProtocolHead();
   void WriteScales();
   void WriteItems();
   void WriteVariables();
