@@ -1030,7 +1030,7 @@ TEST(ReportCommand, ImpossibleDataWarnedNotDropped) {
 // protocols, no duplicate: two rows, two pages, each with both profiles by
 // date and the change, and the head names the person with both dates,
 // linked to the pages. The same name with another birth year, or twice on
-// one day, is no retest.
+// one day, is no retest. The comparison of groups says it counts protocols.
 TEST(ReportCommand, RetestWithTheSameAnswers) {
   TempDir dir;
   WriteProtocols("p.txt", {{"Семёнова Анна", "врач", 0.4, "1985", "15.04.2024", "ж"}}, 5);
@@ -1077,6 +1077,9 @@ TEST(ReportCommand, RetestWithTheSameAnswers) {
     EXPECT_EQ(Between(block, "<span class=\"change\"> (", ")</span>"), std::vector<std::string>(kMeasures, "0"));
   }
   EXPECT_EQ(retested, 2);
+  // The comparison of the sexes says that its observations are protocols.
+  ASSERT_EQ(s.comparisons.size(), 1u);
+  EXPECT_NE(s.comparisons[0].find("тестированных повторно (1 человек)"), std::string::npos);
 }
 
 // The report options are checked like the others.

@@ -106,9 +106,10 @@ section.subject{content-visibility:auto;contain-intrinsic-size:auto 1500px}}
 .signature{margin-top:1.6rem;display:flex;gap:2rem;flex-wrap:wrap}
 .signature span{flex:1;min-width:14rem;border-top:1px solid #111;padding-top:.15rem;font-size:.8rem;color:#444}
 .handout h1{font-size:1.2rem;margin-top:.4rem}
-.handout-profile{display:grid;grid-template-columns:minmax(10rem,14rem) 1fr 12rem;gap:.1rem .6rem;align-items:center;margin:.6rem 0}
+.handout-profile{display:grid;grid-template-columns:minmax(10rem,14rem) 1fr max-content;gap:.1rem .6rem;align-items:center;margin:.6rem 0}
 .handout .signature{margin-top:2.5rem}
 .handout-row{display:contents}
+.handout-level{white-space:nowrap}
 .handout-row svg{display:block;width:100%;height:1.2rem}
 .handout-about{grid-column:1/-1;margin:0 0 .5rem;font-size:.85rem;color:#333}
 @media (max-width:40rem){
