@@ -44,13 +44,7 @@ void Figure(std::string& o, const char* attribute, double v, int decimals) {
 }
 
 void ComparisonRow(std::string& o, int m, const Comparison& c) {
-  o += "<tr data-m=\"";
-  o += MeasureLabel(m);
-  o += "\"><th><b>";
-  o += MeasureLabel(m);
-  o += "</b><span class=\"full-name\"> ";
-  o += MeasureName(m);
-  o += "</span></th>";
+  report::MeasureRowStart(o, m);
   for (int k = 0; k < 2; k++) {
     o += "<td>";
     AddInt(o, c.n[k]);
