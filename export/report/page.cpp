@@ -89,7 +89,8 @@ td{text-align:right}
 .subject-table .col-number{width:3em}.subject-table .col-sex{width:2.8em}.subject-table .col-age{width:4.6em}.subject-table .col-year{width:3.6em}.subject-table .col-date{width:6.4em}.subject-table .col-file{width:3.2em}.subject-table .col-measure{width:2.7em}.subject-table.with-norms .col-measure{width:3.2em}
 @media screen{.table-block+.table-block thead{visibility:collapse}
 .table-block{content-visibility:auto;contain-intrinsic-size:auto 5400px}
-section.subject{content-visibility:auto;contain-intrinsic-size:auto 1500px}}
+section.subject{content-visibility:auto;contain-intrinsic-size:auto 1500px}
+section.handout{content-visibility:auto;contain-intrinsic-size:auto 1100px}}
 .left-table{font-size:.8rem}
 .left-table td,.left-table th{padding:.05rem .3rem;text-align:left;overflow-wrap:break-word}
 .left-table th,.left-table td+td{white-space:nowrap}
