@@ -1564,12 +1564,18 @@ TEST(ExportCodes, SamePersonSameCodeInEveryRun) {
   TempDir dir;
   WriteFile("one.txt",
             Forged("Иванова Анна"_cp, "врач"_cp, "16.04.1999") + Forged("Петров Иван"_cp, "Инженер"_cp, "1.5.99"));
-  WriteFile("two.txt",
-            Forged("Сидоров Олег"_cp, "учитель"_cp, "2.5.99") + Forged("Петров Иван"_cp, "Инженер"_cp, "3.5.99"));
+  // A damaged protocol is left out under its file and lines, not its name:
+  // the report is for sharing.
+  std::vector<std::string> damaged = SampleProtocolLines();
+  Replace(damaged[2], "Пробная Запись"_cp, "Козлов Павел"_cp);
+  Replace(damaged[22], "  2 ", "  3 ");
+  WriteFile("two.txt", Forged("Сидоров Олег"_cp, "учитель"_cp, "2.5.99") +
+                           Forged("Петров Иван"_cp, "Инженер"_cp, "3.5.99") + Join(damaged));
   ASSERT_EQ(Export("--codes codes.csv --html r.html --spss d.sps one.txt"), 0) << dir.Read("err.txt");
   EXPECT_EQ(dir.Read("codes.csv"), "code,name,birth_year\r\nP0001,Иванова Анна,1961\r\nP0002,Петров Иван,1961\r\n");
   // Petrov keeps his code, Sidorov gets the next.
-  ASSERT_EQ(Export("--codes=codes.csv --html r.html --spss d.sps two.txt"), 0) << dir.Read("err.txt");
+  ASSERT_EQ(Export("--codes=codes.csv --html r.html --spss d.sps two.txt"), 1) << dir.Read("err.txt");
+  EXPECT_NE(dir.Read("r.html").find("со строки 61"), std::string::npos);
   std::string codes =
       "code,name,birth_year\r\nP0001,Иванова Анна,1961\r\nP0002,Петров Иван,1961\r\nP0003,Сидоров Олег,1961\r\n";
   EXPECT_EQ(dir.Read("codes.csv"), codes);
@@ -1581,8 +1587,8 @@ TEST(ExportCodes, SamePersonSameCodeInEveryRun) {
     EXPECT_EQ(f[4], "");  // the profession left out
     EXPECT_EQ(f[5], "1961");
   }
-  for (const char* output : {"out.txt", "r.html", "d.sps"})
-    for (const char* name : {"Петров", "Сидоров", "Инженер", "учитель"})
+  for (const char* output : {"out.txt", "r.html", "d.sps", "err.txt"})
+    for (const char* name : {"Петров", "Сидоров", "Козлов", "Инженер", "учитель"})
       EXPECT_EQ(dir.Read(output).find(name), std::string::npos) << output << " " << name;
   EXPECT_NE(dir.Read("r.html").find("Фамилии испытуемых заменены кодами"), std::string::npos);
 

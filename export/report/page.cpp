@@ -99,7 +99,7 @@ section.subject{content-visibility:auto;contain-intrinsic-size:auto 1500px}}
 .back{font-size:.85rem}
 .answers-and-descriptions{display:flex;flex-wrap:wrap;gap:0 1.2rem;align-items:flex-start}
 .answers-and-descriptions>div{flex:1 1 20rem}
-.answers-and-descriptions>.answers{flex:0 0 auto}
+.answers-and-descriptions>.answers{flex:0 1 auto;max-width:100%}
 .descriptions{font-size:.8rem;margin:.3rem 0}
 .descriptions p{break-inside:avoid;margin:0 0 .3rem;color:#333}
 .descriptions b{color:#111;font-weight:normal}

@@ -351,7 +351,7 @@ void XlsxWorkbook::Add(const Protocol& p) {
 void XlsxWorkbook::WriteScales() {
   std::vector<unsigned> widths;
   Cells cells(sheets_[1], widths);
-  cells.Head({"Код", "Название", "Вопросов", "Балл за «да»", "Балл за «нет»", "Расчёт"}, bold_);
+  cells.Head({"Код", "Название", "Утверждений", "Балл за «да»", "Балл за «нет»", "Расчёт"}, bold_);
   lxw_row_t row = 0;
   for (int k = 0; k < kScaleCount; k++) {
     row++;
@@ -360,7 +360,7 @@ void XlsxWorkbook::WriteScales() {
     cells.Number(row, 2, ScaleSizes[k]);
     cells.Text(row, 3, ScoringItems(k, true).c_str());
     cells.Text(row, 4, ScoringItems(k, false).c_str());
-    cells.Text(row, 5, ("100 × балл / " + std::to_string(ScaleSizes[k]) + ", %").c_str());
+    cells.Text(row, 5, ("100 × сырой балл / " + std::to_string(ScaleSizes[k]) + ", %").c_str());
   }
   for (const IndexInfo& index : kIndices) {
     row++;
