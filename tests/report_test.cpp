@@ -819,7 +819,7 @@ TEST(ReportCommand, NormsInRawScores) {
   // FA has 10 statements and Ne 5, so that the percentages are exact.
   const std::pair<std::string, std::string> files[] = {
       {"percent.csv", "scale,sex,age_from,age_to,mean,sd\nFA,*,0,120,50,20\nNe,*,0,120,40,20\nIA,*,0,120,45.5,9\n"},
-      {"raw.csv", "# Искусственные\nunit,raw\nscale,sex,age_from,age_to,mean,sd\nFA,*,0,120,5,2\nNe,*,0,120,2,1\n"
+      {"raw.csv", "# Нормы: искусственные\nunit,raw\nscale,sex,age_from,age_to,mean,sd\nFA,*,0,120,5,2\nNe,*,0,120,2,1\n"
                   "IA,*,0,120,45.5,9\n"},
       {"rows.csv", "scale;sex;age_from;age_to;mean;sd;unit\nFA;*;0;120;5;2;баллы\nNe;*;0;120;40;20;percent\n"
                    "IA;*;0;120;45,5;9;\n"},
@@ -834,6 +834,11 @@ TEST(ReportCommand, NormsInRawScores) {
       for (const std::string& bar : Between(page, "<div class=\"chart-row\"", ">"))
         ts.push_back(Attr(bar, "data-m") + "=" + Attr(bar, "data-t"));
     ASSERT_EQ(ts.size(), 4u * kMeasures);
+    // A comment that begins as the README's example does is not said twice.
+    if (name == "raw.csv") {
+      EXPECT_NE(dir.Read("r.html").find("<p>Нормы: искусственные. "), std::string::npos);
+    }
+    EXPECT_EQ(dir.Read("r.html").find("Нормы: Нормы"), std::string::npos);
     EXPECT_NE(ts[0], "FA=");
     if (first.empty())
       first = ts;
