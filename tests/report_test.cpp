@@ -290,6 +290,10 @@ TEST(ReportCommand, NumbersMatchTheCsv) {
     for (std::string& f : fields) f = Unescape(f);
     EXPECT_EQ(fields, std::vector<std::string>(row.begin() + 3, row.begin() + 8));
 
+    // Without norms nothing pretends to a level, and the page says why.
+    EXPECT_NE(page.find("Нормы не заданы: Т-баллов и уровней нет."), std::string::npos);
+    EXPECT_EQ(page.find("data-level"), std::string::npos);
+    EXPECT_EQ(page.find("data-t="), std::string::npos);
     // The bars: raw score, item count and percentage per scale, then IA, IV.
     std::vector<std::string> got, want;
     for (const std::string& bar : Between(page, "<div class=\"chart-row\"", ">"))

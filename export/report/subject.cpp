@@ -203,7 +203,6 @@ void ProfileNumbers(std::string& o, const Protocol& p, const ProfileValue& v, co
 // What the mean line, the rank, the band and the T-score are.
 void ProfileNote(std::string& o, const SubjectContext& c) {
   bool compared = c.ranks.n > 1;
-  if (!compared && !c.norms) return;
   o += "<p class=\"note\">";
   if (compared) {
     o += "Черта — среднее ";
@@ -224,6 +223,10 @@ void ProfileNote(std::string& o, const SubjectContext& c) {
          "ст. откл.; уровни: ";
     LevelRanges(o, c.cuts);
     o += ".";
+  } else {
+    // Nothing pretends to a level without norms.
+    o += compared ? " " : "";
+    o += "Нормы не заданы: Т-баллов и уровней нет.";
   }
   o += "</p>\n";
 }
