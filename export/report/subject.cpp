@@ -151,17 +151,7 @@ void RowAttributes(std::string& o, const Protocol& p, const ProfileValue& v, con
 void ProfileBar(std::string& o, const ProfileValue& v, const SubjectContext& c) {
   o += "<div>";
   BarSvg(o, v.m, v.value, 6.5);
-  if (const NormRow* norm = v.standing.norm) {
-    // On the percentage axis: a raw-score norm is scaled by the scale's size.
-    double scale = norm->unit == NormUnit::kRaw && v.m < kScaleCount ? 100.0 / ScaleSizes[v.m] : 1.0;
-    double from = std::clamp((norm->mean - norm->sd) * scale, 0.0, 100.0);
-    double to = std::clamp((norm->mean + norm->sd) * scale, 0.0, 100.0);
-    o += R"(<rect class="bar-norm" y="7.5" height="2.5" x=")";
-    AddX(o, from);
-    o += R"(" width=")";
-    AddX(o, to - from);
-    o += "\"/>";
-  }
+  if (v.standing.norm) NormBand(o, v.m, *v.standing.norm);
   if (v.compared) {
     std::string at;
     AddX(at, c.ranks.mean[v.m]);
