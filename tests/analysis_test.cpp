@@ -684,6 +684,43 @@ for r in rows[start:]:
   EXPECT_EQ(Shell("/usr/bin/python3 compare.py book.xlsx 2>&1"), want);
 }
 
+// Printed, «Сводка» is as wide as its tables: the comparison's footnote,
+// a long text, once ran on past them in one cell, and LibreOffice shrank
+// the sheet to fit that line on the page. In LibreOffice's PDF of the
+// workbook no word on the sheet's pages (each headed "Группа") ends right
+// of the comparison's last head.
+TEST_F(Workbook, SummaryPrintsWithinItsTables) {
+  std::string profile = "file://" + dir_->path + "/lo-profile";
+  ASSERT_EQ(System("LC_ALL=C.UTF-8 timeout 120 soffice -env:UserInstallation=" + profile +
+                   " --headless --convert-to pdf --outdir pdf book.xlsx >lo-pdf.txt 2>&1"),
+            0)
+      << dir_->Read("lo-pdf.txt");
+  std::string info = Shell("pdfinfo pdf/book.pdf");
+  size_t at = info.find("Pages:");
+  ASSERT_NE(at, std::string::npos) << info;
+  double right = 0, head = 0;  // the words' right edge, and the last head's ("p < 0,05")
+  std::string text;
+  for (int page = 1, pages = std::stoi(info.substr(at + 6)); page <= pages; page++) {
+    std::string words =
+        Shell("pdftotext -bbox -f " + std::to_string(page) + " -l " + std::to_string(page) + " pdf/book.pdf -");
+    std::vector<std::pair<std::string, double>> boxes;  // each word and its right edge
+    for (size_t w = words.find("<word "); w != std::string::npos; w = words.find("<word ", w + 1)) {
+      size_t open = words.find('>', w), end = words.find("</word>", w);
+      boxes.emplace_back(words.substr(open + 1, end - open - 1), std::stod(words.substr(words.find("xMax=\"", w) + 6)));
+    }
+    if (boxes.empty() || boxes[0].first != "Группа") continue;
+    for (const auto& [word, xMax] : boxes) {
+      if (word == "0,05") head = xMax;
+      right = std::max(right, xMax);
+      text += word + " ";
+    }
+  }
+  ASSERT_GT(head, 0) << text;
+  EXPECT_LE(right, head + 1) << text;
+  EXPECT_NE(text.find("отклонение обеих групп. Шкалы — в процентах, индексы — как в протоколе."), std::string::npos)
+      << text;
+}
+
 // The labels come out in Cyrillic: the variables', with every statement's
 // text, and the values'; the levels and formats as set; the data file's
 // dictionary is the syntax file's.

@@ -650,6 +650,28 @@ TEST(ExportOptions, HelpFitsAnEightyColumnWindow) {
   }
 }
 
+// Every option --help names is described in the English and the Russian
+// man page: the pages are written apart from the help, and by several
+// hands.
+TEST(ExportOptions, EveryOptionInBothManPages) {
+  const std::string usage = Usage([](const char* s) { return s; });
+  const std::regex option("--[a-z][a-z-]*");
+  std::set<std::string> options;
+  for (auto m = std::sregex_iterator(usage.begin(), usage.end(), option); m != std::sregex_iterator(); ++m)
+    options.insert(m->str());
+  ASSERT_GT(options.size(), 10u) << usage;
+  for (const char* page : {"/man/aggression-inventory-export.1", "/man/ru/man1/aggression-inventory-export.1"}) {
+    std::ifstream in(std::string(AI_SOURCE_DIR) + page);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(text.empty()) << page;
+    text = std::regex_replace(text, std::regex(R"(\\-)"), "-");
+    for (const std::string& o : options)
+      EXPECT_TRUE(std::regex_search(text, std::regex("^\\.(B|BR|IP|TP).*" + o + "($|[^a-z-])",
+                                                     std::regex::multiline)))
+          << o << " is not described in " << page;
+  }
+}
+
 // The program as a user runs it: the CSV it writes, its messages and its
 // exit status.
 TEST(ExportCommand, SampleRowFieldByField) {
@@ -1055,10 +1077,14 @@ TEST(ExportCommand, AppendedBehindAFormFeedWithoutItsLineEnd) {
 
 // No output changes unless the whole run succeeds: a report that is
 // refused, an input that cannot be read or a scratch file that cannot be
-// made leave an existing CSV as it was and no file behind.
+// made leave an existing CSV as it was and no file behind. A file of
+// protocols is never an output, also one not read in this run (an
+// output's name forgotten before the protocol files).
 TEST(ExportCommand, FailedRunChangesNoOutput) {
   TempDir dir;
   WriteFile("p.txt", SampleProtocol());
+  ASSERT_EQ(ShellRun("(printf '\\357\\273\\277'; iconv -f CP866 -t UTF-8 p.txt) >u.txt"), 0);
+  const std::string resaved = dir.Read("u.txt");
   struct Case {
     std::string command;  // after $E
     int status;
@@ -1069,6 +1095,10 @@ TEST(ExportCommand, FailedRunChangesNoOutput) {
       {"--html /proc/version -o res.csv p.txt", 2, "cannot write /proc/version: "},
       {"--html /dev/full -o res.csv p.txt", 2, "cannot write /dev/full: No space left"},
       {"-o res.csv --html p.txt p.txt", 2, "the output is the protocol file p.txt"},
+      {"-o res.csv --xlsx p.txt u.txt", 2, "cannot write p.txt: it holds protocols"},
+      {"-o p.txt u.txt", 2, "cannot write p.txt: it holds protocols"},
+      {"-o res.csv --sav u.txt p.txt", 2, "cannot write u.txt: it holds protocols"},
+      {"-o res.csv --codes u.txt p.txt", 2, "cannot write u.txt: it holds protocols"},
       {"-o res.csv nosuch.txt", 1, "nosuch.txt: cannot open: "},
       {"-o res.csv /tmp", 1, "/tmp: cannot open: it is a folder"},
       {"--html r.html -o res.csv nosuch.txt", 1, "nosuch.txt: cannot open: "},
@@ -1077,7 +1107,7 @@ TEST(ExportCommand, FailedRunChangesNoOutput) {
       // Too long a name for the file system, though its temporary file's is not.
       {"-o res.csv --html " + Repeat("ж", 127) + ".html --xlsx w.xlsx p.txt", 2, "File name too long"},
   };
-  const std::set<std::string> before = {"p.txt", "res.csv", "err.txt"};
+  const std::set<std::string> before = {"p.txt", "u.txt", "res.csv", "err.txt"};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.command);
     WriteFile("res.csv", "precious\n");
@@ -1085,6 +1115,8 @@ TEST(ExportCommand, FailedRunChangesNoOutput) {
     EXPECT_EQ(ShellRun(env + "\"$E\" " + c.command + " 2>err.txt"), c.status);
     EXPECT_NE(dir.Read("err.txt").find(c.err), std::string::npos) << dir.Read("err.txt");
     EXPECT_EQ(dir.Read("res.csv"), "precious\n");
+    EXPECT_EQ(dir.Read("p.txt"), SampleProtocol());
+    EXPECT_EQ(dir.Read("u.txt"), resaved);
     EXPECT_EQ(Listing(), before);
   }
   // Nothing read, nothing written, also on standard output.
@@ -1532,12 +1564,18 @@ TEST(ExportCodes, SamePersonSameCodeInEveryRun) {
   TempDir dir;
   WriteFile("one.txt",
             Forged("Иванова Анна"_cp, "врач"_cp, "16.04.1999") + Forged("Петров Иван"_cp, "Инженер"_cp, "1.5.99"));
-  WriteFile("two.txt",
-            Forged("Сидоров Олег"_cp, "учитель"_cp, "2.5.99") + Forged("Петров Иван"_cp, "Инженер"_cp, "3.5.99"));
+  // A damaged protocol is left out under its file and lines, not its name:
+  // the report is for sharing.
+  std::vector<std::string> damaged = SampleProtocolLines();
+  Replace(damaged[2], "Пробная Запись"_cp, "Козлов Павел"_cp);
+  Replace(damaged[22], "  2 ", "  3 ");
+  WriteFile("two.txt", Forged("Сидоров Олег"_cp, "учитель"_cp, "2.5.99") +
+                           Forged("Петров Иван"_cp, "Инженер"_cp, "3.5.99") + Join(damaged));
   ASSERT_EQ(Export("--codes codes.csv --html r.html --spss d.sps one.txt"), 0) << dir.Read("err.txt");
   EXPECT_EQ(dir.Read("codes.csv"), "code,name,birth_year\r\nP0001,Иванова Анна,1961\r\nP0002,Петров Иван,1961\r\n");
   // Petrov keeps his code, Sidorov gets the next.
-  ASSERT_EQ(Export("--codes=codes.csv --html r.html --spss d.sps two.txt"), 0) << dir.Read("err.txt");
+  ASSERT_EQ(Export("--codes=codes.csv --html r.html --spss d.sps two.txt"), 1) << dir.Read("err.txt");
+  EXPECT_NE(dir.Read("r.html").find("со строки 61"), std::string::npos);
   std::string codes =
       "code,name,birth_year\r\nP0001,Иванова Анна,1961\r\nP0002,Петров Иван,1961\r\nP0003,Сидоров Олег,1961\r\n";
   EXPECT_EQ(dir.Read("codes.csv"), codes);
@@ -1549,8 +1587,8 @@ TEST(ExportCodes, SamePersonSameCodeInEveryRun) {
     EXPECT_EQ(f[4], "");  // the profession left out
     EXPECT_EQ(f[5], "1961");
   }
-  for (const char* output : {"out.txt", "r.html", "d.sps"})
-    for (const char* name : {"Петров", "Сидоров", "Инженер", "учитель"})
+  for (const char* output : {"out.txt", "r.html", "d.sps", "err.txt"})
+    for (const char* name : {"Петров", "Сидоров", "Козлов", "Инженер", "учитель"})
       EXPECT_EQ(dir.Read(output).find(name), std::string::npos) << output << " " << name;
   EXPECT_NE(dir.Read("r.html").find("Фамилии испытуемых заменены кодами"), std::string::npos);
 

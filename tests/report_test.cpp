@@ -290,6 +290,10 @@ TEST(ReportCommand, NumbersMatchTheCsv) {
     for (std::string& f : fields) f = Unescape(f);
     EXPECT_EQ(fields, std::vector<std::string>(row.begin() + 3, row.begin() + 8));
 
+    // Without norms nothing pretends to a level, and the page says why.
+    EXPECT_NE(page.find("Нормы не заданы: Т-баллов и уровней нет."), std::string::npos);
+    EXPECT_EQ(page.find("data-level"), std::string::npos);
+    EXPECT_EQ(page.find("data-t="), std::string::npos);
     // The bars: raw score, item count and percentage per scale, then IA, IV.
     std::vector<std::string> got, want;
     for (const std::string& bar : Between(page, "<div class=\"chart-row\"", ">"))
@@ -819,7 +823,7 @@ TEST(ReportCommand, NormsInRawScores) {
   // FA has 10 statements and Ne 5, so that the percentages are exact.
   const std::pair<std::string, std::string> files[] = {
       {"percent.csv", "scale,sex,age_from,age_to,mean,sd\nFA,*,0,120,50,20\nNe,*,0,120,40,20\nIA,*,0,120,45.5,9\n"},
-      {"raw.csv", "# Искусственные\nunit,raw\nscale,sex,age_from,age_to,mean,sd\nFA,*,0,120,5,2\nNe,*,0,120,2,1\n"
+      {"raw.csv", "# Нормы: искусственные\nunit,raw\nscale,sex,age_from,age_to,mean,sd\nFA,*,0,120,5,2\nNe,*,0,120,2,1\n"
                   "IA,*,0,120,45.5,9\n"},
       {"rows.csv", "scale;sex;age_from;age_to;mean;sd;unit\nFA;*;0;120;5;2;баллы\nNe;*;0;120;40;20;percent\n"
                    "IA;*;0;120;45,5;9;\n"},
@@ -834,6 +838,11 @@ TEST(ReportCommand, NormsInRawScores) {
       for (const std::string& bar : Between(page, "<div class=\"chart-row\"", ">"))
         ts.push_back(Attr(bar, "data-m") + "=" + Attr(bar, "data-t"));
     ASSERT_EQ(ts.size(), 4u * kMeasures);
+    // A comment that begins as the README's example does is not said twice.
+    if (name == "raw.csv") {
+      EXPECT_NE(dir.Read("r.html").find("<p>Нормы: искусственные. "), std::string::npos);
+    }
+    EXPECT_EQ(dir.Read("r.html").find("Нормы: Нормы"), std::string::npos);
     EXPECT_NE(ts[0], "FA=");
     if (first.empty())
       first = ts;
@@ -1030,7 +1039,7 @@ TEST(ReportCommand, ImpossibleDataWarnedNotDropped) {
 // protocols, no duplicate: two rows, two pages, each with both profiles by
 // date and the change, and the head names the person with both dates,
 // linked to the pages. The same name with another birth year, or twice on
-// one day, is no retest.
+// one day, is no retest. The comparison of groups says it counts protocols.
 TEST(ReportCommand, RetestWithTheSameAnswers) {
   TempDir dir;
   WriteProtocols("p.txt", {{"Семёнова Анна", "врач", 0.4, "1985", "15.04.2024", "ж"}}, 5);
@@ -1077,6 +1086,9 @@ TEST(ReportCommand, RetestWithTheSameAnswers) {
     EXPECT_EQ(Between(block, "<span class=\"change\"> (", ")</span>"), std::vector<std::string>(kMeasures, "0"));
   }
   EXPECT_EQ(retested, 2);
+  // The comparison of the sexes says that its observations are protocols.
+  ASSERT_EQ(s.comparisons.size(), 1u);
+  EXPECT_NE(s.comparisons[0].find("тестированных повторно (1 человек)"), std::string::npos);
 }
 
 // The report options are checked like the others.

@@ -128,6 +128,112 @@ void TmuxPane::Literal(const std::string& utf8) { Tmux("send-keys -l " + Quote(u
 
 std::string TmuxPane::Screen(bool colours) { return Tmux(std::string("capture-pane -p") + (colours ? " -e" : "")); }
 
+namespace {
+
+// The renditions in force while reading capture-pane -e's text.
+struct Pen {
+  std::string fg = "d", bg = "d";
+  bool bold = false, dim = false, italic = false, underline = false, blink = false, reverse = false,
+       hidden = false, struck = false;
+};
+
+// Applies one SGR sequence's parameters ("1;38;5;12") to pen.
+void ApplySgr(const std::string& params, Pen& pen) {
+  std::vector<int> ps;
+  std::istringstream in(params);
+  for (std::string p; std::getline(in, p, ';');) ps.push_back(p.empty() ? 0 : std::atoi(p.c_str()));
+  if (ps.empty()) ps.push_back(0);
+  for (size_t i = 0; i < ps.size(); i++) {
+    int p = ps[i];
+    if (p == 0) pen = Pen{};
+    else if (p == 1) pen.bold = true;
+    else if (p == 2) pen.dim = true;
+    else if (p == 3) pen.italic = true;
+    else if (p == 4) pen.underline = true;
+    else if (p == 5) pen.blink = true;
+    else if (p == 7) pen.reverse = true;
+    else if (p == 8) pen.hidden = true;
+    else if (p == 9) pen.struck = true;
+    else if (p == 22) pen.bold = pen.dim = false;
+    else if (p == 23) pen.italic = false;
+    else if (p == 24) pen.underline = false;
+    else if (p == 25) pen.blink = false;
+    else if (p == 27) pen.reverse = false;
+    else if (p == 28) pen.hidden = false;
+    else if (p == 29) pen.struck = false;
+    else if ((p >= 30 && p <= 37) || (p >= 90 && p <= 97)) pen.fg = std::to_string(p >= 90 ? p - 90 + 8 : p - 30);
+    else if ((p >= 40 && p <= 47) || (p >= 100 && p <= 107)) pen.bg = std::to_string(p >= 100 ? p - 100 + 8 : p - 40);
+    else if (p == 39) pen.fg = "d";
+    else if (p == 49) pen.bg = "d";
+    else if (p == 38 || p == 48) {
+      std::string colour;
+      if (i + 2 < ps.size() && ps[i + 1] == 5) {
+        colour = std::to_string(ps[i + 2]);
+        i += 2;
+      } else if (i + 4 < ps.size() && ps[i + 1] == 2) {
+        colour = "#" + std::to_string(ps[i + 2]) + "," + std::to_string(ps[i + 3]) + "," + std::to_string(ps[i + 4]);
+        i += 4;
+      }
+      (p == 38 ? pen.fg : pen.bg) = colour;
+    }
+  }
+}
+
+}  // namespace
+
+std::vector<std::string> TmuxPane::Cells() {
+  // One capture, and the cursor read right after it.
+  const std::string text = Screen(true);
+  int cursorX = -1, cursorY = -1;
+  std::istringstream(Format("#{?cursor_flag,#{cursor_x} #{cursor_y},-1 -1}")) >> cursorX >> cursorY;
+  const int cols = std::stoi("0" + Format("#{pane_width}"));
+  std::vector<std::string> out;
+  Pen pen;
+  std::string row;
+  int col = 0;
+  auto cell = [&](const std::string& ch, const Pen& at) {
+    const bool cursor = static_cast<int>(out.size()) == cursorY && col == cursorX;
+    const bool blank = ch == " " || at.hidden;
+    const std::string& fg = at.reverse ? at.bg : at.fg;
+    const std::string& bg = at.reverse ? at.fg : at.bg;
+    row += (blank ? std::string(" ") : ch) + "[" + bg;
+    if (!blank || at.underline || at.struck || cursor) {
+      row += "/" + fg + (at.bold ? "b" : "") + (at.dim ? "d" : "") + (at.underline ? "u" : "") +
+             (at.struck ? "s" : "");
+      if (!blank) row += std::string(at.italic ? "i" : "") + (at.blink ? "k" : "");
+    }
+    row += "]";
+    col++;
+  };
+  auto endRow = [&] {
+    // What capture-pane leaves off the end is blank in the default colours.
+    while (col < cols) cell(" ", Pen{});
+    out.push_back(row);
+    row.clear();
+    col = 0;
+  };
+  for (size_t i = 0; i < text.size();) {
+    unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c == '\n') {
+      endRow();
+      i++;
+    } else if (c == 0x1b && i + 1 < text.size() && text[i + 1] == '[') {
+      size_t end = text.find_first_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz", i + 2);
+      if (end == std::string::npos) break;
+      if (text[end] == 'm') ApplySgr(text.substr(i + 2, end - i - 2), pen);
+      i = end + 1;
+    } else {
+      size_t n = c < 0x80 ? 1 : c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+      cell(text.substr(i, n), pen);
+      i += n;
+    }
+  }
+  if (col > 0) endRow();
+  while (static_cast<int>(out.size()) < rows) endRow();
+  out.resize(static_cast<size_t>(rows));
+  return out;
+}
+
 std::vector<std::string> TmuxPane::Rows() {
   std::vector<std::string> out;
   std::istringstream in(Screen());

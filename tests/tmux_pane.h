@@ -37,6 +37,13 @@ class TmuxPane {
   void Literal(const std::string& utf8);  // one burst, as a paste or a fast typist sends it
 
   std::string Screen(bool colours = false);
+  // What the pane shows, one string per row of cells: each cell's
+  // character and background, and its text colour and renditions only
+  // where they show (on a character other than a blank, on an underlined
+  // or struck-through blank, under the cursor while it is shown). A
+  // blank's own text colour is never seen, and two renderers may leave it
+  // as they like.
+  std::vector<std::string> Cells();
   std::vector<std::string> Rows();  // one string per row, trailing blanks cut
   std::string Line(int row);        // from 1
   std::string Format(const std::string& format);

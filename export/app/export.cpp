@@ -119,6 +119,9 @@ void Run::Protocols(std::FILE* in, std::string_view file) {
     ProtocolReader::Result got = reader.Next(&p, &d);
     if (got == ProtocolReader::kEnd) break;
     if (got == ProtocolReader::kDamage) {
+      // With codes for names the report is for sharing: a damaged
+      // protocol is told by its file and lines alone.
+      if (codes_) d.name.clear();
       LeaveOut(d.number > 0 ? LeftOut::kProtocol : LeftOut::kStray, file, d.line, DamageMessage(d));
       continue;
     }

@@ -12,6 +12,7 @@
 #include "export/app/options.h"
 #include "export/files/outputs.h"
 #include "export/files/platform.h"
+#include "export/read/encoding.h"
 #include "export/report/handout.h"
 #include "export/report/report_sink.h"
 #include "export/write/csv.h"
@@ -21,6 +22,16 @@
 #include "intl/texts.h"
 
 namespace {
+
+// Whether file begins as a protocol file does.
+bool HoldsProtocols(const std::string& file) {
+  std::FILE* f = std::fopen(file.c_str(), "rb");
+  if (!f) return false;
+  char head[512];
+  size_t n = std::fread(head, 1, sizeof head, f);
+  std::fclose(f);
+  return BeginsAsProtocols(std::string_view(head, n));
+}
 
 // A sink for every output asked for, the CSV always first; each names its
 // file among outputs.
@@ -78,6 +89,9 @@ int main(int argc, char** argv) {
 
   Outputs outputs(standardOutput);
   if (!o.norms.empty()) outputs.Reads(o.norms, N_("norm file"));
+  // A protocol file named where an output's name was forgotten
+  // (--xlsx a/protokol.txt b/protokol.txt) would be lost.
+  outputs.Keeps(HoldsProtocols, N_("it holds protocols, and protocol files are only read"));
   // The codes file is read when the outputs are open, and written again
   // with the rest.
   std::unique_ptr<CodesFile> codes;

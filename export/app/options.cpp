@@ -13,12 +13,12 @@ const char* const kUsage[] = {
     N_("Usage: aggression-inventory-export [--output FILE] [--delimiter D]\n"
        "                                   [--bom | --no-bom] [--raw] [--html REPORT]\n"
        "                                   [--handout FILE] [--xlsx FILE] [--sav FILE]\n"
-       "                                   [--spss FILE]\n"
-       "                                   [--from DATE] [--to DATE] [--match TEXT]\n"
-       "                                   [--sort KEY] [--age-bands LIST]\n"
-       "                                   [--norms FILE] [--levels LIST]\n"
-       "                                   [--compare BY] [--codes FILE] [--title TEXT]\n"
-       "                                   [--summary] [--] FILE...\n"),
+       "                                   [--spss FILE] [--from DATE] [--to DATE]\n"
+       "                                   [--match TEXT] [--sort KEY]\n"
+       "                                   [--age-bands LIST] [--norms FILE]\n"
+       "                                   [--levels LIST] [--compare BY]\n"
+       "                                   [--codes FILE] [--title TEXT] [--summary]\n"
+       "                                   [--] FILE...\n"),
     N_("Writes the protocols of protocol files (protokol.txt) as CSV, UTF-8,\n"
        "one row per protocol. Damaged protocols and lines that belong to no\n"
        "protocol are reported on standard error and skipped. A FILE of - is\n"

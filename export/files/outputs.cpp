@@ -164,8 +164,8 @@ bool Outputs::Make(Output& o, std::string* error) {
   return true;
 }
 
-// Whether o is a file the run reads; it is never written over, by
-// whatever name it is given.
+// Whether o is a file the run reads, or one it keeps; it is never written
+// over, by whatever name it is given.
 bool Outputs::IsInput(const Output& o, std::string* error) const {
   if (!o.known_ || o.missing_ || !o.id_.regular) return false;
   for (const auto& [f, what] : read_) {
@@ -175,6 +175,10 @@ bool Outputs::IsInput(const Output& o, std::string* error) const {
       *error = Format(_("the output is the %s %s; not writing over it"), _(what), f.c_str());
       return true;
     }
+  }
+  if (kept_ && kept_(o.target_)) {
+    *error = CannotWrite(o.name_, _(keptWhy_));
+    return true;
   }
   return false;
 }

@@ -74,6 +74,14 @@ class Outputs {
   // never written over either.
   void Reads(const std::string& name, const char* what) { reads_.push_back({name, what}); }
 
+  // Files never written over though the run does not read them: those
+  // kept(file) is true for; why (marked for translation) says what they
+  // are.
+  void Keeps(bool (*kept)(const std::string& file), const char* why) {
+    kept_ = kept;
+    keptWhy_ = why;
+  }
+
   // Checks every output against the inputs (a protocol file is never
   // written over) and against each other (no two the same file or
   // stream), and opens them. False, with the reason, when any is refused
@@ -109,6 +117,8 @@ class Outputs {
   bool standardOutput_;
   std::vector<std::unique_ptr<Output>> outputs_;
   std::vector<std::pair<std::string, const char*>> reads_;
+  bool (*kept_)(const std::string& file) = nullptr;
+  const char* keptWhy_ = "";
   std::vector<std::pair<std::string, const char*>> read_;  // every input, what names it; from Open on
   std::vector<std::pair<std::string, std::string>> removed_;  // RemoveOnCommit's, and where each was set aside
 };

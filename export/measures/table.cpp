@@ -69,7 +69,8 @@ ColumnText DescribeColumn(Column c) {
     case ColumnKind::kLevel: {
       std::string m = MeasureLabel(c.index);
       return {m + ", уровень", m + ": " + MeasureName(c.index) + ", уровень",
-              "уровень по Т-баллу: 1 — низкий, 2 — средний, 3 — повышенный, 4 — высокий"};
+              "уровень по Т-баллу: низкий, средний, повышенный или высокий (в SPSS: 1–4); "
+              "пусто без норм"};
     }
   }
   return {code, code, ""};

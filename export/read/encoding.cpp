@@ -83,6 +83,14 @@ bool IsTitleIn(std::string_view line, Encoding* e) {
   return false;
 }
 
+bool BeginsAsProtocols(std::string_view head) {
+  if (head.starts_with("\xEF\xBB\xBF")) head.remove_prefix(3);
+  std::string_view line = head.substr(0, head.find('\n'));
+  if (line.ends_with('\r')) line.remove_suffix(1);
+  Encoding e;
+  return IsTitleIn(line, &e);
+}
+
 void AppendCp866(std::string& out, std::string_view text, Encoding e) {
   if (e == Encoding::kCp866) {
     out += text;

@@ -15,6 +15,10 @@ const char* EncodingName(Encoding e);  // "CP866", "UTF-8", "CP1251", "KOI8-R"
 // one in *e.
 bool IsTitleIn(std::string_view line, Encoding* e);
 
+// Whether head, the first bytes of a file, begins with a protocol's first
+// line in one of the encodings, perhaps behind a UTF-8 byte order mark.
+bool BeginsAsProtocols(std::string_view head);
+
 // Appends text, in encoding e, to out as CP866; a character CP866 lacks
 // becomes '?'.
 void AppendCp866(std::string& out, std::string_view text, Encoding e);

@@ -54,6 +54,17 @@ void BarSvg(std::string& o, int m, double value, double height) {
   o += "\"/>";
 }
 
+void NormBand(std::string& o, int m, const NormRow& norm) {
+  double scale = norm.unit == NormUnit::kRaw && m < kScaleCount ? 100.0 / ScaleSizes[m] : 1.0;
+  double from = std::clamp((norm.mean - norm.sd) * scale, 0.0, 100.0);
+  double to = std::clamp((norm.mean + norm.sd) * scale, 0.0, 100.0);
+  o += R"(<rect class="bar-norm" y="7.5" height="2.5" x=")";
+  AddX(o, from);
+  o += R"(" width=")";
+  AddX(o, to - from);
+  o += "\"/>";
+}
+
 void Whisker(std::string& o, double mean, double sd) {
   // Its ends marked, so that it reads as a range and not as a cut through the bar.
   char whisker[128];

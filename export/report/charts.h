@@ -5,6 +5,7 @@
 #include <string>
 
 #include "export/measures/groupstats.h"
+#include "export/measures/norms.h"
 #include "export/report/tally.h"
 
 namespace report {
@@ -19,6 +20,10 @@ void NameCell(std::string& o, int m);
 // Opens a bar's svg (the caller closes it, after drawing beneath): the
 // track and the measure's value, height of the track's 10 high.
 void BarSvg(std::string& o, int m, double value, double height = 10);
+
+// The norm's band, mean ± SD, beneath a bar of BarSvg's drawn 6.5 high, on
+// the percentage axis (a raw-score norm scaled by the scale's size).
+void NormBand(std::string& o, int m, const NormRow& norm);
 
 // The whisker beneath a bar, mean ± sd, with its ends marked.
 void Whisker(std::string& o, double mean, double sd);

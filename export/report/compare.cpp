@@ -10,6 +10,7 @@
 #include "export/report/sections.h"
 
 using report::AddDecimal;
+using report::AddCount;
 using report::AddInt;
 
 namespace {
@@ -43,13 +44,7 @@ void Figure(std::string& o, const char* attribute, double v, int decimals) {
 }
 
 void ComparisonRow(std::string& o, int m, const Comparison& c) {
-  o += "<tr data-m=\"";
-  o += MeasureLabel(m);
-  o += "\"><th><b>";
-  o += MeasureLabel(m);
-  o += "</b><span class=\"full-name\"> ";
-  o += MeasureName(m);
-  o += "</span></th>";
+  report::MeasureRowStart(o, m);
   for (int k = 0; k < 2; k++) {
     o += "<td>";
     AddInt(o, c.n[k]);
@@ -95,8 +90,10 @@ void InWords(std::string& o, const std::string (&names)[2], const Comparison (&c
   o += "</p>\n";
 }
 
+// retested: how many people were tested again, whose protocols count each
+// on its own.
 void ComparisonSection(std::string& o, const char* kind, const std::string (&names)[2], const GroupStats& a,
-                       const GroupStats& b) {
+                       const GroupStats& b, long retested) {
   Comparison c[kMeasures];
   for (int m = 0; m < kMeasures; m++) c[m] = Compare(a, b, m);
   o += "<section class=\"comparison\" data-kind=\"";
@@ -119,7 +116,14 @@ void ComparisonSection(std::string& o, const char* kind, const std::string (&nam
        "выделены. d — величина эффекта Коэна: разность средних, делённая на объединённое стандартное отклонение "
        "обеих групп, √(((n₁ − 1)·s₁² + (n₂ − 1)·s₂²) / (n₁ + n₂ − 2)); "
        "около 0,2 — малая, 0,5 — средняя, 0,8 и больше — большая. «—»: в группе меньше двух испытуемых или "
-       "все значения одинаковы.</p>\n</section>\n";
+       "все значения одинаковы.";
+  if (retested > 0) {
+    o += " Каждый протокол — отдельное наблюдение, и протоколы тестированных повторно (";
+    AddCount(o, retested, "человек", "человека", "человек");
+    o += ") тоже: критерий сравнивает независимые группы и не подходит для сравнения одних и тех же людей до и "
+         "после.";
+  }
+  o += "</p>\n</section>\n";
 }
 
 }  // namespace
@@ -147,7 +151,7 @@ void HtmlReport::Comparisons(std::string& o, const std::function<void()>& flush)
   }
   for (auto [a, b] : ComparedPairs(groups)) {
     const std::string names[2] = {a->name, b->name};
-    ComparisonSection(o, kind, names, *a->stats, *b->stats);
+    ComparisonSection(o, kind, names, *a->stats, *b->stats, static_cast<long>(retests_.people().size()));
     flush();
   }
 }

@@ -33,13 +33,7 @@ void StatsTable(std::string& o, const MeasureSummary (&s)[kMeasures], const Meas
     for (const char* head : {"Среднее", "Ст. откл.", "Медиана", "Мин.", "Макс."}) Cell(o, "th", head);
   o += "</tr></thead><tbody>\n";
   for (int m = 0; m < kMeasures; m++) {
-    o += R"(<tr data-m=")";
-    o += MeasureLabel(m);
-    o += "\"><th><b>";
-    o += MeasureLabel(m);
-    o += "</b><span class=\"full-name\"> ";  // left out on a phone, where the charts below name them
-    o += MeasureName(m);
-    o += "</span></th>";
+    MeasureRowStart(o, m);  // the name left out on a phone, where the charts below name the measures
     SummaryCells(o, s[m], "data-v");
     if (m >= kScaleCount)
       o += R"(<td colspan="5" class="note">—</td>)";
@@ -112,13 +106,7 @@ void LevelTable(std::string& o, const Tally& t, const LevelCuts& cuts) {
   for (int l = 0; l < kNormLevels; l++) Cell(o, "th", NormLevelName(static_cast<NormLevel>(l)));
   o += "<th>нет норм</th></tr></thead><tbody>\n";
   for (int m = 0; m < kMeasures; m++) {
-    o += R"(<tr data-m=")";
-    o += MeasureLabel(m);
-    o += "\"><th><b>";
-    o += MeasureLabel(m);
-    o += "</b><span class=\"full-name\"> ";
-    o += MeasureName(m);
-    o += "</span></th>";
+    MeasureRowStart(o, m);
     for (int l = 0; l < kNormLevels; l++) {
       long n = t.levels[m][l];
       o += "<td data-count=\"";
@@ -144,6 +132,16 @@ void LevelTable(std::string& o, const Tally& t, const LevelCuts& cuts) {
 }
 
 }  // namespace
+
+void MeasureRowStart(std::string& o, int m) {
+  o += R"(<tr data-m=")";
+  o += MeasureLabel(m);
+  o += "\"><th><b>";
+  o += MeasureLabel(m);
+  o += "</b><span class=\"full-name\"> ";
+  o += MeasureName(m);
+  o += "</span></th>";
+}
 
 void LevelRanges(std::string& o, const LevelCuts& cuts) {
   o += "низкий — ниже ";

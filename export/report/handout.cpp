@@ -45,16 +45,7 @@ void MeasureRow(std::string& o, int m, int value, const Standing& s) {
   o += Capitalised(MeasureName(m));
   o += "</b></div><div>";
   report::BarSvg(o, m, value, s.norm ? 6.5 : 10);
-  if (s.norm) {
-    double scale = s.norm->unit == NormUnit::kRaw && m < kScaleCount ? 100.0 / ScaleSizes[m] : 1.0;
-    double from = std::max(0.0, (s.norm->mean - s.norm->sd) * scale);
-    double to = std::min(100.0, (s.norm->mean + s.norm->sd) * scale);
-    o += R"(<rect class="bar-norm" y="7.5" height="2.5" x=")";
-    report::AddX(o, from);
-    o += R"(" width=")";
-    report::AddX(o, to - from);
-    o += "\"/>";
-  }
+  if (s.norm) report::NormBand(o, m, *s.norm);
   o += "</svg></div><div class=\"handout-level\">";
   if (s.norm) {
     o += "<b>";

@@ -89,7 +89,8 @@ td{text-align:right}
 .subject-table .col-number{width:3em}.subject-table .col-sex{width:2.8em}.subject-table .col-age{width:4.6em}.subject-table .col-year{width:3.6em}.subject-table .col-date{width:6.4em}.subject-table .col-file{width:3.2em}.subject-table .col-measure{width:2.7em}.subject-table.with-norms .col-measure{width:3.2em}
 @media screen{.table-block+.table-block thead{visibility:collapse}
 .table-block{content-visibility:auto;contain-intrinsic-size:auto 5400px}
-section.subject{content-visibility:auto;contain-intrinsic-size:auto 1500px}}
+section.subject{content-visibility:auto;contain-intrinsic-size:auto 1500px}
+section.handout{content-visibility:auto;contain-intrinsic-size:auto 1100px}}
 .left-table{font-size:.8rem}
 .left-table td,.left-table th{padding:.05rem .3rem;text-align:left;overflow-wrap:break-word}
 .left-table th,.left-table td+td{white-space:nowrap}
@@ -99,16 +100,17 @@ section.subject{content-visibility:auto;contain-intrinsic-size:auto 1500px}}
 .back{font-size:.85rem}
 .answers-and-descriptions{display:flex;flex-wrap:wrap;gap:0 1.2rem;align-items:flex-start}
 .answers-and-descriptions>div{flex:1 1 20rem}
-.answers-and-descriptions>.answers{flex:0 0 auto}
+.answers-and-descriptions>.answers{flex:0 1 auto;max-width:100%}
 .descriptions{font-size:.8rem;margin:.3rem 0}
 .descriptions p{break-inside:avoid;margin:0 0 .3rem;color:#333}
 .descriptions b{color:#111;font-weight:normal}
 .signature{margin-top:1.6rem;display:flex;gap:2rem;flex-wrap:wrap}
 .signature span{flex:1;min-width:14rem;border-top:1px solid #111;padding-top:.15rem;font-size:.8rem;color:#444}
 .handout h1{font-size:1.2rem;margin-top:.4rem}
-.handout-profile{display:grid;grid-template-columns:minmax(10rem,14rem) 1fr 12rem;gap:.1rem .6rem;align-items:center;margin:.6rem 0}
+.handout-profile{display:grid;grid-template-columns:minmax(10rem,14rem) 1fr max-content;gap:.1rem .6rem;align-items:center;margin:.6rem 0}
 .handout .signature{margin-top:2.5rem}
 .handout-row{display:contents}
+.handout-level{white-space:nowrap}
 .handout-row svg{display:block;width:100%;height:1.2rem}
 .handout-about{grid-column:1/-1;margin:0 0 .5rem;font-size:.85rem;color:#333}
 @media (max-width:40rem){

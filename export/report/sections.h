@@ -57,6 +57,10 @@ struct GroupName {
 // settings: for the norms (the levels' table stands only with them).
 void GroupSection(std::string& o, const GroupName& name, const Tally& t, const ReportSettings& settings);
 
+// A table row's start for measure m: <tr data-m="FA"><th>, the code in bold
+// and the name, which is left out on a phone and in print.
+void MeasureRowStart(std::string& o, int m);
+
 // "низкий — ниже 40, средний — 40–59, повышенный — 60–69, высокий — 70 и выше".
 void LevelRanges(std::string& o, const LevelCuts& cuts);
 

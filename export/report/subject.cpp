@@ -151,17 +151,7 @@ void RowAttributes(std::string& o, const Protocol& p, const ProfileValue& v, con
 void ProfileBar(std::string& o, const ProfileValue& v, const SubjectContext& c) {
   o += "<div>";
   BarSvg(o, v.m, v.value, 6.5);
-  if (const NormRow* norm = v.standing.norm) {
-    // On the percentage axis: a raw-score norm is scaled by the scale's size.
-    double scale = norm->unit == NormUnit::kRaw && v.m < kScaleCount ? 100.0 / ScaleSizes[v.m] : 1.0;
-    double from = std::clamp((norm->mean - norm->sd) * scale, 0.0, 100.0);
-    double to = std::clamp((norm->mean + norm->sd) * scale, 0.0, 100.0);
-    o += R"(<rect class="bar-norm" y="7.5" height="2.5" x=")";
-    AddX(o, from);
-    o += R"(" width=")";
-    AddX(o, to - from);
-    o += "\"/>";
-  }
+  if (v.standing.norm) NormBand(o, v.m, *v.standing.norm);
   if (v.compared) {
     std::string at;
     AddX(at, c.ranks.mean[v.m]);
@@ -203,7 +193,6 @@ void ProfileNumbers(std::string& o, const Protocol& p, const ProfileValue& v, co
 // What the mean line, the rank, the band and the T-score are.
 void ProfileNote(std::string& o, const SubjectContext& c) {
   bool compared = c.ranks.n > 1;
-  if (!compared && !c.norms) return;
   o += "<p class=\"note\">";
   if (compared) {
     o += "Черта — среднее ";
@@ -224,6 +213,10 @@ void ProfileNote(std::string& o, const SubjectContext& c) {
          "ст. откл.; уровни: ";
     LevelRanges(o, c.cuts);
     o += ".";
+  } else {
+    // Nothing pretends to a level without norms.
+    o += compared ? " " : "";
+    o += "Нормы не заданы: Т-баллов и уровней нет.";
   }
   o += "</p>\n";
 }

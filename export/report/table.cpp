@@ -58,11 +58,8 @@ void TScoreCells(std::string& o, const Protocol& p, const ReportSettings& s) {
       o += "<td>—</td>";
       continue;
     }
-    o += "<td data-t=\"";
-    AddInt(o, x.t);
-    o += "\" data-level=\"";
-    o += NormLevelName(x.level);
-    o += "\">";
+    // No attributes: ten thousand rows are large enough, and the mark says the level.
+    o += "<td>";
     bool up = x.level == NormLevel::kRaised || x.level == NormLevel::kHigh;
     if (up) o += "<b>";
     AddInt(o, x.t);

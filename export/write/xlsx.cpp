@@ -120,7 +120,9 @@ class Cells {
     Fit(col, Width(utf8));
   }
   // A line of text that runs across the columns without widening its own.
-  void Note(lxw_row_t row, lxw_col_t col, const char* utf8) { worksheet_write_string(sheet_, row, col, utf8, nullptr); }
+  void Note(lxw_row_t row, lxw_col_t col, const char* utf8, lxw_format* format = nullptr) {
+    worksheet_write_string(sheet_, row, col, utf8, format);
+  }
   void Number(lxw_row_t row, lxw_col_t col, long v, lxw_format* format = nullptr) {
     worksheet_write_number(sheet_, row, col, static_cast<double>(v), format);
     Fit(col, Digits(v));
@@ -173,7 +175,7 @@ void ComparisonRows(Cells& cells, lxw_row_t row, const std::string& heading,
                     const ComparisonFormats& f) {
   if (pairs.empty()) return;
   row += 2;
-  cells.Text(row, 0, ("Сравнение групп: " + heading).c_str(), f.bold);
+  cells.Note(row, 0, ("Сравнение групп: " + heading).c_str(), f.bold);
   row++;
   lxw_col_t col = 0;
   for (const char* head : {"Группа 1", "Группа 2", "Шкала, индекс", "Название", "N 1", "Среднее 1", "Ст. откл. 1",
@@ -204,11 +206,15 @@ void ComparisonRows(Cells& cells, lxw_row_t row, const std::string& heading,
         cells.Text(row, 11, "все значения одинаковы");
       }
     }
-  row += 2;
-  cells.Note(row, 0,
-             "t Уэлча — t-критерий без допущения о равенстве дисперсий, ст. св. — его степени свободы (по Уэлчу — "
-             "Саттертуэйту), p — двусторонний; d Коэна — разность средних, делённая на объединённое стандартное "
-             "отклонение обеих групп. Шкалы — в процентах, индексы — как в протоколе.");
+  // In lines no wider than the table: a print runs as wide as its widest
+  // text, and one long line shrank the whole sheet on the page.
+  row++;
+  for (const char* line : {"t Уэлча — t-критерий без допущения о равенстве дисперсий; ст. св. — его степени свободы "
+                           "(по Уэлчу — Саттертуэйту);",
+                           "p — двусторонний; d Коэна — разность средних, делённая на объединённое стандартное "
+                           "отклонение обеих групп.",
+                           "Шкалы — в процентах, индексы — как в протоколе."})
+    cells.Note(++row, 0, line);
 }
 
 }  // namespace
@@ -351,7 +357,7 @@ void XlsxWorkbook::Add(const Protocol& p) {
 void XlsxWorkbook::WriteScales() {
   std::vector<unsigned> widths;
   Cells cells(sheets_[1], widths);
-  cells.Head({"Код", "Название", "Вопросов", "Балл за «да»", "Балл за «нет»", "Расчёт"}, bold_);
+  cells.Head({"Код", "Название", "Утверждений", "Балл за «да»", "Балл за «нет»", "Расчёт"}, bold_);
   lxw_row_t row = 0;
   for (int k = 0; k < kScaleCount; k++) {
     row++;
@@ -360,7 +366,7 @@ void XlsxWorkbook::WriteScales() {
     cells.Number(row, 2, ScaleSizes[k]);
     cells.Text(row, 3, ScoringItems(k, true).c_str());
     cells.Text(row, 4, ScoringItems(k, false).c_str());
-    cells.Text(row, 5, ("100 × балл / " + std::to_string(ScaleSizes[k]) + ", %").c_str());
+    cells.Text(row, 5, ("100 × сырой балл / " + std::to_string(ScaleSizes[k]) + ", %").c_str());
   }
   for (const IndexInfo& index : kIndices) {
     row++;

@@ -73,17 +73,27 @@ class Panes {
   }
 
   // Waits until the Windows pane shows text and both show the same screen:
-  // colours, and the cursor's position while it is shown (a hidden one
-  // may stand anywhere).
+  // every cell as it shows (colours), and the cursor's position while it
+  // is shown (a hidden one may stand anywhere).
   bool Same(const std::string& text, int ms = 15000) {
-    const char* cursor = "#{?cursor_flag,cursor at #{cursor_x} #{cursor_y},cursor hidden}";
     return wine.Until([&] {
-      std::string w = wine.Screen(true) + wine.Format(cursor), n = native.Screen(true) + native.Format(cursor);
-      return w == n && wine.Screen().find(text) != std::string::npos;
+      return Shown(wine) == Shown(native) && wine.Screen().find(text) != std::string::npos;
     }, ms);
   }
   std::string Both() {
-    return "under wine:\n" + wine.Screen() + wine.Cursor() + "\nnative:\n" + native.Screen() + native.Cursor();
+    std::string first;
+    std::vector<std::string> w = Shown(wine), n = Shown(native);
+    for (size_t r = 0; r < w.size() && r < n.size() && first.empty(); r++)
+      if (w[r] != n[r]) first = "first row that differs, " + std::to_string(r) + ":\nunder wine: " + w[r] + "\nnative:     " + n[r] + "\n";
+    return "under wine:\n" + wine.Screen() + wine.Cursor() + "\nnative:\n" + native.Screen() + native.Cursor() + "\n" +
+           first;
+  }
+
+  // A pane's cells, and its cursor while it is shown.
+  static std::vector<std::string> Shown(TmuxPane& pane) {
+    std::vector<std::string> shown = pane.Cells();
+    shown.push_back(pane.Format("#{?cursor_flag,cursor at #{cursor_x} #{cursor_y},cursor hidden}"));
+    return shown;
   }
 
   TmuxPane wine, native;
