@@ -642,6 +642,7 @@ TEST(Terminal, TypingAndLooks) {
       {"LC_ALL=C", "\x1b[93m\x1b[44m", "\x1b[30m\x1b[47m", "\x1b[31m"},
       {"TERM=xterm", "\x1b[1m\x1b[33m\x1b[44m", "\x1b[30m\x1b[47m", "\x1b[31m"},
       {"TERM=xterm-direct", "\x1b[1m\x1b[33m\x1b[44m", "\x1b[30m\x1b[47m", "\x1b[31m"},
+      {"TERM=xterm-direct AGGRESSION_INVENTORY_NCURSES=1", "\x1b[1m\x1b[33m\x1b[44m", "\x1b[30m\x1b[47m", "\x1b[31m"},
       {"TERM=xterm-256color", "\x1b[93m\x1b[44m", "\x1b[30m\x1b[47m", "\x1b[31m"},
       {"NO_COLOR=1", "", "\x1b[7m", "\x1b[1;4m"},
       {"TERM=vt100", "", "\x1b[7m", "\x1b[1;4m"},
