@@ -72,6 +72,12 @@ run() {
   # The installed exporter speaks the same language.
   said=$(LOCPATH=$locales LC_ALL=$locale wine "$app/aggression-inventory-export.exe" --rows 2>&1 | tr -d '\r') || true
   grep -qF "$usage" <<<"$said" || fail "the exporter ($language) says: $said"
+  # The uninstaller in a wine session of its own, as a user would run it
+  # some other day: wine 10 holds the installer's last Enter down, its
+  # release having found the page gone, and an uninstaller started in the
+  # same session took it and went past its confirmation by itself.
+  wineserver -k 2>/dev/null || true
+  wineserver -w
   LOCPATH=$locales LC_ALL=$locale wine "$app/uninstall.exe" &
   page "$uninstall$confirm" "$language-3-uninstall"
   page "$uninstall$done" "$language-4-uninstalled"
