@@ -115,7 +115,11 @@ int RunOnTerminal(void (*program)()) {
   TermLook look{};
   look.utf8 = utf8;
   look.colour = has_colors() && !(noColor && *noColor) && start_color() == OK;
-  look.bright = look.colour && COLORS >= 16 && COLOR_PAIRS >= 128;
+  // A direct-colour description takes the colour numbers past 7 as red,
+  // green and blue (11 is all but black): bright text goes as bold there,
+  // as on 8 colours.
+  bool direct = COLORS > 256 || tigetflag("RGB") > 0;
+  look.bright = look.colour && COLORS >= 16 && COLOR_PAIRS >= 128 && !direct;
   TermSetLook(look);
   TermDirectStart(look);
   idlok(stdscr, TRUE);

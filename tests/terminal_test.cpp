@@ -627,7 +627,8 @@ TEST(Terminal, UnknownOrDumbTerminalIsRefused) {
 }
 
 // Cyrillic typed in a UTF-8 terminal reaches the field; 8-colour terminals
-// show bright yellow as bold; the grey editing bar, the grey dialog and its
+// show bright yellow as bold, and so do direct-colour ones, whose colour
+// numbers past 7 are red-green-blue values (11 would be all but black); the grey editing bar, the grey dialog and its
 // red question and chosen button stay visible without colours too. The C
 // locale falls back to UTF-8. tmux taken for xterm-256color (a common
 // default-terminal) gets its frame whole: tmux repeats no box character.
@@ -640,6 +641,8 @@ TEST(Terminal, TypingAndLooks) {
   } cases[] = {
       {"LC_ALL=C", "\x1b[93m\x1b[44m", "\x1b[30m\x1b[47m", "\x1b[31m"},
       {"TERM=xterm", "\x1b[1m\x1b[33m\x1b[44m", "\x1b[30m\x1b[47m", "\x1b[31m"},
+      {"TERM=xterm-direct", "\x1b[1m\x1b[33m\x1b[44m", "\x1b[30m\x1b[47m", "\x1b[31m"},
+      {"TERM=xterm-direct AGGRESSION_INVENTORY_NCURSES=1", "\x1b[1m\x1b[33m\x1b[44m", "\x1b[30m\x1b[47m", "\x1b[31m"},
       {"TERM=xterm-256color", "\x1b[93m\x1b[44m", "\x1b[30m\x1b[47m", "\x1b[31m"},
       {"NO_COLOR=1", "", "\x1b[7m", "\x1b[1;4m"},
       {"TERM=vt100", "", "\x1b[7m", "\x1b[1;4m"},

@@ -104,6 +104,18 @@ grep -q '</html>' "$protocols/report.html" 2>/dev/null || fail "no report writte
 for _ in $(seq 50); do [ -s "$opened" ] && break; sleep 0.2; done
 grep -qi '\\Documents\\aggression-inventory\\report\.html' "$opened" 2>/dev/null ||
   fail "the report was not opened: $(cat "$opened" 2>&1)"
+# The installed README, in both its languages, leads to the Start-menu
+# entry by its folder's name and has an entry for every file the results
+# entry wrote.
+readme=$(tr -d '\r' <"$app/README.txt")
+for way in "«Пуск» -> «$product» -> «$product»" "Start menu -> \"$product\""; do
+  tr -s ' \n' '  ' <<<"$readme" | grep -qF -- "$way" || fail "README.txt does not lead to the Start-menu entry: no '$way'"
+done
+for f in "$protocols"/*; do
+  f=$(basename "$f")
+  [ "$f" = protokol.txt ] || [ "$(grep -cE "^ +${f//./\\.}  " <<<"$readme")" -eq 2 ] ||
+    fail "README.txt does not describe $f in both languages"
+done
 
 # A protocol written meanwhile stays when the program goes.
 printf 'protocol\r\n' >"$protocols/protokol.txt"
