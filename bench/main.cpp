@@ -331,9 +331,9 @@ constexpr const char* kTerms[] = {"xterm-256color", "tmux-256color", "screen-256
 
 // The administration (steps) on terminal type term as the presenter writes
 // to it directly and as ncurses draws it (AGGRESSION_INVENTORY_NCURSES):
-// every screen must come out the same, the one left once it has ended too
-// unless ended is false. 0 when they do.
-int CheckOn(const char* program, bool verbose, const char* term, const std::vector<Step>& steps, bool ended) {
+// every screen must come out the same, the one left once it has ended too.
+// 0 when they do.
+int CheckOn(const char* program, bool verbose, const char* term, const std::vector<Step>& steps) {
   std::vector<Grid> direct, curses;
   Run a = Administer(program, steps, verbose, term, &direct);
   setenv("AGGRESSION_INVENTORY_NCURSES", "1", 1);
@@ -344,7 +344,7 @@ int CheckOn(const char* program, bool verbose, const char* term, const std::vect
             (a.complete ? b : a).stoppedAt.c_str());
     return 1;
   }
-  for (size_t i = 0; i + (ended ? 0 : 1) < direct.size() && i < curses.size(); i++) {
+  for (size_t i = 0; i < direct.size() && i < curses.size(); i++) {
     int r, c;
     if (Alike(direct[i], curses[i], &r, &c, i + 1 < direct.size())) continue;
     fprintf(stderr, "ai-bench: %s: %s differs%s\n", term,
@@ -369,17 +369,15 @@ int CheckOn(const char* program, bool verbose, const char* term, const std::vect
 // Every terminal type: the administration with a resize, a too-small
 // terminal and Ctrl+Z; on one with bce, one without and one with 8 colours
 // the whole administration on a larger terminal, whose cells beyond the
-// screen keep the terminal's own colours. That one
-// is made larger at once, under the first frame's colours; libvterm gives
-// them to the cells it adds to the screen it keeps for the shell, which is
-// what shows once the program has ended.
+// screen keep the terminal's own colours. That one is made larger at once,
+// under the first frame's colours.
 int Check(const char* program, bool verbose) {
   std::vector<Step> larger = Administration();
   larger.insert(larger.begin(), Step{Kind::kTitle, false, Key::kEnter, 0, "МОСКВА, 1999", kRows + 3, kCols + 10});
   for (const char* term : kTerms)
-    if (CheckOn(program, verbose, term, AdministrationWithUpsets(), true) != 0) return 1;
+    if (CheckOn(program, verbose, term, AdministrationWithUpsets()) != 0) return 1;
   for (const char* term : {"xterm-256color", "tmux-256color", "linux"})
-    if (CheckOn(program, verbose, term, larger, false) != 0) return 1;
+    if (CheckOn(program, verbose, term, larger) != 0) return 1;
   return 0;
 }
 

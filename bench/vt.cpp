@@ -2,6 +2,8 @@
 
 #include <vterm.h>
 
+#include <string>
+
 namespace {
 
 int32_t Colour(VTermColor c, bool bg) {
@@ -51,7 +53,40 @@ void Vt::Feed(const char* bytes, size_t n) {
   vterm_screen_flush_damage(vterm_obtain_screen(vt_));
 }
 
-void Vt::Resize(int rows, int cols) { vterm_set_size(vt_, rows, cols); }
+// libvterm gives the cells a resize adds the colours and attributes in
+// force, and 0.3 every blank cell of both screens too, the shell's
+// included, as it reflows them. tmux keeps its own colours there: so does
+// this terminal, with the pen back to normal for the resize and put back
+// after it. Otherwise the colours a program keeps between updates would
+// paint the shell's screen, which ncurses, resetting after each update,
+// never has in force then.
+void Vt::Resize(int rows, int cols) {
+  Pen pen = Snapshot().pen;
+  static const char kNormal[] = "\033[m";
+  vterm_input_write(vt_, kNormal, sizeof kNormal - 1);
+  vterm_set_size(vt_, rows, cols);
+  struct Attr {
+    uint8_t bit;
+    const char* code;
+  };
+  static constexpr Attr kAttrs[] = {{kBold, "1"}, {kItalic, "3"}, {kUnderline, "4"}, {kBlink, "5"}, {kReverse, "7"}};
+  std::string sgr = "\033[0";
+  for (const Attr& a : kAttrs)
+    if (pen.attrs & a.bit) sgr += std::string(";") + a.code;
+  const int32_t colours[] = {pen.fg, pen.bg};
+  for (int i = 0; i < 2; i++) {
+    int32_t c = colours[i];
+    std::string base = i == 0 ? ";38" : ";48";
+    if (c >= 256)
+      sgr += base + ";2;" + std::to_string((c - 256) >> 16 & 255) + ";" + std::to_string((c - 256) >> 8 & 255) + ";" +
+             std::to_string((c - 256) & 255);
+    else if (c >= 0)
+      sgr += base + ";5;" + std::to_string(c);
+  }
+  sgr += "m";
+  vterm_input_write(vt_, sgr.data(), sgr.size());
+  vterm_screen_flush_damage(vterm_obtain_screen(vt_));
+}
 
 std::string Vt::TakeReplies() {
   std::string s;

@@ -133,12 +133,14 @@ int wmain() {
     Say(Wide(Format(_(none), shown.c_str()).c_str()));
     return AfterKey(kNoProtocol);
   }
-  Say(Wide(_("Writing the workbook and the report from protokol.txt...\n")));
+  Say(Wide(_("Writing results.xlsx, results.sav and report.html from protokol.txt...\n")));
   const ULONGLONG before = WriteTime(kReportFile);
   int status = RunExporter();
   if ((status != 0 && status != 1) || WriteTime(kReportFile) == before) {
-    Say(Wide(_("\nThe workbook and the report were not written (the reason is above). If results.xlsx or\n"
-               "results.sav is open in Excel or SPSS, close it and start the shortcut again.\n")));
+    // The exporter replaces its files all together or not at all.
+    Say(Wide(_("\nNothing was written (the reason is above); the files written before are as they were.\n"
+               "If results.xlsx or results.sav is open in Excel or SPSS, close it and start the\n"
+               "shortcut again.\n")));
     return AfterKey(kNotWritten);
   }
   Say(Wide(Format(_("Written in the folder\n  %s\nresults.xlsx: the workbook for Excel; results.sav: the data for SPSS,\n"

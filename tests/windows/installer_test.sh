@@ -92,7 +92,7 @@ run_results
 cp "$(dirname "$0")/../fixtures/sample-protocol.txt" "$protocols/protokol.txt"
 mkdir "$protocols/results.xlsx"
 run_results
-[ "$status" -eq 2 ] && grep -q '^The workbook and the report were not written' <<<"$said" ||
+[ "$status" -eq 2 ] && grep -q '^Nothing was written' <<<"$said" ||
   fail "a workbook that cannot be written is not told (exit status $status): $said"
 rmdir "$protocols/results.xlsx"
 [ ! -e "$opened" ] || fail "the report was opened with nothing written: $(cat "$opened")"
