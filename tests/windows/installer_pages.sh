@@ -39,6 +39,8 @@ for _ in $(seq 50); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; slee
 
 # Waits for the window titled $1 (at most 30 s), gives it a moment to draw,
 # shows it to $2.png, then presses Enter: the page's default button.
+# The press must reach the page; the release need not, as the last page
+# closes on the press and newer wine destroys its window at once.
 page() {
   local title=$1 shot=$2 window=""
   for _ in $(seq 300); do
@@ -49,7 +51,9 @@ page() {
   sleep 1.5
   import -window root "$shots/$shot.png"
   xdotool windowactivate --sync "$window" 2>/dev/null || xdotool windowfocus --sync "$window"
-  xdotool key --window "$window" Return
+  xdotool keydown --window "$window" Return || fail "page \"$title\" took no Enter"
+  xdotool keyup --window "$window" Return 2>/dev/null || ! xdotool getwindowname "$window" >/dev/null 2>&1 ||
+    fail "page \"$title\" took no release of Enter"
 }
 
 # language, locale, the two captions, the pages' titles (the folder, done,
@@ -68,6 +72,12 @@ run() {
   # The installed exporter speaks the same language.
   said=$(LOCPATH=$locales LC_ALL=$locale wine "$app/aggression-inventory-export.exe" --rows 2>&1 | tr -d '\r') || true
   grep -qF "$usage" <<<"$said" || fail "the exporter ($language) says: $said"
+  # The uninstaller in a wine session of its own, as a user would run it
+  # some other day: wine 10 holds the installer's last Enter down, its
+  # release having found the page gone, and an uninstaller started in the
+  # same session took it and went past its confirmation by itself.
+  wineserver -k 2>/dev/null || true
+  wineserver -w
   LOCPATH=$locales LC_ALL=$locale wine "$app/uninstall.exe" &
   page "$uninstall$confirm" "$language-3-uninstall"
   page "$uninstall$done" "$language-4-uninstalled"
