@@ -224,6 +224,16 @@ TEST(WineConsole, ClosingTheWindowEndsOnceTheConsoleIsGivenBack) {
   EXPECT_EQ(wine.Screen().find("МОСКВА"), std::string::npos) << "the program's screen stayed:\n" << wine.Screen();
 }
 
+// The last answer given while the other program holds protokol.txt: the
+// append waits, and the screen says so.
+void LastAnswerWhileTheFileIsHeld(TmuxPane& wine, const char* other) {
+  ASSERT_NO_FATAL_FAILURE(AnswerAllButTheLastEnter(wine));
+  Shell("cd " + Quote(wine.dir.path) + " && { " + Wine() + " " + Quote(other) + " --hold 5000 >/dev/null 2>&1 & }");
+  ASSERT_TRUE(wine.Until([&] { return wine.dir.Exists("held"); })) << "the file was not taken";
+  wine.Keys("Enter");
+  ASSERT_TRUE(wine.Shows("ОЖИДАНИЕ protokol.txt")) << wine.Screen();
+}
+
 // Another program holds protokol.txt without letting others write: the
 // program says it waits, then shows the protocol as not saved, and F2
 // saves it once the file is free. Keys typed during the wait are dropped;
@@ -233,11 +243,7 @@ TEST(WineConsole, KeysTypedWhileTheFileIsHeldAreDropped) {
   const char* other = Env("AI_WINDOWS_OTHER");
   ASSERT_TRUE(program && other) << "AI_WINDOWS_PROGRAM and AI_WINDOWS_OTHER name the Windows programs";
   TmuxPane wine(80, 25, "", false, "", Wine() + " " + Quote(program));
-  ASSERT_NO_FATAL_FAILURE(AnswerAllButTheLastEnter(wine));
-  Shell("cd " + Quote(wine.dir.path) + " && { " + Wine() + " " + Quote(other) + " --hold 5000 >/dev/null 2>&1 & }");
-  ASSERT_TRUE(wine.Until([&] { return wine.dir.Exists("held"); })) << "the file was not taken";
-  wine.Keys("Enter");
-  ASSERT_TRUE(wine.Shows("ОЖИДАНИЕ protokol.txt")) << wine.Screen();
+  ASSERT_NO_FATAL_FAILURE(LastAnswerWhileTheFileIsHeld(wine, other));
   wine.Keys("Escape");
   wine.Keys("Enter");
   ASSERT_TRUE(wine.Shows("ПРОТОКОЛ НЕ ЗАПИСАН")) << wine.Screen();
@@ -285,11 +291,7 @@ TEST(WineConsole, EndedDuringTheWaitKeepsTheAnswers) {
     SCOPED_TRACE(close ? "the window closed" : "Ctrl+C");
     std::remove(copy.c_str());
     TmuxPane wine(80, 25, "", false, "", Wine() + " " + Quote(program));
-    ASSERT_NO_FATAL_FAILURE(AnswerAllButTheLastEnter(wine));
-    Shell("cd " + Quote(wine.dir.path) + " && { " + Wine() + " " + Quote(other) + " --hold 5000 >/dev/null 2>&1 & }");
-    ASSERT_TRUE(wine.Until([&] { return wine.dir.Exists("held"); })) << "the file was not taken";
-    wine.Keys("Enter");
-    ASSERT_TRUE(wine.Shows("ОЖИДАНИЕ protokol.txt")) << wine.Screen();
+    ASSERT_NO_FATAL_FAILURE(LastAnswerWhileTheFileIsHeld(wine, other));
     if (close) {
       int status = -1;
       Shell(Wine() + " " + Quote(closer) + " aggression-inventory.exe", &status);
