@@ -159,6 +159,8 @@ h3{margin:.5rem 0 .15rem}
 .note,.source-line{font-size:.8rem}
 .chart{row-gap:.05rem}
 .subject-table,.left-table{font-size:7.5pt}
+.wide,.list{overflow:visible}
+.subject-table{min-width:0}
 thead{display:table-header-group}
 tr{break-inside:avoid}
 .back{display:none}
